@@ -1,0 +1,24 @@
+# GoogleTest is built from Debian's sources with the project's compiler and flags, so that the
+# sanitizer build and the mingw-w64 cross build link a matching copy.
+if(NOT TARGET gtest)
+    set(HORAVELL_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest source tree")
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(${HORAVELL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
+include(GoogleTest)
+
+# horavell_test_suite(NAME SOURCES ... LIBS ...): one test executable, registered with CTest.
+# Natively each test case is its own CTest entry; a cross build runs the whole executable
+# through CMAKE_CROSSCOMPILING_EMULATOR as one entry.
+function(horavell_test_suite name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    horavell_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} horavell_test_support GTest::gmock GTest::gtest_main)
+    if(CMAKE_CROSSCOMPILING)
+        add_test(NAME ${name} COMMAND ${name})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    endif()
+endfunction()

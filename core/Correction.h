@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+namespace horavell {
+
+// A rate is a number of milliseconds added to the system clock once per posting interval of
+// 20 minutes: positive makes the clock run faster, negative slower. These operations are the only
+// places where rates, slider positions, percentages, calibration entries, intervals and day
+// fractions are converted into one another. None returns an infinity or a NaN: they raise
+// EZeroDivide, EInvalidOp or EOverflow instead.
+
+inline constexpr double TweakInterval = 20.0; // minutes
+
+// TweakInterval in milliseconds: 1,200,000.
+std::int32_t TweakIntervalMs();
+// TweakInterval in days: 1/72.
+double TweakIntervalDays();
+
+// The rate at slider position `Position` of a slider whose maximum is `Max`: Position / Max x 5000.
+double PositionToTweak(std::int32_t Position, std::int32_t Max);
+
+// The slider position for rate `Tweak`: 0.0002 x Tweak x Max, rounded half to even. Not limited to
+// the slider's range (the slider clamps); EInvalidOp when it does not fit 32 bits.
+std::int32_t TweakToPosition(double Tweak, std::int32_t Max);
+
+// |Tweak| as a percentage of the posting interval: |Tweak| / 12,000.
+double TweakToPercent(double Tweak);
+
+// TweakToPercent in fixed notation with four decimals, rounded half up in decimal (69 gives
+// "0.0058"), with `decimalSeparator` as the decimal mark.
+std::string TweakPercentText(double Tweak, char decimalSeparator);
+
+enum class TweakSpeed { Usual, Faster, Slower };
+// Usual below 0.0001 ms per interval in magnitude, else by the sign.
+TweakSpeed TweakDirection(double Tweak);
+
+// The rate that corrects a clock which loses (or gains) `Drift` seconds (or minutes) every
+// `Period` days (or weeks). A period of 0 raises EZeroDivide, or EInvalidOp when the drift is 0
+// as well.
+double CalibrationToTweak(bool Loses, std::int32_t Drift, bool Seconds, std::int32_t Period,
+                          bool Days);
+
+// The posting intervals from LastPostTime to Now, not rounded; negative when Now is earlier.
+double CatchUpCount(DateTime Now, DateTime LastPostTime);
+
+// Milliseconds as days.
+double MsToDays(double ms);
+
+// The one record of how the clock is to be corrected, owned by the main window for the whole run.
+struct CorrectionState {
+    double AppliedTweak = 0.0; // rate in force, ms per interval
+    double SliderTweak = 0.0;  // rate the slider shows, ms per interval
+    bool CalibLoses = true;
+    std::int32_t CalibDrift = 0;
+    bool CalibSeconds = true;
+    std::int32_t CalibPeriod = 1;
+    bool CalibDays = true;
+    bool FirstTick = true;           // the first tick of this run has not finished
+    DateTime LastPostTime = 0.0;     // local; as the settings held it at start-up
+    std::uint32_t LastPostTick = 0;  // tick count at the last posting
+    std::string CaptionSuffix;       // " " once the first display is over
+    std::string ProgramDir;          // ends in a directory separator
+};
+
+} // namespace horavell

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Correction.h"
+#include "platform/ClockPort.h"
+#include "platform/LocalePort.h"
+
+#include <string>
+
+namespace horavell {
+
+// What the once-a-second correction tick needs of the main window and the application.
+class TickHost {
+public:
+    // The main window's caption.
+    virtual void setCaption(const std::string& caption) = 0;
+    // The program's modal message box (title "Horavell", one OK button). Timer ticks keep
+    // arriving while it is open, so further ticks may run before it returns.
+    virtual void showMessage(const std::string& text) = 0;
+    // The check marks of the tray menu's "Auto &Closedown" and "&Minimize on Run", read at the
+    // moment the tick needs them.
+    virtual bool autoClosedownChecked() = 0;
+    virtual bool minimizeOnRunChecked() = 0;
+    // Hides the application into the notification area.
+    virtual void minimizeApplication() = 0;
+    // Closes the main window: the settings are saved and the program ends.
+    virtual void closeMainForm() = 0;
+    // Records the local time of the posting just made in the settings file; may raise.
+    virtual void recordPostTime() = 0;
+    // The regional settings that the caption clock follows.
+    virtual LocaleSettings locale() = 0;
+
+protected:
+    ~TickHost() = default;
+};
+
+// One tick of the main window's timer: shows the caption clock and, when more than one posting
+// interval of tick count has passed since the last posting, posts the rate in force (on the
+// run's first tick, the catch-up since the last recorded posting) to the system clock.
+void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host);
+
+} // namespace horavell

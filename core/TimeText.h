@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/LocalePort.h"
+#include "platform/SystemTime.h"
+
+#include <string>
+
+namespace horavell {
+
+// The time of day of `time` in the locale's long time format: hour, separator, two-digit minutes,
+// separator, two-digit seconds, and on a 12-hour clock a blank and the AM or PM designator
+// ("9:05:07 AM", "09:05:07").
+std::string LongTimeText(const SystemTime& time, const LocaleSettings& locale);
+
+} // namespace horavell
