@@ -59,11 +59,11 @@ struct CorrectionState {
     bool CalibSeconds = true;
     std::int32_t CalibPeriod = 1;
     bool CalibDays = true;
-    bool FirstTick = true;           // the first tick of this run has not finished
-    DateTime LastPostTime = 0.0;     // local; as the settings held it at start-up
-    std::uint32_t LastPostTick = 0;  // tick count at the last posting
-    std::string CaptionSuffix;       // " " once the first display is over
-    std::string ProgramDir;          // ends in a directory separator
+    bool FirstTick = true;          // the first tick of this run has not finished
+    DateTime LastPostTime = 0.0;    // local; as the settings held it at start-up
+    std::uint32_t LastPostTick = 0; // tick count at the last posting
+    std::string CaptionSuffix;      // " " once the first display is over
+    std::string ProgramDir;         // ends in a directory separator
 };
 
 } // namespace horavell

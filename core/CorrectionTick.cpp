@@ -1,0 +1,92 @@
+#include "core/CorrectionTick.h"
+
+#include "core/CheckedFloat.h"
+#include "core/Errors.h"
+#include "core/LocalNow.h"
+#include "core/TimeText.h"
+
+#include <exception>
+#include <type_traits>
+
+namespace horavell {
+
+namespace {
+constexpr const char* postFailedMessage = "Unable to post time - pls contact Wexmoor Software.";
+
+// The tick counter wraps every 49.7 days; unsigned subtraction gives the time between two counts
+// across the wrap. Both operands are unsigned int on every platform built, so nothing promotes.
+static_assert(std::is_same_v<std::uint32_t, unsigned int>);
+std::uint32_t ticksBetween(std::uint32_t earlier, std::uint32_t later) {
+    return later - earlier;
+}
+
+// The intervals the first tick's posting makes up for. Without an earlier posting ("Last
+// date/time" reads 0) there is nothing to catch up on, and the count since 1899 would be
+// millions of intervals: the posting then applies a single interval's rate.
+double catchUpIntervals(const CorrectionState& state, ClockPort& clock) {
+    if (state.LastPostTime == 0.0) {
+        return 1.0;
+    }
+    return CatchUpCount(LocalNow(clock), state.LastPostTime);
+}
+
+// Steps the reading by `correctionMs`, the time of day rounded half to even to the millisecond
+// and carried into the date. A result outside the calendar's range raises EInvalidOp before
+// anything is set.
+SystemTime correctedReading(const SystemTime& reading, double correctionMs) {
+    return dateTimeToSystemTime(addDays(systemTimeToDateTime(reading), MsToDays(correctionMs)));
+}
+} // namespace
+
+void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host) {
+    // The message box of a failed posting runs further ticks before it returns, and the first of
+    // them clears FirstTick. What this tick does after its posting follows what it was when it
+    // started, so that the first tick's own posting never counts as a regular one.
+    const bool firstTick = state.FirstTick;
+    const double intervals = firstTick ? catchUpIntervals(state, clock) : 1.0;
+
+    host.setCaption("Horavell - " +
+                    LongTimeText(dateTimeToSystemTime(LocalNow(clock)), host.locale()) +
+                    state.CaptionSuffix);
+
+    std::exception_ptr recordFailure;
+    if (ticksBetween(state.LastPostTick, clock.GetTickCount()) >
+        static_cast<std::uint32_t>(TweakIntervalMs())) {
+        // The interval restarts now, whether or not the posting succeeds, so that ticks nested
+        // in its message box do not post again.
+        state.LastPostTick = clock.GetTickCount();
+        const SystemTime reading = clock.GetSystemTime();
+        const double correctionMs =
+            firstTick ? checkedMultiply(state.AppliedTweak, intervals) : state.AppliedTweak;
+        if (clock.SetSystemTime(correctedReading(reading, correctionMs))) {
+            // The clock has been set whatever the settings file does, so a failed record does
+            // not undo what belongs to the posting: Auto Closedown and Minimize on Run still
+            // follow, and the error is raised once they have.
+            try {
+                host.recordPostTime();
+            } catch (const Error&) {
+                recordFailure = std::current_exception();
+            }
+        } else {
+            host.showMessage(postFailedMessage);
+        }
+        if (!firstTick && host.autoClosedownChecked()) {
+            host.closeMainForm();
+        }
+    }
+
+    // A tick nested in the first tick's message box may have ended the first tick already; the
+    // window then went to the notification area once, and does not go again.
+    if (firstTick && state.FirstTick) {
+        state.FirstTick = false;
+        if (host.minimizeOnRunChecked()) {
+            host.minimizeApplication();
+        }
+    }
+
+    if (recordFailure) {
+        std::rethrow_exception(recordFailure);
+    }
+}
+
+} // namespace horavell

@@ -11,6 +11,8 @@ namespace horavell {
 // What the once-a-second correction tick needs of the main window and the application.
 class TickHost {
 public:
+    virtual ~TickHost() = default;
+
     // The main window's caption.
     virtual void setCaption(const std::string& caption) = 0;
     // The program's modal message box (title "Horavell", one OK button). Timer ticks keep
@@ -28,9 +30,6 @@ public:
     virtual void recordPostTime() = 0;
     // The regional settings that the caption clock follows.
     virtual LocaleSettings locale() = 0;
-
-protected:
-    ~TickHost() = default;
 };
 
 // One tick of the main window's timer: shows the caption clock and, when more than one posting

@@ -1,0 +1,29 @@
+#include "core/TimeText.h"
+
+namespace horavell {
+
+namespace {
+std::string twoDigits(unsigned value) {
+    return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+} // namespace
+
+std::string LongTimeText(const SystemTime& time, const LocaleSettings& locale) {
+    unsigned hour = time.wHour;
+    if (locale.twelveHourClock) {
+        // Midnight and noon are 12, not 0.
+        hour = hour % 12 == 0 ? 12 : hour % 12;
+    }
+    std::string text = locale.leadingZeroHours || hour >= 10
+                           ? twoDigits(hour)
+                           : std::string(1, static_cast<char>('0' + hour));
+    text += locale.timeSeparator + twoDigits(time.wMinute) + locale.timeSeparator +
+            twoDigits(time.wSecond);
+    if (locale.twelveHourClock) {
+        text += ' ';
+        text += time.wHour < 12 ? locale.amDesignator : locale.pmDesignator;
+    }
+    return text;
+}
+
+} // namespace horavell

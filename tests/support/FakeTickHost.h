@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/CorrectionTick.h"
+#include "core/Errors.h"
+#include "core/LocalNow.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace horavell::test {
+
+// The main window as the correction tick sees it, recording what the tick asked of it.
+class FakeTickHost : public TickHost {
+public:
+    explicit FakeTickHost(ClockPort& clock) : m_clock(clock) {}
+
+    LocaleSettings localeSettings;
+    bool autoClosedown = false;
+    bool minimizeOnRun = false;
+    bool failRecord = false; // recordPostTime raises the settings file's write error
+    // Runs inside showMessage, before it returns: a modal box's nested ticks.
+    std::function<void()> whileMessageShown;
+
+    std::vector<std::string> captions;
+    std::vector<std::string> messages;
+    std::vector<DateTime> recordedPostTimes; // LocalNow at each record
+    std::vector<std::string> events;         // "message", "record", "minimize", "close" in order
+
+    void setCaption(const std::string& caption) override { captions.push_back(caption); }
+    void showMessage(const std::string& text) override {
+        messages.push_back(text);
+        events.push_back("message");
+        if (whileMessageShown) {
+            whileMessageShown();
+        }
+    }
+    bool autoClosedownChecked() override { return autoClosedown; }
+    bool minimizeOnRunChecked() override { return minimizeOnRun; }
+    void minimizeApplication() override { events.push_back("minimize"); }
+    void closeMainForm() override { events.push_back("close"); }
+    void recordPostTime() override {
+        if (failRecord) {
+            throw EIniFileException("Unable to write to C:\\Tools\\Horavell.ini");
+        }
+        events.push_back("record");
+        recordedPostTimes.push_back(LocalNow(m_clock));
+    }
+    LocaleSettings locale() override { return localeSettings; }
+
+private:
+    ClockPort& m_clock;
+};
+
+} // namespace horavell::test

@@ -1,0 +1,374 @@
+#include "core/CorrectionTick.h"
+
+#include "core/Errors.h"
+#include "core/LocalNow.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeTickHost.h"
+#include "tests/support/SystemTimePrinter.h"
+
+#include <cmath>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace horavell {
+
+namespace {
+
+using test::makeTime;
+
+constexpr std::int64_t second = 1000;
+constexpr std::int64_t minute = 60 * second;
+constexpr std::int64_t hour = 60 * minute;
+constexpr const char* postFailed = "Unable to post time - pls contact Wexmoor Software.";
+
+SystemTime withoutWeekday(SystemTime time) {
+    time.wDayOfWeek = 0;
+    return time;
+}
+
+// A run as the main window starts it: FirstTick set, LastPostTick 0, the caption suffix in place,
+// the clock at 5 March 2024 08:05:07.250 UTC with local time one hour ahead.
+class CorrectionTick : public ::testing::Test {
+protected:
+    test::FakeClock clock;
+    test::FakeTickHost host{clock};
+    CorrectionState state;
+
+    CorrectionTick() {
+        clock.setUtc(makeTime(2024, 3, 5, 8, 5, 7, 250));
+        clock.localOffsetMs = hour;
+        state.CaptionSuffix = " ";
+    }
+
+    void tick() { runCorrectionTick(state, clock, host); }
+    // One timer event a second later.
+    void nextTick() {
+        clock.advance(second);
+        tick();
+    }
+    // Ticks once a second until the next posting has been attempted.
+    void tickUntilPosted() {
+        const auto before = clock.setCalls.size();
+        for (int i = 0; i < 1300 && clock.setCalls.size() == before; ++i) {
+            nextTick();
+        }
+        ASSERT_EQ(clock.setCalls.size(), before + 1);
+    }
+    DateTime localNow() { return LocalNow(clock); }
+    std::vector<SystemTime> setTimes() const {
+        std::vector<SystemTime> times;
+        for (const auto& t : clock.setCalls) {
+            times.push_back(withoutWeekday(t));
+        }
+        return times;
+    }
+};
+
+TEST_F(CorrectionTick, CaptionShowsLocalTimeBeforeTheCorrectionEverySecond) {
+    host.localeSettings.twelveHourClock = true;
+    host.localeSettings.leadingZeroHours = false;
+    host.localeSettings.amDesignator = "AM";
+    clock.tickCount = 2 * 3600 * 1000; // due: this tick posts
+    state.AppliedTweak = 5000;
+    state.FirstTick = false;
+    tick();
+    nextTick();
+    EXPECT_EQ(host.captions,
+              (std::vector<std::string>{"Horavell - 9:05:07 AM ", "Horavell - 9:05:13 AM "}));
+}
+
+TEST_F(CorrectionTick, CaptionTakesTheSuffixAsItIs) {
+    state.CaptionSuffix = "";
+    tick();
+    EXPECT_EQ(host.captions.back(), "Horavell - 09:05:07");
+}
+
+// The due test: strictly more than 1,200,000 ms of tick count since the last posting, modulo
+// 2^32.
+TEST_F(CorrectionTick, PostsWhenMoreThanAnIntervalOfTickCountHasPassed) {
+    struct Case {
+        std::uint32_t lastPostTick, tickCount;
+        bool due;
+    };
+    const Case cases[] = {
+        {0, 1'200'000, false},
+        {0, 1'200'001, true},
+        {4'294'000'000u, 300'000, true}, // 1,267,296 ms across the wrap
+        {4'294'967'295u, 1'199'999, false},
+        {4'294'967'295u, 1'200'000, true},
+        {3'000'000, 3'000'000, false},
+        {3'000'000, 2'999'999, true}, // a count behind the last one is most of a wrap later
+    };
+    for (const auto& c : cases) {
+        state = CorrectionState{};
+        state.FirstTick = false;
+        clock.setCalls.clear();
+        state.LastPostTick = c.lastPostTick;
+        clock.tickCount = c.tickCount;
+        tick();
+        EXPECT_EQ(clock.setCalls.size(), c.due ? 1u : 0u)
+            << c.lastPostTick << " to " << c.tickCount;
+        EXPECT_EQ(state.LastPostTick, c.due ? c.tickCount : c.lastPostTick);
+    }
+}
+
+struct PostingCase {
+    const char* what;
+    SystemTime reading; // UTC
+    double rate;
+    bool firstTick;
+    std::optional<std::int64_t> lastPostBeforeNowMs; // LastPostTime, local; none: 0
+    SystemTime expected;
+};
+
+class CorrectionTickPosting : public CorrectionTick,
+                              public ::testing::WithParamInterface<PostingCase> {};
+
+TEST_P(CorrectionTickPosting, SetsTheClockToTheReadingPlusTheCorrection) {
+    const PostingCase& c = GetParam();
+    clock.setUtc(c.reading);
+    clock.tickCount = 2 * 3600 * 1000;
+    state.AppliedTweak = c.rate;
+    state.FirstTick = c.firstTick;
+    if (c.lastPostBeforeNowMs) {
+        state.LastPostTime = localNow() - static_cast<double>(*c.lastPostBeforeNowMs) / msPerDay;
+    }
+    tick();
+    ASSERT_EQ(setTimes(), std::vector<SystemTime>{c.expected});
+    // The posting time recorded is the local time after the clock was set.
+    ASSERT_EQ(host.recordedPostTimes.size(), 1u);
+    EXPECT_EQ(withoutWeekday(dateTimeToSystemTime(host.recordedPostTimes[0] - 1.0 / 24)),
+              c.expected);
+    EXPECT_FALSE(state.FirstTick);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Postings, CorrectionTickPosting,
+    ::testing::Values(PostingCase{"into the next year", makeTime(2023, 12, 31, 23, 59, 59), 5000,
+                                  false, std::nullopt, makeTime(2024, 1, 1, 0, 0, 4)},
+                      PostingCase{"back into the leap day", makeTime(2024, 3, 1, 0, 0, 1), -5000,
+                                  false, std::nullopt, makeTime(2024, 2, 29, 23, 59, 56)},
+                      PostingCase{"a fraction rounds to the ms", makeTime(2024, 3, 5, 10), 12.7,
+                                  false, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 13)},
+                      PostingCase{"rate 0 still sets", makeTime(2024, 3, 5, 10, 0, 0, 999), 0,
+                                  false, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 999)},
+                      PostingCase{"catch-up of one day", makeTime(2024, 3, 5, 10), 100, true,
+                                  24 * hour, makeTime(2024, 3, 5, 10, 0, 7, 200)},
+                      PostingCase{"catch-up of half an interval", makeTime(2024, 3, 5, 10), 100,
+                                  true, 10 * minute, makeTime(2024, 3, 5, 10, 0, 0, 50)},
+                      PostingCase{"negative catch-up", makeTime(2024, 3, 5, 10), 100, true,
+                                  -40 * minute, makeTime(2024, 3, 5, 9, 59, 59, 800)},
+                      PostingCase{"no earlier posting: one interval", makeTime(2024, 3, 5, 10), 100,
+                                  true, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 100)}),
+    [](const ::testing::TestParamInfo<PostingCase>& test) {
+        std::string name;
+        for (const char* p = test.param.what; *p; ++p) {
+            if (std::isalnum(static_cast<unsigned char>(*p))) {
+                name += *p;
+            }
+        }
+        return name;
+    });
+
+TEST_F(CorrectionTick, StartWithinTwentyMinutesOfBootPostsOneIntervalLater) {
+    clock.tickCount = 5 * minute;
+    state.AppliedTweak = 100;
+    state.LastPostTime = localNow() - 1; // a day of catch-up that is never applied
+    tick();
+    EXPECT_TRUE(clock.setCalls.empty());
+    EXPECT_FALSE(state.FirstTick);
+    const SystemTime before = clock.GetSystemTime();
+    tickUntilPosted();
+    EXPECT_EQ(clock.tickCount, 20 * minute + second);
+    EXPECT_EQ(clock.setCalls[0].wMilliseconds, (before.wMilliseconds + 100) % 1000);
+}
+
+TEST_F(CorrectionTick, AFailedSettingIsShownEveryIntervalAndNothingIsRecorded) {
+    clock.refuseSet = true;
+    clock.tickCount = 2 * hour;
+    state.AppliedTweak = 100;
+    state.LastPostTime = localNow() - 1;
+    std::vector<std::int64_t> requestedAheadMs;
+    // The refused clock stays where it was, so the request is measured from the reading.
+    const auto lastRequestAheadMs = [&] {
+        return std::llround((systemTimeToDateTime(clock.setCalls.back()) -
+                             systemTimeToDateTime(clock.GetSystemTime())) *
+                            msPerDay);
+    };
+    tick();
+    requestedAheadMs.push_back(lastRequestAheadMs());
+    for (int i = 0; i < 2; ++i) {
+        tickUntilPosted();
+        requestedAheadMs.push_back(lastRequestAheadMs());
+    }
+    EXPECT_EQ(host.messages, std::vector<std::string>(3, postFailed));
+    EXPECT_TRUE(host.recordedPostTimes.empty());
+    // The catch-up that failed is not tried again: the later postings add one interval's rate.
+    EXPECT_EQ(requestedAheadMs, (std::vector<std::int64_t>{7200, 100, 100}));
+    EXPECT_EQ(state.LastPostTick, clock.tickCount);
+}
+
+TEST_F(CorrectionTick, LaterPostingsAddTheRateOnce) {
+    clock.tickCount = 2 * hour;
+    state.AppliedTweak = 250;
+    state.LastPostTime = localNow() - 1;
+    tick();
+    const std::int64_t afterCatchUp = clock.utcMs;
+    tickUntilPosted();
+    EXPECT_EQ(clock.utcMs - afterCatchUp, 20 * minute + second + 250);
+}
+
+TEST_F(CorrectionTick, ACorrectionOutsideTheCalendarFailsBeforeTheClockIsSet) {
+    struct Case {
+        SystemTime reading;
+        double rate;
+        bool firstTick;
+    };
+    const Case cases[] = {
+        {makeTime(9999, 12, 31, 23, 59, 59), 5000, false},
+        {makeTime(1, 1, 1, 0, 0, 1), -5000, false},
+        {makeTime(2024, 3, 5), 1e300, false},
+        {makeTime(2024, 3, 5), -1e308, true}, // times 72 overflows
+    };
+    for (const auto& c : cases) {
+        clock.setUtc(c.reading);
+        clock.localOffsetMs = 0; // the caption clock stays inside the calendar
+        clock.tickCount = 2 * hour;
+        state = CorrectionState{};
+        state.FirstTick = c.firstTick;
+        state.LastPostTime = localNow() - 1;
+        state.AppliedTweak = c.rate;
+        EXPECT_THROW(tick(), Error);
+        EXPECT_TRUE(clock.setCalls.empty());
+        EXPECT_EQ(state.LastPostTick, clock.tickCount);
+    }
+    clock.setUtc(makeTime(9999, 12, 31, 23, 59, 59));
+    state.AppliedTweak = 5000;
+    state.FirstTick = false;
+    state.LastPostTick = 0;
+    EXPECT_THROW(tick(), EInvalidOp);
+}
+
+// Auto Closedown closes after the first regular posting, whether or not it set the clock; the
+// first tick's own posting never closes.
+TEST_F(CorrectionTick, AutoClosedownClosesAfterTheFirstRegularPosting) {
+    struct Case {
+        const char* what;
+        std::uint32_t startTickCount;
+        bool refuseSet;
+        std::vector<std::string> firstTickEvents;
+        std::vector<std::string> nextPostingEvents;
+    };
+    const Case cases[] = {
+        {"started late: catch-up, then a regular posting",
+         2 * 3600 * 1000,
+         false,
+         {"record"},
+         {"record", "close"}},
+        {"started early: the first posting is regular",
+         5 * 60 * 1000,
+         false,
+         {},
+         {"record", "close"}},
+        {"the setting fails: message, then close",
+         2 * 3600 * 1000,
+         true,
+         {"message"},
+         {"message", "close"}},
+    };
+    for (const auto& c : cases) {
+        test::FakeClock runClock;
+        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.tickCount = c.startTickCount;
+        runClock.refuseSet = c.refuseSet;
+        test::FakeTickHost runHost{runClock};
+        runHost.autoClosedown = true;
+        CorrectionState run;
+        run.LastPostTime = LocalNow(runClock) - 1;
+        runCorrectionTick(run, runClock, runHost);
+        EXPECT_EQ(runHost.events, c.firstTickEvents) << c.what;
+        runHost.events.clear();
+        for (int i = 0; i < 1300 && runHost.events.empty(); ++i) {
+            runClock.advance(second);
+            runCorrectionTick(run, runClock, runHost);
+        }
+        EXPECT_EQ(runHost.events, c.nextPostingEvents) << c.what;
+    }
+}
+
+TEST_F(CorrectionTick, MinimizeOnRunHidesTheWindowOnceAfterTheFirstTick) {
+    for (const bool minimize : {true, false}) {
+        host.events.clear();
+        state = CorrectionState{};
+        host.minimizeOnRun = minimize;
+        clock.tickCount = 5 * minute;
+        tick();
+        nextTick();
+        nextTick();
+        EXPECT_EQ(host.events,
+                  minimize ? std::vector<std::string>{"minimize"} : std::vector<std::string>{});
+    }
+}
+
+// The failure message of the first tick's posting runs further ticks before it returns. They
+// show the clock and do not post again; the first of them ends the first tick; the outer tick
+// then still counts as the first one, so it neither closes nor minimises a second time.
+TEST_F(CorrectionTick, TicksNestedInTheFirstTicksMessage) {
+    clock.refuseSet = true;
+    clock.tickCount = 2 * hour;
+    state.AppliedTweak = 100;
+    state.LastPostTime = localNow() - 1;
+    host.autoClosedown = true;
+    host.minimizeOnRun = true;
+    int nested = 0;
+    host.whileMessageShown = [&] {
+        for (int i = 0; i < 3; ++i) {
+            ++nested;
+            nextTick();
+        }
+    };
+    tick();
+    EXPECT_EQ(nested, 3);
+    EXPECT_EQ(clock.setCalls.size(), 1u);
+    EXPECT_EQ(host.captions.size(), 4u);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"message", "minimize"}));
+    EXPECT_FALSE(state.FirstTick);
+
+    // The next regular posting fails too; its own nested ticks do not post, and once its message
+    // is dismissed the program closes.
+    host.events.clear();
+    tickUntilPosted();
+    EXPECT_EQ(clock.setCalls.size(), 2u);
+    EXPECT_EQ(host.events, (std::vector<std::string>{"message", "close"}));
+}
+
+// The posting has set the clock when the record fails, so the options that follow a posting
+// still take effect; the write error is raised last, for the timer's dispatcher to show.
+TEST_F(CorrectionTick, AFailedRecordStillLetsThePostingsOptionsFollow) {
+    host.failRecord = true;
+    host.autoClosedown = true;
+    host.minimizeOnRun = true;
+    clock.tickCount = 2 * hour;
+    state.AppliedTweak = 100;
+    state.LastPostTime = localNow() - 1;
+    EXPECT_THROW(tick(), EIniFileException);
+    EXPECT_EQ(host.events, std::vector<std::string>{"minimize"});
+    EXPECT_FALSE(state.FirstTick);
+
+    host.events.clear();
+    for (int i = 0; i < 1300 && host.events.empty(); ++i) {
+        clock.advance(second);
+        try {
+            tick();
+        } catch (const EIniFileException& error) {
+            EXPECT_STREQ(error.what(), "Unable to write to C:\\Tools\\Horavell.ini");
+            host.events.push_back("error");
+        }
+    }
+    EXPECT_EQ(host.events, (std::vector<std::string>{"close", "error"}));
+    EXPECT_EQ(clock.setCalls.size(), 2u);
+}
+
+} // namespace
+} // namespace horavell
