@@ -1,0 +1,56 @@
+#include "settings/SettingsFile.h"
+
+#include "core/Errors.h"
+#include "settings/ValueText.h"
+
+#include <utility>
+
+namespace horavell {
+
+SettingsFile::SettingsFile(ProfileStore& store, std::string fileName)
+    : m_store(store), m_fileName(std::move(fileName)) {}
+
+std::string SettingsFile::readString(const std::string& section, const std::string& key,
+                                     const std::string& fallback) {
+    return m_store.readString(m_fileName, section, key).value_or(fallback);
+}
+
+std::int32_t SettingsFile::readInteger(const std::string& section, const std::string& key,
+                                       std::int32_t fallback) {
+    const auto text = m_store.readString(m_fileName, section, key);
+    return text ? horavell::readInteger(*text, fallback) : fallback;
+}
+
+bool SettingsFile::readFlag(const std::string& section, const std::string& key, bool fallback) {
+    const auto text = m_store.readString(m_fileName, section, key);
+    return text ? horavell::readFlag(*text, fallback) : fallback;
+}
+
+double SettingsFile::readReal(const std::string& section, const std::string& key, double fallback,
+                              char decimalSeparator) {
+    const auto text = m_store.readString(m_fileName, section, key);
+    return text ? parseReal(*text, decimalSeparator) : fallback;
+}
+
+void SettingsFile::writeString(const std::string& section, const std::string& key,
+                               const std::string& value) {
+    if (!m_store.writeString(m_fileName, section, key, value)) {
+        throw EIniFileException("Unable to write to " + m_fileName);
+    }
+}
+
+void SettingsFile::writeInteger(const std::string& section, const std::string& key,
+                                std::int32_t value) {
+    writeString(section, key, formatInteger(value));
+}
+
+void SettingsFile::writeFlag(const std::string& section, const std::string& key, bool value) {
+    writeString(section, key, formatFlag(value));
+}
+
+void SettingsFile::writeReal(const std::string& section, const std::string& key, double value,
+                             char decimalSeparator) {
+    writeString(section, key, formatReal(value, decimalSeparator));
+}
+
+} // namespace horavell

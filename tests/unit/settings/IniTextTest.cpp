@@ -1,0 +1,136 @@
+#include "settings/IniText.h"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace horavell {
+namespace {
+
+// A file as a user might leave it: a key before any section, comments, blank lines, odd spacing,
+// lines without "=", a repeated section and a repeated key.
+const std::string Messy = "stray=before any section\n"
+                          "; Horavell settings\n"
+                          "\n"
+                          "  [ DateTime ]  ; the rate\n"
+                          "Tweak millisecs =  12.7  \n"
+                          "tweak MILLISECS=99\n"
+                          "just a line\n"
+                          "\t;Drift=5\n"
+                          "\n"
+                          "[Calib. Dlg\n"
+                          "Drift=0x1F\n"
+                          "Quoted=\"1\"\n"
+                          "Equals=a=b\n"
+                          "Empty=\n"
+                          "[datetime]\n"
+                          "Last date/time=1\n"
+                          "[\xC3\x84nderung]\n"
+                          "\xC3\xA4=1\n";
+
+struct ReadCase {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;
+};
+
+class IniReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniReadTest, FindsTheFirstMatchingKeyOfTheFirstMatchingSection) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(iniRead(Messy, c.section, c.key), c.value) << c.section << "/" << c.key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Messy, IniReadTest,
+                         testing::Values(ReadCase{"DateTime", "Tweak millisecs", "12.7"},
+                                         ReadCase{"DATETIME", "tweak Millisecs", "12.7"},
+                                         // The later section of the same name is not looked at.
+                                         ReadCase{"DateTime", "Last date/time", std::nullopt},
+                                         ReadCase{"DateTime", "stray", std::nullopt},
+                                         ReadCase{"DateTime", "just a line", std::nullopt},
+                                         ReadCase{"DateTime", ";Drift", std::nullopt},
+                                         ReadCase{"DateTime", "Drift", std::nullopt},
+                                         ReadCase{"Calib. Dlg", "Drift", "0x1F"},
+                                         ReadCase{"Calib. Dlg", "Quoted", "\"1\""},
+                                         ReadCase{"Calib. Dlg", "Equals", "a=b"},
+                                         ReadCase{"Calib. Dlg", "Empty", ""},
+                                         ReadCase{"Options", "Drift", std::nullopt},
+                                         // Case is folded for ASCII letters only.
+                                         ReadCase{"\xC3\x84nderung", "\xC3\xA4", "1"},
+                                         ReadCase{"\xC3\xA4nderung", "\xC3\xA4", std::nullopt}));
+
+TEST(IniReadTest, ReadsLinesEndedByCrLfAndTheLastLineWithoutEnding) {
+    const std::string text = "[Options]\r\nAuto Closedown = 1 \r\nDisplay Hints=0";
+    EXPECT_EQ(iniRead(text, "Options", "Auto Closedown"), "1");
+    EXPECT_EQ(iniRead(text, "options", "display hints"), "0");
+    EXPECT_EQ(iniRead("", "Options", "Display Hints"), std::nullopt);
+    EXPECT_EQ(iniRead(std::string("\0\xFF[\n=\n", 6), "Options", "Display Hints"), std::nullopt);
+}
+
+struct WriteCase {
+    std::string name;
+    std::string before;
+    std::string section, key, value;
+    std::string after;
+};
+
+class IniWriteTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWriteTest, ChangesOnlyTheKeysLine) {
+    const WriteCase& c = GetParam();
+    EXPECT_EQ(iniWrite(c.before, c.section, c.key, c.value), c.after);
+    EXPECT_EQ(iniRead(c.after, c.section, c.key), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, IniWriteTest,
+    testing::Values(
+        WriteCase{"NewFile", "", "DateTime", "Tweak millisecs", "0",
+                  "[DateTime]\nTweak millisecs=0\n"},
+        WriteCase{"ReplacesTheValueKeepingTheNameAsWritten",
+                  "[options]\r\n auto closedown =  0 \r\n", "Options", "Auto Closedown", "1",
+                  "[options]\r\n auto closedown =1\r\n"},
+        WriteCase{"AddsAKeyBeforeTheBlankLinesAndCommentsThatLeadToTheNextSection",
+                  "[A]\na=1\nloose line\n\n; about B\n[B]\nb=2\n", "a", "c", "3",
+                  "[A]\na=1\nloose line\nc=3\n\n; about B\n[B]\nb=2\n"},
+        WriteCase{"AddsAKeyToASectionWithoutKeys", "[A]\n[B]\n", "A", "x", "1", "[A]\nx=1\n[B]\n"},
+        WriteCase{"AddsAKeyAfterALastLineWithoutEnding", "[A]\na=1", "A", "b", "2",
+                  "[A]\na=1\nb=2\n"},
+        WriteCase{"AppendsASectionInTheFilesLineEndings", "; c\r\n[A]\r\na=1", "B", "b", "2",
+                  "; c\r\n[A]\r\na=1\r\n[B]\r\nb=2\r\n"},
+        WriteCase{"WritesTheFirstOfTwoSectionsOfOneName", "[A]\na=1\n[A]\na=2\n", "A", "a", "3",
+                  "[A]\na=3\n[A]\na=2\n"},
+        WriteCase{"WritesTheFirstOfTwoKeysOfOneName", "[A]\na=1\nA=2\n", "A", "a", "3",
+                  "[A]\na=3\nA=2\n"},
+        WriteCase{"LeavesKeysBeforeAnySectionAlone", "x=1\n", "S", "x", "2", "x=1\n[S]\nx=2\n"},
+        WriteCase{"KeepsWhatFollowsTheValuesLine", "[A]\na=1\n\n;end", "A", "a", "",
+                  "[A]\na=\n\n;end"},
+        WriteCase{"TakesAValueAsItStands", "[A]\n", "A", "q", "\"x\" = ;y", "[A]\nq=\"x\" = ;y\n"}),
+    [](const testing::TestParamInfo<WriteCase>& edit) { return edit.param.name; });
+
+TEST(IniWriteTest, RefusesNamesAndValuesThatWouldNotReadBack) {
+    struct Case {
+        std::string section, key, value;
+    };
+    for (const Case& c :
+         {Case{"", "k", "v"}, Case{" S", "k", "v"}, Case{"S ", "k", "v"}, Case{"S]", "k", "v"},
+          Case{"a\nb", "k", "v"}, Case{"S", "", "v"}, Case{"S", "k\t", "v"}, Case{"S", "a=b", "v"},
+          Case{"S", "[k", "v"}, Case{"S", ";k", "v"}, Case{"S", "k\r", "v"}, Case{"S", "k", "a\nb"},
+          Case{"S", "k", "a\rb"}, Case{"S", "k", "\n[Options]\nx=1"}}) {
+        EXPECT_EQ(iniWrite("[S]\nk=1\n", c.section, c.key, c.value), std::nullopt)
+            << c.section << "/" << c.key << "=" << c.value;
+    }
+}
+
+TEST(IniWriteTest, KeepsEveryOtherEntryOfAMessyFile) {
+    const std::string edited = *iniWrite(Messy, "datetime", "TWEAK MILLISECS", "-5000");
+    EXPECT_EQ(edited, std::string(Messy).replace(Messy.find("  12.7  "), 8, "-5000"));
+
+    const std::string added = *iniWrite(Messy, "Calib. Dlg", "Period", "1");
+    EXPECT_EQ(added, std::string(Messy).insert(Messy.find("[datetime]"), "Period=1\n"));
+    EXPECT_EQ(iniRead(added, "Calib. Dlg", "Drift"), "0x1F");
+}
+
+} // namespace
+} // namespace horavell
