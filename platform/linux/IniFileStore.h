@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/ProfileStore.h"
+
+namespace horavell {
+
+// The settings file on Linux: a text file of the Windows profile-file layout (see
+// settings/IniText.h for how its lines are read), read afresh by every call.
+//
+// A write reads the file, edits it in memory and replaces it whole: the new text goes to a
+// temporary file in the same directory, is flushed to the disk and renamed over the old one, so
+// that a crash or a full disk leaves either the old file or the new one, never a part of either.
+// The replacement keeps the old file's permission bits and, where the process may set them, its
+// owner and group; a new file is readable and writable by its owner only. Missing directories
+// are created, readable, writable and searchable by the owner only. A settings file that is a
+// symbolic link is written through: the file it leads to is replaced and the link stays, as an
+// editor would treat it. A write fails, returning false and leaving the file as it was, when the
+// existing file cannot be read, the directory cannot be created or written, or the disk is full.
+class IniFileStore : public ProfileStore {
+public:
+    std::optional<std::string> readString(const std::string& path, const std::string& section,
+                                          const std::string& key) override;
+    bool writeString(const std::string& path, const std::string& section, const std::string& key,
+                     const std::string& value) override;
+};
+
+} // namespace horavell

@@ -1,0 +1,169 @@
+#include "platform/linux/IniFileStore.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace horavell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileStoreTest : public testing::Test {
+protected:
+    IniFileStoreTest() {
+        std::string pattern = (fs::temp_directory_path() / "horavell-ini-XXXXXX").string();
+        m_root = ::mkdtemp(pattern.data());
+    }
+    ~IniFileStoreTest() override { fs::remove_all(m_root); }
+
+    std::string path(const std::string& relative) const { return (m_root / relative).string(); }
+
+    static void putFile(const std::string& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    static std::string fileText(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static unsigned mode(const std::string& file) {
+        return static_cast<unsigned>(fs::status(file).permissions());
+    }
+    // The names in the directory, to show that no temporary file is left behind.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_root)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    IniFileStore store;
+
+private:
+    fs::path m_root;
+};
+
+TEST_F(IniFileStoreTest, CreatesTheDirectoriesAndTheFileOnTheFirstWrite) {
+    const std::string ini = path("config/horavell/Horavell.ini");
+    EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), std::nullopt);
+
+    ASSERT_TRUE(store.writeString(ini, "DateTime", "Tweak millisecs", "0"));
+    ASSERT_TRUE(store.writeString(ini, "Calib. Dlg", "Drift", "31"));
+    EXPECT_EQ(fileText(ini), "[DateTime]\nTweak millisecs=0\n[Calib. Dlg]\nDrift=31\n");
+    EXPECT_EQ(store.readString(ini, "calib. dlg", "DRIFT"), "31");
+    EXPECT_EQ(mode(path("config")), 0700u);
+    EXPECT_EQ(mode(path("config/horavell")), 0700u);
+    EXPECT_EQ(mode(ini), 0600u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"config"});
+}
+
+TEST_F(IniFileStoreTest, ReadsTheFileAfreshAndEditsItInPlace) {
+    const std::string ini = path("Horavell.ini");
+    putFile(ini, "; mine\r\n[DateTime]\r\nTweak millisecs = 12.7 \r\n\r\n[Other]\r\nx=1\r\n");
+    ::chmod(ini.c_str(), 0640);
+    EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), "12.7");
+
+    putFile(ini, "; mine\r\n[DateTime]\r\nTweak millisecs = 69 \r\n\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), "69");
+
+    ASSERT_TRUE(store.writeString(ini, "DateTime", "Last date/time", "45356.3368894676"));
+    EXPECT_EQ(fileText(ini), "; mine\r\n[DateTime]\r\nTweak millisecs = 69 \r\n"
+                             "Last date/time=45356.3368894676\r\n\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(mode(ini), 0640u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Horavell.ini"});
+}
+
+TEST_F(IniFileStoreTest, CutsALongValueAt1023Characters) {
+    const std::string ini = path("Horavell.ini");
+    const std::string megabyte(1 << 20, '7');
+    ASSERT_TRUE(store.writeString(ini, "DateTime", "Tweak millisecs", megabyte));
+    EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), megabyte.substr(0, 1023));
+}
+
+TEST_F(IniFileStoreTest, KeepsTheBytesOfABinaryFile) {
+    const std::string ini = path("Horavell.ini");
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) {
+        binary.push_back(static_cast<char>(i * 131 % 251));
+    }
+    putFile(ini, binary);
+    ASSERT_TRUE(store.writeString(ini, "Options", "Display Hints", "1"));
+    const std::string written = fileText(ini);
+    EXPECT_EQ(written.substr(0, binary.size()), binary);
+    EXPECT_EQ(store.readString(ini, "Options", "Display Hints"), "1");
+}
+
+TEST_F(IniFileStoreTest, WritesThroughASymbolicLinkAndKeepsTheLink) {
+    fs::create_directory(path("dotfiles"));
+    const std::string target = path("dotfiles/Horavell.ini");
+    putFile(target, "[Options]\nDisplay Hints=1\n");
+    const std::string ini = path("Horavell.ini");
+    fs::create_symlink("dotfiles/Horavell.ini", ini);
+
+    ASSERT_TRUE(store.writeString(ini, "Options", "Display Hints", "0"));
+    EXPECT_TRUE(fs::is_symlink(ini));
+    EXPECT_EQ(fileText(target), "[Options]\nDisplay Hints=0\n");
+    EXPECT_EQ(store.readString(ini, "Options", "Display Hints"), "0");
+}
+
+// The test runs as root, whom file modes do not stop; these failures stop root as well.
+TEST_F(IniFileStoreTest, AFailedWriteReportsFailureAndLeavesTheFileAsItWas) {
+    const std::string notADirectory = path("plain");
+    putFile(notADirectory, "[Options]\n");
+    EXPECT_FALSE(store.writeString(notADirectory + "/Horavell.ini", "Options", "x", "1"));
+    EXPECT_FALSE(store.writeString(notADirectory + "/sub/Horavell.ini", "Options", "x", "1"));
+    EXPECT_EQ(store.readString(notADirectory + "/Horavell.ini", "Options", "x"), std::nullopt);
+
+    const std::string aDirectory = path("dir.ini");
+    fs::create_directory(aDirectory);
+    EXPECT_FALSE(store.writeString(aDirectory, "Options", "x", "1"));
+    EXPECT_TRUE(fs::is_directory(aDirectory));
+
+    const std::string ini = path("Horavell.ini");
+    const std::string old = "[Options]\nDisplay Hints=1\n";
+    putFile(ini, old);
+    EXPECT_FALSE(store.writeString(ini, "Options", "Display\nHints", "0"));
+
+    fs::create_symlink("loop.ini", path("loop.ini"));
+    EXPECT_FALSE(store.writeString(path("loop.ini"), "Options", "x", "1"));
+
+    EXPECT_EQ(fileText(ini), old);
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"Horavell.ini", "dir.ini", "loop.ini", "plain"}));
+    EXPECT_EQ(fileText(notADirectory), "[Options]\n");
+}
+
+// A file size limit makes the disk "full" halfway through the new text.
+TEST_F(IniFileStoreTest, AFullDiskLeavesTheOldFileWhole) {
+    const std::string ini = path("Horavell.ini");
+    const std::string old = "[DateTime]\nTweak millisecs=12.7\n";
+    putFile(ini, old);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = store.writeString(ini, "DateTime", "Tweak millisecs", "-5000");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(fileText(ini), old);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Horavell.ini"});
+}
+
+} // namespace
+} // namespace horavell
