@@ -118,6 +118,7 @@ private:
     void formCreated(Form* form) { m_forms.push_back(form); }
     void formGone(Form* form);
 
+    bool terminated() const override { return m_terminated; }
     bool queryEndSession() override { return true; }
     void endSession() override;
     void settingsChanged() override;

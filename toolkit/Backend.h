@@ -63,6 +63,11 @@ public:
     // event.
     virtual void dispatch(const std::function<void()>& event) = 0;
 
+    // The quit request was taken from the queue, or the session ended: the backend's own modal
+    // waits (message boxes, popup menus) end at once, as the loops do.
+    virtual bool terminated() const = 0;
+
+    // The notifications below dispatch themselves; a backend calls them directly.
     // The session is about to end (shutdown or log-off): may it? The program agrees.
     virtual bool queryEndSession() = 0;
     // The session ends now: the application halts.

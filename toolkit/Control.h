@@ -61,7 +61,8 @@ public:
     void setBounds(int left, int top, int width, int height);
 
     bool Visible() const { return m_visible; }
-    void setVisible(bool visible);
+    // For a form this is Show or Hide.
+    virtual void setVisible(bool visible);
     // Visible, and so are all its parents.
     bool Showing() const;
     bool Enabled() const { return m_enabled; }
@@ -93,6 +94,8 @@ public:
 
     // A control of a kind that takes the focus, showing and enabled with all its parents.
     bool CanFocus() const;
+    // Enabled, and so are all its parents.
+    bool enabledInParents() const;
     bool Focused() const;
     // Gives the control the focus: its form's ActiveControl.
     void SetFocus();
@@ -129,6 +132,7 @@ protected:
 private:
     friend class Form;
 
+    bool m_isForm = false; // known without a virtual call, also while being destroyed
     Control* m_parent = nullptr;
     std::vector<Control*> m_controls;
     Rect m_bounds;

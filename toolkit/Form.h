@@ -54,6 +54,7 @@ public:
     // goes to ActiveControl or else the first control in tab order.
     void Show();
     void Hide();
+    void setVisible(bool visible) override;
 
     // Shows the form with the application's other forms disabled and dispatches events until
     // ModalResult is set (by a button, by Close or by the application ending); the close is then
@@ -101,6 +102,8 @@ private:
     friend class Control;
 
     void selectNext(bool forward);
+    bool clickMnemonic(char letter);
+    Control* focusedControl() const;
     bool closeQuery();
     void closeModal();
     void controlGone(Control* control);

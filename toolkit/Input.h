@@ -9,6 +9,7 @@ enum class Key : int {
     Tab = 0x09,
     Enter = 0x0D,
     Escape = 0x1B,
+    Space = 0x20,
     PageUp = 0x21,
     PageDown = 0x22,
     End = 0x23,

@@ -39,7 +39,9 @@ struct HeadlessFailure {
 //     EXPECT_EQ(backend.messageBoxes().at(0).text, "...");
 //
 // Each loop (the main loop and every nested modal wait) takes the steps from the queue in order
-// and runs each inside the application's dispatch, until its own end has come. Steps that name a
+// and runs each inside the application's dispatch, until its own end has come. What the program
+// posts (deferred calls, menu commands, the quit request, messages) runs before the next step of
+// the script, as a real queue would deliver it before the user's next action. Steps that name a
 // control find it by Name in the active form (the form shown last that is still shown and
 // enabled) when they run, so they may name a dialog's controls before the dialog exists.
 class HeadlessBackend : public Backend {
@@ -59,8 +61,10 @@ public:
     // in an edit field, the character the key types (Backspace 0x08, Ctrl+letter 0x01..0x1A).
     void pressKey(Key key, ShiftState shift = ssNone);
     // Characters typed into the active form, one by one: into the focused edit field through
-    // its OnKeyPress (printable characters are appended, 0x08 deletes the last one, 0x16 pastes
-    // the clipboard, other control characters do nothing), else as Form::KeyChar.
+    // its OnKeyPress, else as Form::KeyChar. The field then does as a native one: a printable
+    // character is appended, 0x08 deletes the last one, 0x16 pastes the clipboard, other control
+    // characters do nothing; while all its text is selected (as it is once the field got the
+    // focus by Tab or from the program, not by a click) the first of these replaces it.
     void typeText(const std::string& text);
     // The named scroll bar of the active form moved by the user.
     void scroll(const std::string& name, ScrollCode code, int thumbPosition = 0);
@@ -83,11 +87,14 @@ public:
     void endSession();
     // A step of the test's own, run dispatched in its turn.
     void call(std::function<void()> step);
-    // (postMessage queues a message to a message window, such as the tray's callbacks.)
+    // A message to a message window (the tray's callbacks), sent in its turn of the script.
+    // (postMessage, called by the program, puts it before the script's next step.)
+    void queueMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                      std::intptr_t lParam);
 
     // Runs the queued steps outside of any loop, until the queue is empty.
     void runQueued();
-    bool queueEmpty() const { return m_queue.empty(); }
+    bool queueEmpty() const { return m_script.empty() && m_posted.empty(); }
 
     // ---- the desktop ----
     void setCursorPos(Point pos) { m_cursor = pos; }
@@ -109,7 +116,7 @@ public:
         MessageBoxIcon icon = MessageBoxIcon::None;
     };
     const std::vector<MessageBoxRecord>& messageBoxes() const { return m_messageBoxes; }
-    bool messageBoxOpen() const { return m_openBoxes > 0; }
+    bool messageBoxOpen() const { return openWait(Wait::MessageBox) != nullptr; }
 
     struct MenuItemRecord {
         std::string caption;
@@ -121,7 +128,7 @@ public:
         std::vector<MenuItemRecord> items;
     };
     const std::vector<MenuRecord>& menus() const { return m_menus; }
-    bool menuOpen() const { return m_openMenu != nullptr; }
+    bool menuOpen() const { return openWait(Wait::Menu) != nullptr; }
 
     // The state a control's peer was last given, as a window system would show it.
     struct Rendered {
@@ -141,7 +148,8 @@ public:
         int position = 0;
         bool isDefault = false;
         FormPosition formPosition{};
-        int refreshes = 0; // how often the kind-specific look was re-read
+        bool selectedAll = false; // an edit field's whole text is selected
+        int refreshes = 0;        // how often the kind-specific look was re-read
     };
     // nullptr while the control has no peer.
     const Rendered* rendered(const Control& control) const;
@@ -191,9 +199,8 @@ public:
 private:
     friend class HeadlessPeer;
 
-    // One queued step: what it is (for the failure messages) and what it does.
     struct Step {
-        std::string what;
+        std::string what; // for the failure messages
         std::function<void()> run;
     };
     struct TimerEntry {
@@ -201,18 +208,32 @@ private:
         std::uint64_t due = 0;
         std::function<void()> onTick;
     };
-    enum class WaitKind { Loop, MessageBox, Menu };
+    // A wait of the backend's own that the script must end.
+    struct Wait {
+        enum Kind { MessageBox, Menu } kind;
+        std::string what;
+        PopupMenu* menu = nullptr;
+        MenuItem* choice = nullptr;
+        bool done = false;
+    };
 
-    void queue(std::string what, std::function<void()> run);
+    void script(std::string what, std::function<void()> run);
+    void deliver(const std::function<void()>& event);
     [[noreturn]] void fail(const std::string& message) const;
-    void runStep(Step& step);
+    bool runNext();
     void advanceBy(std::uint32_t ms);
+    void waitFor(Wait& wait);
+    void sendMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                     std::intptr_t lParam);
+    Wait* openWait(Wait::Kind kind) const;
+    Form& inputForm(const std::string& action) const;
     Control& findControl(const std::string& name, const std::string& action) const;
-    void typeInto(Edit& edit, char ch);
     void typeChar(Form& form, char ch);
+    void typeInto(Edit& edit, char ch);
 
     BackendClient* m_client = nullptr;
-    std::deque<Step> m_queue;
+    std::deque<Step> m_posted; // what the program posted: runs before the next scripted step
+    std::deque<Step> m_script; // what the test queued
     std::map<TimerId, TimerEntry> m_timers;
     TimerId m_nextTimer = 1;
     std::size_t m_timerLimit = 1000;
@@ -221,13 +242,9 @@ private:
     WindowHandle m_nextWindow = 100;
     std::map<const Control*, HeadlessPeer*> m_peers;
     std::vector<Form*> m_shownForms; // in order of showing
+    std::vector<Wait*> m_waits;      // innermost last
     std::vector<MessageBoxRecord> m_messageBoxes;
-    int m_openBoxes = 0;
-    bool m_boxAnswered = false;
     std::vector<MenuRecord> m_menus;
-    PopupMenu* m_openMenu = nullptr;
-    MenuItem* m_menuChoice = nullptr;
-    bool m_menuClosed = false;
     AppWindowState m_appWindow;
     HintStyle m_hintStyle;
     Point m_cursor;

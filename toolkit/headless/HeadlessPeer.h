@@ -1,0 +1,34 @@
+#pragma once
+
+#include "toolkit/Peer.h"
+#include "toolkit/headless/HeadlessBackend.h"
+
+namespace horavell {
+
+// The "native window" of the headless backend: it records what it was last told to show.
+class HeadlessPeer : public FormPeer {
+public:
+    HeadlessPeer(HeadlessBackend& backend, Control& control);
+    ~HeadlessPeer() override;
+
+    void setBounds(const Rect& bounds) override { state.bounds = bounds; }
+    void setVisible(bool visible) override;
+    void setEnabled(bool enabled) override { state.enabled = enabled; }
+    void setText(const std::string& text) override { state.text = text; }
+    void setFont(const Font& font) override { state.font = font; }
+    void setColor(Color color) override { state.color = color; }
+    void setHint(const std::string& hint) override { state.hint = hint; }
+    void setFocus() override;
+    void setChecked(bool checked) override { state.checked = checked; }
+    void setScrollRange(int min, int max, int largeChange) override;
+    void setScrollPosition(int position) override { state.position = position; }
+    void setDefault(bool isDefault) override { state.isDefault = isDefault; }
+    void refresh() override { ++state.refreshes; }
+    void setPosition(FormPosition position) override { state.formPosition = position; }
+
+    HeadlessBackend& backend;
+    Control& control;
+    HeadlessBackend::Rendered state;
+};
+
+} // namespace horavell
