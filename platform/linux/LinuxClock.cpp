@@ -2,6 +2,8 @@
 
 #include "core/DateTime.h"
 #include "core/Errors.h"
+#include "platform/linux/TimeOffset.h"
+#include "platform/linux/TimedatedClient.h"
 
 namespace horavell {
 
@@ -46,8 +48,18 @@ SystemTime LinuxClock::GetSystemTime() {
     return utcFromTimespec(m_lastReading);
 }
 
-bool LinuxClock::SetSystemTime(const SystemTime&) {
-    return false;
+LinuxClock::LinuxClock()
+    : m_ownTimeService(std::make_unique<TimedatedClient>()), m_timeService(*m_ownTimeService) {}
+
+LinuxClock::LinuxClock(TimeService& timeService) : m_timeService(timeService) {}
+
+bool LinuxClock::SetSystemTime(const SystemTime& utc) {
+    // No real clock ever reads exactly the start of 1970: a zero reading is none at all.
+    if (m_lastReading.tv_sec == 0 && m_lastReading.tv_nsec == 0) {
+        GetSystemTime();
+    }
+    const auto offset = offsetMicroseconds(utcFromTimespec(m_lastReading), utc);
+    return offset && m_timeService.setTimeRelative(*offset);
 }
 
 SystemTime LinuxClock::GetLocalTime() {

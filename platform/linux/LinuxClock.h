@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/ClockPort.h"
+#include "platform/linux/TimeService.h"
 
 #include <ctime>
+#include <memory>
 
 namespace horavell {
 
@@ -12,11 +14,21 @@ SystemTime utcFromTimespec(const timespec& moment);
 
 // The Linux system clock: CLOCK_REALTIME for the date and time (UTC, and local time through the
 // process's time zone), CLOCK_BOOTTIME for the tick count, which counts suspended time and is
-// not moved by setting the clock. This port reads the clock only: it never sets it.
+// not moved by setting the clock. The port never sets the clock itself: it asks the system's
+// time service to move it.
 class LinuxClock : public ClockPort {
 public:
+    // Sets the clock through systemd-timedated on the system bus.
+    LinuxClock();
+    // Sets the clock through `timeService`, which must outlive the port.
+    explicit LinuxClock(TimeService& timeService);
+
     SystemTime GetSystemTime() override;
-    // Does not set the clock and reports so, always.
+    // Asks the time service to move the clock by the difference between `utc` and the record
+    // that the last GetSystemTime returned (a whole number of milliseconds), so the time that
+    // has passed since that reading and the clock's digits below the millisecond are kept;
+    // without an earlier reading it takes one first. False when the time service refused or
+    // `utc` is not a valid date and time (the service is then not asked).
     bool SetSystemTime(const SystemTime& utc) override;
     SystemTime GetLocalTime() override;
     std::uint32_t GetTickCount() override;
@@ -26,6 +38,8 @@ public:
     const timespec& lastReading() const { return m_lastReading; }
 
 private:
+    std::unique_ptr<TimeService> m_ownTimeService;
+    TimeService& m_timeService;
     timespec m_lastReading{};
 };
 

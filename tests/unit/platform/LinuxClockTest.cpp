@@ -2,12 +2,15 @@
 
 #include "core/DateTime.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeTimeService.h"
 #include "tests/support/SystemTimePrinter.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +82,7 @@ TEST(LinuxClock, ReadsUtcAndLocalTimeOfTheSameClock) {
               local); // every field in range
 }
 
-TEST(LinuxClock, TickCountFollowsTheBootClockAndNeverSetsTheClock) {
+TEST(LinuxClock, TickCountFollowsTheBootClock) {
     LinuxClock clock;
     timespec boot{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
@@ -89,10 +92,52 @@ TEST(LinuxClock, TickCountFollowsTheBootClockAndNeverSetsTheClock) {
                                    static_cast<std::uint64_t>(boot.tv_nsec) / 1'000'000);
     EXPECT_LT(static_cast<std::uint32_t>(first - expected), 1000u);
     EXPECT_LT(static_cast<std::uint32_t>(clock.GetTickCount() - first), 1000u);
+}
 
-    const SystemTime before = clock.GetSystemTime();
-    EXPECT_FALSE(clock.SetSystemTime(makeTime(2001, 1, 1)));
-    EXPECT_NEAR(msBetween(before, clock.GetSystemTime()), 0, 1000);
+SystemTime movedBy(const SystemTime& time, double ms) {
+    return dateTimeToSystemTime(addDays(systemTimeToDateTime(time), ms / msPerDay));
+}
+
+TEST(LinuxClock, MovesTheClockByTheRequestedChangeFromItsLastReading) {
+    // The request is the last reading plus a correction; the service is asked for exactly that
+    // correction, however long the caller took, so neither the time since the reading nor the
+    // clock's digits below the millisecond are lost.
+    for (const double correctionMs : {13.0, -5000.0, 0.0, 7'200'000.0, -200.0}) {
+        test::FakeTimeService service;
+        LinuxClock clock(service);
+        const SystemTime reading = clock.GetSystemTime();
+        timespec pause{0, 20'000'000};
+        nanosleep(&pause, nullptr);
+        EXPECT_TRUE(clock.SetSystemTime(movedBy(reading, correctionMs)));
+        EXPECT_EQ(service.moves, std::vector<std::int64_t>{std::llround(correctionMs * 1000)})
+            << correctionMs;
+    }
+}
+
+TEST(LinuxClock, WithoutAnEarlierReadingTakesOneBeforeMoving) {
+    test::FakeTimeService service;
+    LinuxClock reader(service);
+    const SystemTime inOneSecond = movedBy(reader.GetSystemTime(), 1000);
+    LinuxClock clock(service);
+    EXPECT_TRUE(clock.SetSystemTime(inOneSecond));
+    ASSERT_EQ(service.moves.size(), 1u);
+    EXPECT_LE(service.moves[0], 1'000'000);
+    EXPECT_GT(service.moves[0], 500'000);
+}
+
+TEST(LinuxClock, ReportsARefusalAndAsksNothingForAnInvalidTime) {
+    test::FakeTimeService service;
+    LinuxClock clock(service);
+    const SystemTime reading = clock.GetSystemTime();
+    service.refuse = true;
+    EXPECT_FALSE(clock.SetSystemTime(movedBy(reading, 100)));
+    EXPECT_EQ(service.moves.size(), 1u);
+
+    service.refuse = false;
+    SystemTime invalid = reading;
+    invalid.wMonth = 13;
+    EXPECT_FALSE(clock.SetSystemTime(invalid));
+    EXPECT_EQ(service.moves.size(), 1u);
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""A stand-in for systemd-timedated on a private bus, for the tests.
+
+It owns org.freedesktop.timedate1 and answers SetTime as timedated does (relative and absolute
+times, the same checks and errors), but it touches no clock: it records each call instead, in
+order, to the file named by --record (one JSON object a line) and through the method Calls of
+its control interface. The control interface, on the name net.horavell.TestTimeService, lets a
+test make the service refuse (as polkit or automatic time synchronisation would), stall (never
+answer) or give up its name (no service at all).
+"""
+
+import argparse
+import json
+import sys
+import time
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+TIMEDATE = "org.freedesktop.timedate1"
+TIMEDATE_PATH = "/org/freedesktop/timedate1"
+CONTROL = "net.horavell.TestTimeService"
+CONTROL_PATH = "/net/horavell/TestTimeService"
+INT64_MAX = 2**63 - 1
+INT64_MIN = -(2**63)
+
+
+class TimeDate(dbus.service.Object):
+    def __init__(self, bus, record_path):
+        super().__init__(bus, TIMEDATE_PATH)
+        self.bus = bus
+        self.record_path = record_path
+        self.calls = []
+        self.ntp = False
+        self.refusal = ("", "")
+        self.stalled = False
+        self.pending = []  # the replies a stalled service holds back
+        self.offset_us = 0  # how far the clock would have been moved
+        self.name = None
+
+    def record(self, usec, relative, interactive, outcome):
+        call = {"usec_utc": int(usec), "relative": bool(relative),
+                "interactive": bool(interactive), "outcome": outcome,
+                "received": time.time()}
+        self.calls.append(call)
+        if self.record_path:
+            with open(self.record_path, "a", encoding="utf-8") as out:
+                out.write(json.dumps(call) + "\n")
+
+    @dbus.service.method(TIMEDATE, in_signature="xbb", out_signature="",
+                         async_callbacks=("reply", "error"))
+    def SetTime(self, usec_utc, relative, interactive, reply, error):
+        usec_utc = int(usec_utc)
+        failure = None
+        if self.ntp:
+            failure = (TIMEDATE + ".AutomaticTimeSynchronizationEnabled",
+                       "Automatic time synchronization is enabled")
+        elif not relative and usec_utc <= 0:
+            failure = ("org.freedesktop.DBus.Error.InvalidArgs", "Invalid absolute time")
+        elif relative and not INT64_MIN <= time.time_ns() // 1000 + usec_utc <= INT64_MAX:
+            failure = ("org.freedesktop.DBus.Error.InvalidArgs", "Time value overflow")
+        elif self.refusal[0]:
+            failure = self.refusal
+        outcome = failure[0] if failure else ("stalled" if self.stalled else "set")
+        self.record(usec_utc, relative, interactive, outcome)
+        if failure:
+            error(dbus.DBusException(failure[1], name=failure[0]))
+            return
+        if relative:
+            self.offset_us += usec_utc
+        else:
+            self.offset_us = usec_utc - time.time_ns() // 1000
+        if self.stalled:
+            self.pending.append(reply)
+        else:
+            reply()
+
+    @dbus.service.method(TIMEDATE, in_signature="bb", out_signature="")
+    def SetNTP(self, use_ntp, interactive):
+        self.ntp = bool(use_ntp)
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, prop):
+        return self.GetAll(interface)[prop]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        if interface != TIMEDATE:
+            return {}
+        now = time.time_ns() // 1000 + self.offset_us
+        return {"NTP": dbus.Boolean(self.ntp), "CanNTP": dbus.Boolean(True),
+                "Timezone": "UTC", "LocalRTC": dbus.Boolean(False),
+                "TimeUSec": dbus.UInt64(max(now, 0))}
+
+
+class Control(dbus.service.Object):
+    def __init__(self, bus, timedate):
+        super().__init__(bus, CONTROL_PATH)
+        self.timedate = timedate
+
+    @dbus.service.method(CONTROL, in_signature="", out_signature="a(xbbs)")
+    def Calls(self):
+        return dbus.Array([dbus.Struct((c["usec_utc"], c["relative"], c["interactive"],
+                                        c["outcome"]), signature="xbbs")
+                           for c in self.timedate.calls], signature="(xbbs)")
+
+    @dbus.service.method(CONTROL, in_signature="", out_signature="")
+    def Clear(self):
+        self.timedate.calls.clear()
+
+    @dbus.service.method(CONTROL, in_signature="ss", out_signature="")
+    def Refuse(self, name, message):
+        """Makes SetTime fail with this D-Bus error; an empty name accepts again."""
+        self.timedate.refusal = (str(name), str(message))
+
+    @dbus.service.method(CONTROL, in_signature="b", out_signature="")
+    def Stall(self, stalled):
+        """Holds back every SetTime answer while on; the held answers go out when turned off."""
+        self.timedate.stalled = bool(stalled)
+        if not stalled:
+            for reply in self.timedate.pending:
+                reply()
+            self.timedate.pending.clear()
+
+    @dbus.service.method(CONTROL, in_signature="b", out_signature="")
+    def Serve(self, serving):
+        """Takes or gives up the name org.freedesktop.timedate1."""
+        if serving and self.timedate.name is None:
+            self.timedate.name = dbus.service.BusName(TIMEDATE, self.timedate.bus,
+                                                      do_not_queue=True)
+        elif not serving and self.timedate.name is not None:
+            self.timedate.bus.release_name(TIMEDATE)
+            self.timedate.name = None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--address", required=True, help="the private bus's address")
+    parser.add_argument("--record", help="append each SetTime call to this file")
+    parser.add_argument("--no-service", action="store_true",
+                        help="start without owning org.freedesktop.timedate1")
+    args = parser.parse_args()
+
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.bus.BusConnection(args.address)
+    timedate = TimeDate(bus, args.record)
+    control = Control(bus, timedate)
+    control_name = dbus.service.BusName(CONTROL, bus, do_not_queue=True)
+    control.Serve(not args.no_service)
+    print("ready", flush=True)
+    loop = GLib.MainLoop()
+    bus.call_on_disconnection(lambda _: loop.quit())
+    loop.run()
+    del control_name
+
+
+if __name__ == "__main__":
+    sys.exit(main())
