@@ -7,7 +7,9 @@
 
 namespace horavell {
 
-Component::Component(Component* owner) : m_owner(owner), m_lifetime(std::make_shared<char>()) {
+Component::Component(Component* owner)
+    : m_owner(owner), m_lifetime(std::make_shared<char>()),
+      m_designing(owner && owner->m_designing) {
     if (m_owner)
         m_owner->m_components.push_back(this);
 }

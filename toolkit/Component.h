@@ -33,6 +33,11 @@ public:
     // that no Application owns, directly or indirectly.
     Application& application() const;
 
+    // The component is being edited in a form designer, not run: components that talk to the
+    // system then keep to their own state. A component takes it from its owner when created.
+    bool Designing() const { return m_designing; }
+    void setDesigning(bool designing) { m_designing = designing; }
+
     // Expires when the component is destroyed: deferred calls hold it to skip a component that
     // went away before they ran.
     std::weak_ptr<void> lifetime() const { return m_lifetime; }
@@ -48,6 +53,7 @@ private:
     std::string m_name;
     std::vector<Component*> m_components;
     std::shared_ptr<void> m_lifetime;
+    bool m_designing = false;
 };
 
 } // namespace horavell

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+namespace horavell {
+
+// The requests of the shell's notification-area service (NIM_ADD, NIM_MODIFY, NIM_DELETE). The
+// names differ from the system's own because <shellapi.h> defines those as macros.
+enum class ShellMessage : std::uint32_t {
+    Add = 0,    // put the icon the record names into the notification area
+    Modify = 1, // change its icon, tip or callback
+    Delete = 2, // take it away
+};
+
+// The members of the record that a request carries (NIF_MESSAGE, NIF_ICON, NIF_TIP).
+namespace NotifyIconFlags {
+constexpr std::uint32_t Message = 1; // uCallbackMessage is set
+constexpr std::uint32_t Icon = 2;    // hIcon is set
+constexpr std::uint32_t Tip = 4;     // szTip is set
+} // namespace NotifyIconFlags
+
+// The record sent with every request: the members of the ANSI NOTIFYICONDATA of the first
+// shells, in their order. On a 32-bit target it has that record's layout, 88 bytes; where handles
+// are 64 bits wide (the Linux build) they and the padding make it larger, and cbSize still says 88
+// since it states the layout of the record to the shell, not this struct's size. A port maps it to
+// whatever its service takes.
+struct NotifyIconData {
+    std::uint32_t cbSize = 0;
+    std::uintptr_t hWnd = 0; // the window that receives the callback messages
+    std::uint32_t uID = 0;   // the icon's identifier among that window's icons
+    std::uint32_t uFlags = 0;
+    std::uint32_t uCallbackMessage = 0; // sent to hWnd; lParam carries the mouse message
+    std::uintptr_t hIcon = 0;           // the system icon handle (an Icon's Handle)
+    char szTip[64] = {};                // tooltip text, ANSI, zero-terminated
+};
+static_assert(sizeof(void*) != 4 || sizeof(NotifyIconData) == 88,
+              "on a 32-bit target the record has the layout of the ANSI NOTIFYICONDATA");
+
+// The shell's notification area (Shell_NotifyIconA on Windows, the desktop's tray on Linux).
+// Callback messages come back to the record's window as messages to a message window of the
+// window library, on the user-interface thread: uCallbackMessage with wParam the icon's
+// identifier and lParam the mouse message (WM_LBUTTONUP 514, WM_LBUTTONDBLCLK 515, WM_RBUTTONUP
+// 517, and others).
+class ShellNotifyPort {
+public:
+    virtual ~ShellNotifyPort() = default;
+
+    // Sends one request with the record. True when the shell carried it out; false when it
+    // refused, for an add: the icon was not added (no notification area running, no resources).
+    // A modify or delete for an icon that is not in the notification area fails harmlessly.
+    virtual bool notifyIcon(ShellMessage message, const NotifyIconData& data) = 0;
+};
+
+} // namespace horavell
