@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/Correction.h"
+#include "platform/LocalePort.h"
+#include "settings/Settings.h"
+#include "toolkit/Events.h"
+#include "toolkit/Form.h"
+#include "ui/Ports.h"
+
+#include <memory>
+
+namespace horavell {
+
+class BitBtn;
+class Button;
+class Label;
+class MenuItem;
+class Panel;
+class PopupMenu;
+class ScrollBar;
+class TAboutForm;
+class TCalibrationForm;
+class Timer;
+class TTrayIcon;
+
+// The main window, where the user sets the correction rate: the slider from "Slower" to
+// "Faster" with the sentence that reads it as a percentage, and OK, Cancel, Reset and
+// Calibrate. It also holds the one-second correction timer, the notification-area icon and the
+// icon's menu, and the one CorrectionState of the run. Created once at start-up; it owns every
+// component and every dialog it opens.
+class TMainForm : public Form {
+public:
+    TMainForm(Component* owner, Ports& ports);
+    ~TMainForm() override;
+
+    BitBtn* OKBitBtn = nullptr;
+    BitBtn* CancelBitBtn = nullptr;
+    BitBtn* CalibrateBitBtn = nullptr;
+    Panel* MainPanel = nullptr;
+    Label* SlowerLabel = nullptr;
+    ScrollBar* MainScrollBar = nullptr;
+    Label* FasterLabel = nullptr;
+    Timer* MainTimer = nullptr;
+    TTrayIcon* TrayIcon = nullptr;
+    PopupMenu* TrayPopupMenu = nullptr;
+    MenuItem* TweakItm = nullptr;
+    MenuItem* AutoClosedownItm = nullptr;
+    MenuItem* HelpItm = nullptr;
+    MenuItem* AboutItm = nullptr;
+    MenuItem* ExitItm = nullptr;
+    Label* TextLabel = nullptr;
+    MenuItem* DisplayHintsItm = nullptr;
+    Button* ResetButton = nullptr;
+    MenuItem* MinimizeItm = nullptr;
+
+    void FormCreate(Component& Sender);
+    void FormShow(Component& Sender);
+    void FormClose(Component& Sender, CloseAction& Action);
+    void MainScrollBarChange(Component& Sender);
+    void MainTimerTimer(Component& Sender);
+    void OKBitBtnClick(Component& Sender);
+    void CancelBitBtnClick(Component& Sender);
+    void CalibrateBitBtnClick(Component& Sender);
+    void TweakItmClick(Component& Sender);
+    void DisplayHintsItmClick(Component& Sender);
+    void AutoClosedownItmClick(Component& Sender);
+    void MinimizeItmClick(Component& Sender);
+    void HelpItmClick(Component& Sender);
+    void AboutItmClick(Component& Sender);
+    void ExitItmClick(Component& Sender);
+    void ResetButtonClick(Component& Sender);
+
+    // The dialogs while they are open: each is made when its button or item is chosen, owned by
+    // this window, and released when it has closed (nullptr otherwise).
+    TCalibrationForm* CalibrationForm = nullptr;
+    TAboutForm* AboutForm = nullptr;
+
+    CorrectionState& state() { return m_state; }
+    const CorrectionState& state() const { return m_state; }
+
+private:
+    // The window as the correction tick and the settings operations see it.
+    class Host;
+
+    void buildControls();
+    void buildMenu();
+    void buildComponents();
+    void ApplicationSettingChange(Component& Sender);
+    void ApplicationEndSession(Component& Sender);
+
+    Ports& m_ports;
+    CorrectionState m_state;
+    LocaleSettings m_locale;
+    Settings m_settings;
+    std::unique_ptr<Host> m_host;
+};
+
+} // namespace horavell

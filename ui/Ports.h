@@ -1,0 +1,25 @@
+#pragma once
+
+namespace horavell {
+
+class ClockPort;
+class HelpPort;
+class LocalePort;
+class OsVersionPort;
+class ProfileStore;
+class ProgramFilesPort;
+class ShellNotifyPort;
+
+// The operating-system services the program runs on, one of each for the whole run. A platform's
+// entry makes the real ones; the tests hand in fakes.
+struct Ports {
+    ClockPort& clock;
+    ProfileStore& profiles;
+    LocalePort& locale;
+    ProgramFilesPort& programFiles;
+    ShellNotifyPort& shell;
+    OsVersionPort& osVersion;
+    HelpPort& help;
+};
+
+} // namespace horavell
