@@ -79,14 +79,16 @@ bool TimedatedClient::setTimeRelative(std::int64_t microseconds) {
     int result = sd_bus_open_system(&rawBus);
     const Bus bus(rawBus);
     BusError error;
-    if (result >= 0) {
+    if (result < 0) {
+        m_lastError = "no system bus: " + error.text(result);
+    } else {
         result = callSetTime(bus.get(), microseconds, static_cast<std::uint64_t>(m_timeout.count()),
                              error.get());
+        if (result >= 0) {
+            return true;
+        }
+        m_lastError = error.text(result);
     }
-    if (result >= 0) {
-        return true;
-    }
-    m_lastError = error.text(result);
     std::fprintf(stderr, "horavell: the time service did not set the clock: %s\n",
                  m_lastError.c_str());
     return false;

@@ -1,0 +1,179 @@
+// The clock set through the time service, against the test time service on a private bus.
+// Run through with_test_bus.py, which starts that bus; main refuses to run on any other.
+
+#include "platform/linux/TimedatedClient.h"
+
+#include "core/DateTime.h"
+#include "platform/linux/LinuxClock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <systemd/sd-bus.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace horavell {
+namespace {
+
+std::string g_busAddress; // the private bus, as with_test_bus.py set it
+
+struct Call {
+    std::int64_t microseconds;
+    bool relative;
+    bool interactive;
+    std::string outcome;
+
+    friend bool operator==(const Call&, const Call&) = default;
+};
+
+void PrintTo(const Call& call, std::ostream* out) {
+    *out << "{" << call.microseconds << ", " << call.relative << ", " << call.interactive << ", "
+         << call.outcome << "}";
+}
+
+// The control interface of the test time service.
+class TestTimeService {
+public:
+    TestTimeService() {
+        sd_bus_new(&m_bus);
+        sd_bus_set_address(m_bus, g_busAddress.c_str());
+        sd_bus_set_bus_client(m_bus, 1);
+        if (sd_bus_start(m_bus) < 0) {
+            ADD_FAILURE() << "cannot reach the private bus at " << g_busAddress;
+        }
+        control("Clear", "");
+        control("Refuse", "ss", "", "");
+        control("Stall", "b", 0);
+        control("Serve", "b", 1);
+        setNtp(false);
+    }
+    TestTimeService(const TestTimeService&) = delete;
+    TestTimeService& operator=(const TestTimeService&) = delete;
+    ~TestTimeService() { sd_bus_flush_close_unref(m_bus); }
+
+    template <typename... Args>
+    void control(const char* method, const char* types, Args... args) {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        const int result = sd_bus_call_method(
+            m_bus, "net.horavell.TestTimeService", "/net/horavell/TestTimeService",
+            "net.horavell.TestTimeService", method, &error, nullptr, types, args...);
+        EXPECT_GE(result, 0) << method << ": " << (error.message ? error.message : "");
+        sd_bus_error_free(&error);
+    }
+
+    void setNtp(bool on) {
+        const int result = sd_bus_call_method(
+            m_bus, "net.horavell.TestTimeService", "/org/freedesktop/timedate1",
+            "org.freedesktop.timedate1", "SetNTP", nullptr, nullptr, "bb", on ? 1 : 0, 0);
+        EXPECT_GE(result, 0);
+    }
+
+    std::vector<Call> calls() {
+        std::vector<Call> calls;
+        sd_bus_message* reply = nullptr;
+        if (sd_bus_call_method(m_bus, "net.horavell.TestTimeService",
+                               "/net/horavell/TestTimeService", "net.horavell.TestTimeService",
+                               "Calls", nullptr, &reply, "") < 0) {
+            ADD_FAILURE() << "the test time service gave no calls";
+            return calls;
+        }
+        sd_bus_message_enter_container(reply, 'a', "(xbbs)");
+        std::int64_t microseconds = 0;
+        int relative = 0;
+        int interactive = 0;
+        const char* outcome = nullptr;
+        while (sd_bus_message_read(reply, "(xbbs)", &microseconds, &relative, &interactive,
+                                   &outcome) > 0) {
+            calls.push_back({microseconds, relative != 0, interactive != 0, outcome});
+        }
+        sd_bus_message_unref(reply);
+        return calls;
+    }
+
+private:
+    sd_bus* m_bus = nullptr;
+};
+
+TEST(TimedatedClient, AsksTimedatedForARelativeInteractiveMove) {
+    TestTimeService service;
+    TimedatedClient client;
+    for (const std::int64_t microseconds : {13'000LL, -5'000'000LL, 7'200'000'000LL, 0LL}) {
+        EXPECT_TRUE(client.setTimeRelative(microseconds)) << client.lastError();
+        EXPECT_EQ(client.lastError(), "");
+    }
+    EXPECT_EQ(service.calls(), (std::vector<Call>{{13'000, true, true, "set"},
+                                                  {-5'000'000, true, true, "set"},
+                                                  {7'200'000'000, true, true, "set"},
+                                                  {0, true, true, "set"}}));
+}
+
+TEST(TimedatedClient, TheLinuxClockPostsThroughIt) {
+    TestTimeService service;
+    LinuxClock clock;
+    const SystemTime reading = clock.GetSystemTime();
+    const SystemTime requested =
+        dateTimeToSystemTime(addDays(systemTimeToDateTime(reading), 7200.0 / msPerDay));
+    EXPECT_TRUE(clock.SetSystemTime(requested));
+    EXPECT_EQ(service.calls(), (std::vector<Call>{{7'200'000, true, true, "set"}}));
+}
+
+TEST(TimedatedClient, ReportsEachRefusalAndRecovers) {
+    struct Case {
+        const char* what;
+        std::function<void(TestTimeService&)> refuse;
+        std::string error; // the start of lastError
+    };
+    const Case cases[] = {
+        {"automatic time synchronisation on", [](TestTimeService& s) { s.setNtp(true); },
+         "org.freedesktop.timedate1.AutomaticTimeSynchronizationEnabled: "},
+        {"polkit denies the user",
+         [](TestTimeService& s) {
+             s.control("Refuse", "ss", "org.freedesktop.DBus.Error.AccessDenied", "Access denied");
+         },
+         "org.freedesktop.DBus.Error.AccessDenied: Access denied"},
+        {"nobody serves timedate1", [](TestTimeService& s) { s.control("Serve", "b", 0); },
+         "org.freedesktop.DBus.Error.ServiceUnknown: "},
+        {"the service never answers", [](TestTimeService& s) { s.control("Stall", "b", 1); },
+         "org.freedesktop.DBus.Error.Timeout"},
+    };
+    for (const auto& c : cases) {
+        TestTimeService service;
+        TimedatedClient client(std::chrono::milliseconds(300));
+        c.refuse(service);
+        EXPECT_FALSE(client.setTimeRelative(1000)) << c.what;
+        EXPECT_EQ(client.lastError().rfind(c.error, 0), 0u) << c.what << ": " << client.lastError();
+
+        TestTimeService healthy; // back to answering
+        EXPECT_TRUE(client.setTimeRelative(2000)) << c.what << ": " << client.lastError();
+        EXPECT_EQ(client.lastError(), "");
+    }
+}
+
+TEST(TimedatedClient, FailsWithoutABus) {
+    const std::string nowhere = "unix:path=" + testing::TempDir() + "horavell-no-bus-socket";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
+    TimedatedClient client;
+    const bool moved = client.setTimeRelative(1000);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", g_busAddress.c_str(), 1);
+    EXPECT_FALSE(moved);
+    EXPECT_NE(client.lastError(), "");
+}
+
+} // namespace
+} // namespace horavell
+
+int main(int argc, char** argv) {
+    const char* bus = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const char* testService = std::getenv("HORAVELL_TEST_TIME_SERVICE");
+    if (bus == nullptr || testService == nullptr || std::string(bus) != testService) {
+        std::fprintf(stderr, "These tests talk to the test time service only: run them through "
+                             "tests/e2e/with_test_bus.py.\n");
+        return 1;
+    }
+    horavell::g_busAddress = bus;
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
