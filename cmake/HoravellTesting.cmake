@@ -19,6 +19,9 @@ function(horavell_test_suite name)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${name} COMMAND ${name})
     else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+        # A test that reached the system bus could ask the system's timedated to move the
+        # machine's clock: the unit tests get a bus address where nothing listens.
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT
+            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/horavell-unit-tests-have-no-system-bus")
     endif()
 endfunction()
