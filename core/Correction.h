@@ -11,7 +11,8 @@ namespace horavell {
 // 20 minutes: positive makes the clock run faster, negative slower. These operations are the only
 // places where rates, slider positions, percentages, calibration entries, intervals and day
 // fractions are converted into one another. None returns an infinity or a NaN: they raise
-// EZeroDivide, EInvalidOp or EOverflow instead.
+// EZeroDivide, EInvalidOp or EOverflow instead, and an argument that is itself a NaN or an
+// infinity is an EInvalidOp.
 
 inline constexpr double TweakInterval = 20.0; // minutes
 
@@ -21,17 +22,20 @@ std::int32_t TweakIntervalMs();
 double TweakIntervalDays();
 
 // The rate at slider position `Position` of a slider whose maximum is `Max`: Position / Max x 5000.
+// With Max 5000 every position gives itself. Max 0 raises EZeroDivide (EInvalidOp at position 0).
 double PositionToTweak(std::int32_t Position, std::int32_t Max);
 
-// The slider position for rate `Tweak`: 0.0002 x Tweak x Max, rounded half to even. Not limited to
-// the slider's range (the slider clamps); EInvalidOp when it does not fit 32 bits.
+// The slider position for rate `Tweak`: 0.0002 x Tweak x Max, rounded half to even (62.5 gives 62,
+// 187.5 gives 188). Not limited to the slider's range (the slider clamps); EInvalidOp when it does
+// not fit 32 bits.
 std::int32_t TweakToPosition(double Tweak, std::int32_t Max);
 
 // |Tweak| as a percentage of the posting interval: |Tweak| / 12,000.
 double TweakToPercent(double Tweak);
 
 // TweakToPercent in fixed notation with four decimals, rounded half up in decimal (69 gives
-// "0.0058"), with `decimalSeparator` as the decimal mark.
+// "0.0058"), with `decimalSeparator` as the decimal mark. At most five significant digits are
+// kept, which only rates beyond the slider's range reach: 148148.1 gives "12.3460".
 std::string TweakPercentText(double Tweak, char decimalSeparator);
 
 enum class TweakSpeed { Usual, Faster, Slower };
@@ -47,7 +51,7 @@ double CalibrationToTweak(bool Loses, std::int32_t Drift, bool Seconds, std::int
 // The posting intervals from LastPostTime to Now, not rounded; negative when Now is earlier.
 double CatchUpCount(DateTime Now, DateTime LastPostTime);
 
-// Milliseconds as days.
+// Milliseconds as days (86,400,000 to the day).
 double MsToDays(double ms);
 
 // The one record of how the clock is to be corrected, owned by the main window for the whole run.

@@ -34,7 +34,14 @@ public:
 
 // One tick of the main window's timer: shows the caption clock and, when more than one posting
 // interval of tick count has passed since the last posting, posts the rate in force (on the
-// run's first tick, the catch-up since the last recorded posting) to the system clock.
+// run's first tick, the catch-up since the last recorded posting; a single interval's rate when
+// no posting was ever recorded) to the system clock.
+//
+// Raises the arithmetic errors of the conversions, EInvalidOp for a correction that would take
+// the clock outside the calendar's range (before anything is set), and whatever
+// recordPostTime raises; the timer's dispatcher shows them. A failed record comes after the
+// clock was set, so Auto Closedown and Minimize on Run still take their course first and the
+// error is raised at the end of the tick.
 void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host);
 
 } // namespace horavell

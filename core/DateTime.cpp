@@ -44,8 +44,11 @@ SystemTime dateTimeToSystemTime(DateTime value) {
     std::int64_t day = static_cast<std::int64_t>(value);      // truncates towards zero: the day
     const double fraction = value - static_cast<double>(day); // exact: (-1, 1)
     const double magnitude = fraction < 0 ? -fraction : fraction;
-    auto msOfDay = static_cast<std::int64_t>(
-        roundHalfEven(magnitude * static_cast<double>(msPerDay))); // [0, msPerDay]
+    // The 32-bit x86 build computes on the x87 unit, which keeps the product in extended
+    // precision and would round a different value than the 64-bit build; the store through a
+    // volatile rounds it to double on both, so that the same value gives the same millisecond.
+    const volatile double msExact = magnitude * static_cast<double>(msPerDay);
+    auto msOfDay = static_cast<std::int64_t>(roundHalfEven(msExact)); // [0, msPerDay]
     if (msOfDay == msPerDay) {
         // Rounded up to midnight: the time of day is the start of the next calendar day, which
         // for a negative serial is also the day with the next higher number.
