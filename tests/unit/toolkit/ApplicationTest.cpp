@@ -1,0 +1,228 @@
+#include "ToolkitFixture.h"
+#include "core/Errors.h"
+#include "platform/HelpPort.h"
+#include "toolkit/Button.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Menu.h"
+#include "toolkit/Timer.h"
+
+namespace horavell::test {
+namespace {
+
+TEST_F(ToolkitTest, RunShowsTheMainFormOnceAndDispatchesUntilTerminate) {
+    Form* main = app.CreateForm<Form>();
+    Form* second = app.CreateForm<Form>();
+    EXPECT_EQ(app.MainForm(), main);
+    int shows = 0;
+    main->OnShow = [&](Component&) {
+        ++shows;
+        EXPECT_FALSE(backend.rendered(*main)->visible);
+    };
+    bool after = false;
+    backend.call([&] {
+        app.Terminate();
+        EXPECT_FALSE(app.Terminated()); // the request is still in the queue
+    });
+    backend.call([&] { after = true; });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(shows, 1);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_TRUE(app.forms().empty()) << second;
+}
+
+// A form whose OnCreate fails, set up in its constructor as the program's forms do it.
+struct FailingCreateForm : Form {
+    explicit FailingCreateForm(Component* owner) : Form(owner) {
+        OnCreate = [](Component&) { throw EConvertError("'x' is not a valid integer value"); };
+    }
+};
+
+// Each road by which an event reaches the program, with a handler that fails.
+TEST_F(ToolkitTest, EveryDispatchPointShowsTheErrorBoxAndGoesOn) {
+    auto fail = [](auto&&...) { throw EConvertError("'x' is not a valid integer value"); };
+    struct Case {
+        std::string name;
+        std::function<void()> arrange;
+    };
+    Form* form = nullptr;
+    const Case cases[] = {
+        {"OnCreate",
+         [&] {
+             backend.call([&] { EXPECT_NE(createForm<FailingCreateForm>(&app), nullptr); });
+             backend.answerMessageBox();
+         }},
+        {"click",
+         [&] {
+             auto* button = add<Button>(form, "B");
+             button->OnClick = fail;
+             backend.click("B");
+         }},
+        {"key press",
+         [&] {
+             auto* edit = add<Edit>(form, "E");
+             edit->OnKeyPress = fail;
+             backend.call([edit] { edit->SetFocus(); });
+             backend.typeText("1");
+         }},
+        {"close",
+         [&] {
+             form->OnClose = fail;
+             backend.clickCloseBox();
+         }},
+        {"timer tick",
+         [&] {
+             auto* timer = new Timer(form);
+             timer->OnTimer = fail;
+             timer->setInterval(100);
+             backend.advance(100);
+         }},
+        {"posted call", [&] { backend.call([&] { backend.post(fail); }); }},
+        {"message window",
+         [&] {
+             const WindowHandle window = app.allocateMessageWindow(
+                 [](std::uint32_t, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+                     throw EConvertError("'x' is not a valid integer value");
+                 });
+             backend.queueMessage(window, 1025, 0, 514);
+         }},
+        {"menu command",
+         [&] {
+             auto* menu = new PopupMenu(form);
+             auto* item = new MenuItem(menu);
+             item->setCaption("&Exit");
+             item->OnClick = fail;
+             backend.call([menu] { menu->Popup(10, 10); });
+             backend.chooseMenuItem("&Exit");
+         }},
+        {"settings change",
+         [&] {
+             app.OnSettingChange = fail;
+             backend.changeSettings();
+         }},
+    };
+    for (const Case& c : cases) {
+        form = newForm("Form");
+        form->Show();
+        const std::size_t before = backend.messageBoxes().size();
+        c.arrange();
+        if (c.name != "OnCreate")
+            backend.answerMessageBox();
+        bool wentOn = false;
+        backend.call([&] { wentOn = true; });
+        backend.runQueued();
+        ASSERT_EQ(backend.messageBoxes().size(), before + 1) << c.name;
+        const auto& box = backend.messageBoxes().back();
+        EXPECT_EQ(box.title, "Horavell") << c.name;
+        EXPECT_EQ(box.text, "'x' is not a valid integer value.") << c.name;
+        EXPECT_EQ(box.icon, MessageBoxIcon::Error) << c.name;
+        EXPECT_TRUE(wentOn) << c.name;
+        delete form;
+    }
+}
+
+TEST_F(ToolkitTest, MessageBoxHasNoIconAndKeepsTimersTicking) {
+    auto* timer = new Timer(&app);
+    int ticks = 0;
+    timer->setEnabled(false);
+    timer->OnTimer = [&](Component&) { ++ticks; };
+    timer->setEnabled(true);
+    backend.advance(2000);
+    backend.answerMessageBox();
+    app.MessageBox("Unable to open Help file)", "Horavell");
+    EXPECT_EQ(ticks, 2);
+    ASSERT_EQ(backend.messageBoxes().size(), 1u);
+    EXPECT_EQ(backend.messageBoxes()[0].title, "Horavell");
+    EXPECT_EQ(backend.messageBoxes()[0].text, "Unable to open Help file)");
+    EXPECT_EQ(backend.messageBoxes()[0].icon, MessageBoxIcon::None);
+}
+
+TEST_F(ToolkitTest, MinimizeAndRestoreActOnlyOnAChangeAndNotifyAfterwards) {
+    std::vector<std::string> log;
+    app.OnMinimize = [&](Component& sender) {
+        EXPECT_EQ(&sender, &app);
+        log.push_back(app.windowMinimized() ? "minimised" : "not minimised");
+    };
+    app.OnRestore = [&](Component& sender) {
+        EXPECT_EQ(&sender, &app);
+        log.push_back(app.windowVisible() && !app.windowMinimized() ? "restored" : "not restored");
+    };
+    app.Restore(); // not minimised: nothing
+    app.Minimize();
+    app.Minimize(); // already minimised: nothing
+    app.showWindow(AppWindowCommand::Hide);
+    EXPECT_FALSE(app.windowVisible());
+    app.Restore(); // shows the hidden window again
+    EXPECT_EQ(log, (std::vector<std::string>{"minimised", "restored"}));
+
+    backend.minimizeFromTaskbar();
+    backend.restoreFromTaskbar();
+    backend.runQueued();
+    EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(ToolkitTest, TheMainFormIsOutOfReachWhileTheApplicationIsMinimised) {
+    Form* main = app.CreateForm<Form>();
+    main->Show();
+    app.Minimize();
+    std::string reported;
+    backend.onFailure = [&](const std::string& message) { reported = message; };
+    backend.clickCloseBox();
+    EXPECT_THROW(backend.runQueued(), HeadlessFailure);
+    EXPECT_NE(reported.find("no form"), std::string::npos) << reported;
+}
+
+TEST_F(ToolkitTest, SessionEndNotifiesThenHaltsAlsoFromAModalWait) {
+    Form* main = app.CreateForm<Form>();
+    Form* dialog = newForm("Dialog");
+    std::weak_ptr<void> alive = main->lifetime();
+    std::vector<std::string> log;
+    app.OnEndSession = [&](Component&) { log.push_back("end session"); };
+    main->OnClose = [&](Component&, CloseAction&) { log.push_back("close"); };
+    int result = -1;
+    backend.call([&] { result = dialog->ShowModal(); });
+    backend.call([&] { app.MessageBox("Time", "Horavell"); });
+    backend.endSession();
+    backend.call([&] { log.push_back("after the end"); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(log, std::vector<std::string>{"end session"});
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_TRUE(alive.expired());
+}
+
+struct FakeHelp : HelpPort {
+    bool showContents(const std::string& helpFile) override {
+        opened.push_back(helpFile);
+        return works;
+    }
+    bool works = true;
+    std::vector<std::string> opened;
+};
+
+TEST_F(ToolkitTest, HelpGoesThroughTheHelpPort) {
+    EXPECT_FALSE(app.HelpContents());
+    FakeHelp help;
+    app.setHelpPort(&help);
+    app.setHelpFile("C:\\Tools\\Horavell.hlp");
+    EXPECT_TRUE(app.HelpContents());
+    help.works = false;
+    EXPECT_FALSE(app.HelpContents());
+    EXPECT_EQ(help.opened, std::vector<std::string>(2, "C:\\Tools\\Horavell.hlp"));
+}
+
+TEST_F(ToolkitTest, IconsShareTheirHandleOnAssign) {
+    const std::vector<std::uint8_t> file = {0, 0, 1, 0, 1, 0, 32, 32};
+    Icon icon = app.loadIcon(file);
+    app.setIcon(icon);
+    Icon copy;
+    EXPECT_EQ(copy.Handle(), 0u);
+    copy.Assign(app.Icon());
+    EXPECT_NE(copy.Handle(), 0u);
+    EXPECT_EQ(copy.Handle(), icon.Handle());
+    EXPECT_EQ(backend.applicationWindowState().iconHandle, icon.Handle());
+    EXPECT_NE(app.loadIcon(file).Handle(), icon.Handle());
+    EXPECT_THROW(app.loadIcon({1, 2, 3}), Error);
+}
+
+} // namespace
+} // namespace horavell::test

@@ -1,0 +1,175 @@
+#include "ToolkitFixture.h"
+#include "toolkit/BitBtn.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Panel.h"
+#include "toolkit/RadioButton.h"
+#include "toolkit/ScrollBar.h"
+
+namespace horavell::test {
+namespace {
+
+// A dialog laid out as the calibration dialog is: two fields, OK and Cancel, a radio group,
+// created in another order than their tab order.
+class FormKeyboardTest : public ToolkitTest {
+protected:
+    FormKeyboardTest() {
+        form = newForm("Dialog");
+        group = add<Panel>(form, "Panel1");
+        loses = add<RadioButton>(form, "LosesRadioButton", group);
+        gains = add<RadioButton>(form, "GainsRadioButton", group);
+        drift = add<Edit>(form, "DriftEdit");
+        period = add<Edit>(form, "PeriodEdit");
+        ok = button("OKBitBtn", "&OK", BitBtnKind::OK);
+        cancel = button("CancelBitBtn", "&Cancel", BitBtnKind::Cancel);
+        reset = button("ResetButton", "&Reset", BitBtnKind::Custom);
+        drift->setTabOrder(0);
+        period->setTabOrder(1);
+        ok->setTabOrder(2);
+        cancel->setTabOrder(3);
+        reset->setTabOrder(4);
+        group->setTabOrder(5);
+        gains->setChecked(true);
+    }
+    BitBtn* button(const std::string& name, const std::string& caption, BitBtnKind kind) {
+        auto* b = add<BitBtn>(form, name);
+        b->setCaption(caption);
+        b->setKind(kind);
+        b->OnClick = [this, name](Component&) { clicks.push_back(name); };
+        return b;
+    }
+    std::string focusAfter(Key key, ShiftState shift = ssNone) {
+        backend.pressKey(key, shift);
+        backend.runQueued();
+        return form->ActiveControl() ? form->ActiveControl()->Name() : "none";
+    }
+
+    Form* form;
+    Panel* group;
+    RadioButton* loses;
+    RadioButton* gains;
+    Edit* drift;
+    Edit* period;
+    BitBtn* ok;
+    BitBtn* cancel;
+    BitBtn* reset;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(FormKeyboardTest, ShowFocusesTheFirstInTabOrderOrTheActiveControl) {
+    form->Show();
+    EXPECT_TRUE(drift->Focused());
+    EXPECT_TRUE(backend.rendered(*drift)->focused);
+    form->Hide();
+    form->setActiveControl(ok);
+    form->Show();
+    EXPECT_TRUE(ok->Focused());
+    EXPECT_FALSE(backend.rendered(*drift)->focused);
+}
+
+TEST_F(FormKeyboardTest, TabRunsThroughTabStopsByTabOrderParentsInTheirPlace) {
+    form->Show();
+    const std::vector<std::string> forward = {"PeriodEdit",  "OKBitBtn",         "CancelBitBtn",
+                                              "ResetButton", "GainsRadioButton", "DriftEdit"};
+    for (const std::string& name : forward)
+        EXPECT_EQ(focusAfter(Key::Tab), name);
+    EXPECT_EQ(focusAfter(Key::Tab, ssShift), "GainsRadioButton");
+    reset->setEnabled(false);
+    EXPECT_EQ(focusAfter(Key::Tab, ssShift), "CancelBitBtn");
+    EXPECT_EQ(focusAfter(Key::Tab), "GainsRadioButton");
+}
+
+TEST_F(FormKeyboardTest, EnterClicksTheFocusedButtonElseTheDefaultEscTheCancel) {
+    struct Case {
+        Control* focus;
+        Key key;
+        std::string clicked;
+    };
+    const Case cases[] = {
+        {drift, Key::Enter, "OKBitBtn"},    {cancel, Key::Enter, "CancelBitBtn"},
+        {reset, Key::Enter, "ResetButton"}, {drift, Key::Escape, "CancelBitBtn"},
+        {ok, Key::Escape, "CancelBitBtn"},  {reset, Key::Space, "ResetButton"},
+    };
+    form->Show();
+    for (const Case& c : cases) {
+        clicks.clear();
+        form->setActiveControl(c.focus);
+        backend.pressKey(c.key);
+        backend.runQueued();
+        EXPECT_EQ(clicks, std::vector<std::string>{c.clicked}) << c.focus->Name();
+    }
+    EXPECT_TRUE(backend.rendered(*ok)->isDefault);
+    EXPECT_FALSE(backend.rendered(*cancel)->isDefault);
+}
+
+TEST_F(FormKeyboardTest, EnterTypesNothingWhenTheDefaultButtonTookIt) {
+    std::string seen;
+    drift->OnKeyPress = [&](Component&, char& key) { seen += key; };
+    form->Show();
+    backend.pressKey(Key::Enter);
+    backend.call([&] { ok->setEnabled(false); });
+    backend.pressKey(Key::Enter); // no usable default button: the field gets the character
+    backend.runQueued();
+    EXPECT_EQ(clicks, std::vector<std::string>{"OKBitBtn"});
+    EXPECT_EQ(seen, "\r");
+}
+
+TEST_F(FormKeyboardTest, MnemonicsClickWithAltAlwaysAndPlainOutsideAnEdit) {
+    form->Show();
+    backend.pressKey(letterKey('r'), ssAlt);
+    backend.typeText("o"); // into the field
+    backend.call([&] { form->setActiveControl(ok); });
+    backend.typeText("c");
+    backend.pressKey(letterKey('x'), ssAlt);
+    backend.runQueued();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"ResetButton", "CancelBitBtn"}));
+    EXPECT_EQ(drift->Text(), "o");
+
+    clicks.clear();
+    cancel->setEnabled(false);
+    backend.pressKey(letterKey('c'), ssAlt);
+    backend.runQueued();
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST(Mnemonic, IsTheLetterAfterASingleAmpersand) {
+    HeadlessBackend backend;
+    Application app(backend);
+    auto* form = new Form(&app);
+    const std::pair<const char*, char> cases[] = {
+        {"&OK", 'O'},         {"C&alibrate...", 'A'}, {"Save && &quit", 'Q'},
+        {"Fish && Chips", 0}, {"Trailing&", 0},       {"", 0},
+    };
+    for (const auto& [caption, letter] : cases) {
+        form->setCaption(caption);
+        EXPECT_EQ(form->mnemonic(), letter) << caption;
+    }
+}
+
+TEST_F(FormKeyboardTest, AltF4Closes) {
+    bool closed = false;
+    form->OnClose = [&](Component&, CloseAction&) { closed = true; };
+    form->Show();
+    backend.pressKey(Key::F4, ssAlt);
+    backend.runQueued();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(ToolkitTest, HintsFollowTheFormsSwitchAndTheApplicationsStyle) {
+    Form* form = newForm("Main");
+    auto* bar = add<ScrollBar>(form, "MainScrollBar");
+    bar->setHint("Click on arrows for fine adjustment.");
+    form->Show();
+    EXPECT_EQ(backend.rendered(*bar)->hint, "");
+    form->setShowHint(true);
+    EXPECT_EQ(backend.rendered(*bar)->hint, "Click on arrows for fine adjustment.");
+    EXPECT_EQ(bar->shownHint(), bar->Hint());
+
+    EXPECT_EQ(backend.hintStyle(), (HintStyle{Color::InfoBk, 500, 50, 2500}));
+    app.setHintColor(Color::Window);
+    app.setHintPause(1200);
+    EXPECT_EQ(backend.hintStyle(), (HintStyle{Color::Window, 1200, 50, 2500}));
+}
+
+} // namespace
+} // namespace horavell::test
