@@ -52,8 +52,9 @@ Line classify(std::string_view text, std::size_t begin) {
     const std::size_t newline = text.find('\n', begin);
     line.end = newline == std::string_view::npos ? text.size() : newline + 1;
     line.contentEnd = newline == std::string_view::npos ? text.size() : newline;
-    if (line.contentEnd > begin && newline != std::string_view::npos &&
-        text[line.contentEnd - 1] == '\r') {
+    // A CR that ends the text counts as the ending of its line too, so that the LF that a write
+    // may add after it does not change what the line holds.
+    if (line.contentEnd > begin && text[line.contentEnd - 1] == '\r') {
         --line.contentEnd;
     }
     const std::string_view content = text.substr(begin, line.contentEnd - begin);
@@ -158,8 +159,11 @@ std::optional<std::string> iniWrite(std::string_view text, std::string_view sect
         addition = "[" + std::string(section) + "]" + std::string(eol) + addition;
     }
     std::string edited(text.substr(0, insertAt));
-    // The line before the addition may be the file's last one, without an ending of its own.
-    if (!edited.empty() && edited.back() != '\n') {
+    // The line before the addition may be the file's last one, without an ending of its own, or
+    // with only the CR of one.
+    if (!edited.empty() && edited.back() == '\r') {
+        edited += '\n';
+    } else if (!edited.empty() && edited.back() != '\n') {
         edited += eol;
     }
     edited += addition;

@@ -64,6 +64,7 @@ TEST(IniReadTest, ReadsLinesEndedByCrLfAndTheLastLineWithoutEnding) {
     const std::string text = "[Options]\r\nAuto Closedown = 1 \r\nDisplay Hints=0";
     EXPECT_EQ(iniRead(text, "Options", "Auto Closedown"), "1");
     EXPECT_EQ(iniRead(text, "options", "display hints"), "0");
+    EXPECT_EQ(iniRead("[A]\na=1\r", "A", "a"), "1");
     EXPECT_EQ(iniRead("", "Options", "Display Hints"), std::nullopt);
     EXPECT_EQ(iniRead(std::string("\0\xFF[\n=\n", 6), "Options", "Display Hints"), std::nullopt);
 }
@@ -95,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[A]\na=1\nloose line\n\n; about B\n[B]\nb=2\n", "a", "c", "3",
                   "[A]\na=1\nloose line\nc=3\n\n; about B\n[B]\nb=2\n"},
         WriteCase{"AddsAKeyToASectionWithoutKeys", "[A]\n[B]\n", "A", "x", "1", "[A]\nx=1\n[B]\n"},
+        WriteCase{"KeepsAValueBeforeACarriageReturnThatEndsTheText", "[A]\r\na=1\r", "A", "b", "2",
+                  "[A]\r\na=1\r\nb=2\r\n"},
         WriteCase{"AddsAKeyAfterALastLineWithoutEnding", "[A]\na=1", "A", "b", "2",
                   "[A]\na=1\nb=2\n"},
         WriteCase{"AppendsASectionInTheFilesLineEndings", "; c\r\n[A]\r\na=1", "B", "b", "2",
