@@ -1,0 +1,84 @@
+# Where `cmake --install` and the .deb put the Linux program's files, and the .deb itself
+# (`cpack -G DEB` in a release build tree):
+#
+#   bin/horavell                                    the program
+#   share/applications/horavell.desktop             its menu entry
+#   share/icons/hicolor/32x32/apps/horavell.png     its icon, made from assets/Horavell.ico
+#   share/horavell/autostart/horavell.desktop       a log-in entry, inert until the user copies
+#                                                   it to ~/.config/autostart/
+#   share/doc/horavell/manual/index.html            the manual that Help... opens
+#   share/polkit-1/rules.d/49-horavell.rules        only with HORAVELL_INSTALL_POLKIT_RULE
+if(NOT HORAVELL_PLATFORM STREQUAL "linux")
+    return()
+endif()
+
+# The manual's folder is named after the program, not after the CMake project. GoogleTest's
+# own include of GNUInstallDirs has already made an empty cache entry, so a plain variable
+# carries the default; a value given on the command line still wins.
+if(NOT CMAKE_INSTALL_DOCDIR)
+    set(CMAKE_INSTALL_DOCDIR "share/doc/horavell")
+endif()
+include(GNUInstallDirs)
+
+option(HORAVELL_INSTALL_POLKIT_RULE
+    "Install the polkit rule that lets a group set the time without a password prompt" OFF)
+set(HORAVELL_POLKIT_GROUP "horavell" CACHE STRING
+    "The group whose members the polkit rule lets set the time without a prompt")
+# polkit reads /usr/share/polkit-1/rules.d and /etc/polkit-1/rules.d only: an install under
+# /usr/local needs /etc/polkit-1/rules.d here.
+set(HORAVELL_POLKIT_RULES_DIR "${CMAKE_INSTALL_DATADIR}/polkit-1/rules.d" CACHE PATH
+    "Where the polkit rule goes")
+
+# The rules need the program's target, which app/ defines later: they are written once the
+# top-level directory has been read.
+function(horavell_install_rules)
+    if(NOT TARGET horavell)
+        return()
+    endif()
+    set(packaging "${PROJECT_SOURCE_DIR}/packaging")
+    install(TARGETS horavell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES "${packaging}/horavell.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES "${packaging}/horavell-autostart.desktop"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/horavell/autostart RENAME horavell.desktop)
+    install(FILES "${PROJECT_SOURCE_DIR}/docs/manual/index.html"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/manual)
+
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(icon "${PROJECT_SOURCE_DIR}/assets/Horavell.ico")
+    set(png "${PROJECT_BINARY_DIR}/packaging/horavell.png")
+    add_custom_command(OUTPUT "${png}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/packaging"
+        COMMAND Python3::Interpreter "${packaging}/ico_to_png.py" "${icon}" "${png}"
+        DEPENDS "${icon}" "${packaging}/ico_to_png.py"
+        COMMENT "Converting the program's icon for the icon theme")
+    add_custom_target(horavell_theme_icon ALL DEPENDS "${png}")
+    install(FILES "${png}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+
+    if(HORAVELL_INSTALL_POLKIT_RULE)
+        set(rule "${PROJECT_BINARY_DIR}/packaging/49-horavell.rules")
+        configure_file("${packaging}/horavell-set-time.rules.in" "${rule}" @ONLY)
+        install(FILES "${rule}" DESTINATION ${HORAVELL_POLKIT_RULES_DIR})
+    endif()
+
+    set(CPACK_GENERATOR "DEB")
+    set(CPACK_PACKAGE_NAME "horavell")
+    set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+    set(CPACK_PACKAGE_VENDOR "Horavell")
+    set(CPACK_PACKAGE_CONTACT "Horavell maintainers <maintainers@horavell.example>")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+        "keeps a steadily fast or slow PC clock right without network time")
+    set(CPACK_PACKAGE_DESCRIPTION
+        "Horavell adds or takes a chosen number of milliseconds from the system clock every "
+        "20 minutes, set on a slider or worked out from an observed drift. It sits in the "
+        "notification area, shows the time in its window caption and sets the clock through "
+        "systemd-timedated, which asks polkit whether the user may.")
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+    # The Qt 6 and libsystemd runtime libraries, as dpkg-shlibdeps finds them in the binary.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # timedated sets the clock; xdg-open shows the manual.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "systemd, polkitd, xdg-utils")
+    set(CPACK_STRIP_FILES ON)
+    include(CPack)
+endfunction()
+cmake_language(DEFER CALL horavell_install_rules)
