@@ -8,6 +8,33 @@ if(NOT TARGET gtest)
 endif()
 include(GoogleTest)
 
+# A cross build runs its tests through CMAKE_CROSSCOMPILING_EMULATOR (Wine, for the mingw-w64
+# build) in one throw-away prefix per build tree. The "wine" fixture creates the prefix once
+# and keeps its wineserver running for the whole CTest run, then shuts it down.
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(HORAVELL_WINEPREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+endif()
+
+# horavell_use_wine(TEST ...): the tests run under Wine in the build tree's prefix.
+function(horavell_use_wine)
+    if(NOT DEFINED HORAVELL_WINEPREFIX)
+        return()
+    endif()
+    get_property(fixture GLOBAL PROPERTY HORAVELL_WINE_FIXTURE)
+    if(NOT fixture)
+        set_property(GLOBAL PROPERTY HORAVELL_WINE_FIXTURE ON)
+        set(script "${PROJECT_SOURCE_DIR}/tests/win32/wine-prefix.sh")
+        add_test(NAME wine_prefix_up COMMAND ${script} up)
+        add_test(NAME wine_prefix_down COMMAND ${script} down)
+        set_tests_properties(wine_prefix_up PROPERTIES FIXTURES_SETUP wine)
+        set_tests_properties(wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine)
+        set_property(TEST wine_prefix_up wine_prefix_down APPEND PROPERTY
+            ENVIRONMENT "WINEPREFIX=${HORAVELL_WINEPREFIX}")
+    endif()
+    set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "WINEPREFIX=${HORAVELL_WINEPREFIX}")
+endfunction()
+
 # horavell_test_suite(NAME SOURCES ... LIBS ...): one test executable, registered with CTest.
 # Natively each test case is its own CTest entry; a cross build runs the whole executable
 # through CMAKE_CROSSCOMPILING_EMULATOR as one entry.
@@ -18,6 +45,7 @@ function(horavell_test_suite name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} horavell_test_support GTest::gmock GTest::gtest_main)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${name} COMMAND ${name})
+        horavell_use_wine(${name})
     else()
         # A test that reached the system bus could ask the system's timedated to move the
         # machine's clock: the unit tests get a bus address where nothing listens.
