@@ -1,0 +1,539 @@
+#include "ui/Calibration.h"
+
+#include "core/Correction.h"
+#include "tests/unit/ui/DialogFixture.h"
+#include "toolkit/Edit.h"
+#include "toolkit/RadioButton.h"
+#include "toolkit/ScrollBar.h"
+#include "toolkit/Timer.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace horavell::test {
+namespace {
+
+// What the user puts into the dialog. The texts are typed keys ("\b" empties a field whose text
+// is selected); a field reached by Tab or shown with the focus has its text selected, so typing
+// replaces it.
+struct Entries {
+    bool loses = true;
+    std::string drift;
+    bool seconds = true;
+    std::string period;
+    bool days = true;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entries& e) {
+    return out << (e.loses ? "loses " : "gains ") << e.drift << (e.seconds ? " s" : " min")
+               << " every " << e.period << (e.days ? " day(s)" : " week(s)");
+}
+
+struct Calibration {
+    bool loses;
+    std::int32_t drift;
+    bool seconds;
+    std::int32_t period;
+    bool days;
+    bool operator==(const Calibration&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Calibration& c) {
+    return out << (c.loses ? "loses " : "gains ") << c.drift << (c.seconds ? " s" : " min")
+               << " every " << c.period << (c.days ? " day(s)" : " week(s)");
+}
+
+Calibration calibrationOf(const CorrectionState& state) {
+    return {state.CalibLoses, state.CalibDrift, state.CalibSeconds, state.CalibPeriod,
+            state.CalibDays};
+}
+
+void setCalibration(CorrectionState& state, const Calibration& c) {
+    state.CalibLoses = c.loses;
+    state.CalibDrift = c.drift;
+    state.CalibSeconds = c.seconds;
+    state.CalibPeriod = c.period;
+    state.CalibDays = c.days;
+}
+
+class CalibrationDialog : public DialogTest {
+protected:
+    CalibrationDialog() {
+        slider = new ScrollBar(owner);
+        slider->setName("MainScrollBar");
+        slider->setParent(owner);
+        slider->setParams(0, -5000, 5000);
+        slider->OnChange = [this](Component&) { ++sliderChanges; };
+    }
+
+    void openDialog() { open<TCalibrationForm>(state, *slider); }
+    TCalibrationForm& dialog() { return static_cast<TCalibrationForm&>(*openings.back().dialog); }
+
+    // Queues the entries as a user makes them, starting from the focus in DriftEdit as the
+    // dialog is shown.
+    void enter(const Entries& e) {
+        backend.typeText(e.drift);
+        backend.pressKey(Key::Tab);
+        backend.typeText(e.period);
+        backend.click(e.loses ? "LosesRadioButton" : "GainsRadioButton");
+        backend.click(e.seconds ? "SecondsRadioButton" : "MinutesRadioButton");
+        backend.click(e.days ? "DaysRadioButton" : "WeeksRadioButton");
+    }
+
+    // Text pasted through the field's context menu, which the key filter never sees.
+    void paste(Edit* TCalibrationForm::*field, const std::string& text) {
+        backend.call([this, field, text] { (dialog().*field)->textEdited(text); });
+    }
+
+    // The dialog's controls as the user sees them, while it is open.
+    struct Shown {
+        bool loses, gains, seconds, minutes, days, weeks;
+        std::string drift, period;
+        std::string focus;
+    };
+    void look(Shown& shown) {
+        backend.call([this, &shown] {
+            TCalibrationForm& d = dialog();
+            shown = {d.LosesRadioButton->Checked(),
+                     d.GainsRadioButton->Checked(),
+                     d.SecondsRadioButton->Checked(),
+                     d.MinutesRadioButton->Checked(),
+                     d.DaysRadioButton->Checked(),
+                     d.WeeksRadioButton->Checked(),
+                     d.DriftEdit->Text(),
+                     d.PeriodEdit->Text(),
+                     focusedName()};
+        });
+    }
+
+    CorrectionState state;
+    ScrollBar* slider = nullptr;
+    int sliderChanges = 0;
+};
+
+TEST_F(CalibrationDialog, ShowsTheEntriesWithTheFocusInTheDrift) {
+    const Calibration stored[] = {{true, 0, true, 1, true}, {false, -7, false, 0, false}};
+    for (const Calibration& c : stored) {
+        setCalibration(state, c);
+        Shown shown{};
+        openDialog();
+        look(shown);
+        backend.clickCloseBox();
+        backend.runQueued();
+
+        SCOPED_TRACE(::testing::PrintToString(c));
+        EXPECT_EQ(shown.loses, c.loses);
+        EXPECT_EQ(shown.gains, !c.loses);
+        EXPECT_EQ(shown.drift, std::to_string(c.drift));
+        EXPECT_EQ(shown.seconds, c.seconds);
+        EXPECT_EQ(shown.minutes, !c.seconds);
+        EXPECT_EQ(shown.period, std::to_string(c.period));
+        EXPECT_EQ(shown.days, c.days);
+        EXPECT_EQ(shown.weeks, !c.days);
+        EXPECT_EQ(shown.focus, "DriftEdit");
+    }
+}
+
+TEST_F(CalibrationDialog, IsPlacedAtItsScreenPositionWithItsFont) {
+    Rect bounds;
+    FormPosition position{};
+    Font font;
+    std::string caption;
+    openDialog();
+    backend.call([&] {
+        const HeadlessBackend::Rendered* shown = backend.rendered(dialog());
+        ASSERT_NE(shown, nullptr);
+        bounds = shown->bounds;
+        position = shown->formPosition;
+        font = shown->font;
+        caption = shown->text;
+    });
+    backend.pressKey(Key::Escape);
+    backend.runQueued();
+
+    EXPECT_EQ(caption, "Horavell - Calibration");
+    EXPECT_EQ(bounds, (Rect{208, 125, 436, 79}));
+    EXPECT_EQ(position, FormPosition::Designed);
+    EXPECT_EQ(font.name, "Arial");
+    EXPECT_EQ(font.height, 13);
+}
+
+TEST_F(CalibrationDialog, TabRunsThroughTheFieldsTheButtonsAndTheGroups) {
+    state.CalibLoses = false; // Tab lands on a group at its checked button
+    std::vector<std::string> focus;
+    openDialog();
+    for (int i = 0; i < 7; ++i) {
+        backend.pressKey(Key::Tab);
+        backend.call([&] { focus.push_back(focusedName()); });
+    }
+    backend.pressKey(Key::Escape);
+    backend.runQueued();
+
+    EXPECT_EQ(focus, (std::vector<std::string>{"PeriodEdit", "OKBitBtn", "CancelBitBtn",
+                                               "GainsRadioButton", "SecondsRadioButton",
+                                               "DaysRadioButton", "DriftEdit"}));
+}
+
+struct TableCase {
+    Entries entries;
+    int position; // where the slider ends
+};
+
+std::ostream& operator<<(std::ostream& out, const TableCase& c) {
+    return out << c.entries << " -> " << c.position;
+}
+
+class CalibrationTable : public CalibrationDialog,
+                         public ::testing::WithParamInterface<TableCase> {};
+
+// OK stores the entries and moves the slider to the rate they derive, rounded half to even and
+// clamped at the slider's end; the rate in force stays as it was.
+TEST_P(CalibrationTable, OkStoresTheEntriesAndMovesTheSlider) {
+    const TableCase& c = GetParam();
+    state.AppliedTweak = 12.7;
+    openDialog();
+    enter(c.entries);
+    backend.click("OKBitBtn");
+    backend.runQueued();
+
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].result, mrOk);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(slider->Position(), c.position);
+    EXPECT_EQ(sliderChanges, c.position == 0 ? 0 : 1);
+    EXPECT_EQ(calibrationOf(state),
+              (Calibration{c.entries.loses, std::stoi(c.entries.drift), c.entries.seconds,
+                           std::stoi(c.entries.period), c.entries.days}));
+    EXPECT_EQ(state.AppliedTweak, 12.7);
+}
+
+INSTANTIATE_TEST_SUITE_P(DriftsOverDaysAndWeeks, CalibrationTable,
+                         ::testing::Values(TableCase{{false, "5", true, "1", true}, -69},
+                                           TableCase{{true, "1", true, "1", true}, 14},
+                                           TableCase{{true, "2", true, "1", true}, 28},
+                                           TableCase{{true, "9", true, "1", true}, 125},
+                                           TableCase{{true, "3", true, "2", true}, 21},
+                                           TableCase{{true, "9", true, "2", true}, 62},   // 62.5
+                                           TableCase{{true, "27", true, "2", true}, 188}, // 187.5
+                                           TableCase{{true, "36", true, "1", true}, 500},
+                                           TableCase{{false, "30", true, "1", false}, -60},
+                                           TableCase{{true, "1", false, "1", false}, 119},
+                                           TableCase{{false, "1", false, "1", true}, -833},
+                                           TableCase{{true, "5", false, "1", true}, 4167},
+                                           TableCase{{true, "10", false, "1", true},
+                                                     5000}, // 8333 asked
+                                           TableCase{{true, "0", true, "1", true}, 0},
+                                           TableCase{{true, "1", true, "2000000", true}, 0}));
+
+// The entries stored before the failing step stay stored; the slider moves only when all went
+// well. Each case starts from the calibration below, unlike every entry the cases make.
+constexpr Calibration Before{true, 4, true, 3, true};
+
+struct FailureCase {
+    Entries entries;
+    std::optional<std::string> pastedDrift;
+    std::string box; // "" for none
+    int stored;      // how many entries, in the order OK reads them, were stored
+    int position;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
+    return out << c.entries << (c.pastedDrift ? " pasted drift '" + *c.pastedDrift + "'" : "")
+               << " -> '" << c.box << "'";
+}
+
+class CalibrationFailure : public CalibrationDialog,
+                           public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CalibrationFailure, ShowsOneErrorBoxAndStillClosesWithOk) {
+    const FailureCase& c = GetParam();
+    setCalibration(state, Before);
+    slider->setPosition(300);
+    sliderChanges = 0;
+    openDialog();
+    enter(c.entries);
+    if (c.pastedDrift)
+        paste(&TCalibrationForm::DriftEdit, *c.pastedDrift);
+    backend.click("OKBitBtn");
+    if (!c.box.empty())
+        backend.answerMessageBox();
+    backend.runQueued();
+
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].result, mrOk);
+    if (c.box.empty()) {
+        EXPECT_TRUE(boxTexts().empty());
+    } else {
+        ASSERT_EQ(backend.messageBoxes().size(), 1u);
+        EXPECT_EQ(backend.messageBoxes()[0].title, "Horavell");
+        EXPECT_EQ(backend.messageBoxes()[0].text, c.box);
+        EXPECT_EQ(backend.messageBoxes()[0].icon, MessageBoxIcon::Error);
+    }
+    const std::string drift = c.pastedDrift.value_or(c.entries.drift);
+    Calibration expected = Before;
+    if (c.stored >= 1)
+        expected.loses = c.entries.loses;
+    if (c.stored >= 2)
+        expected.drift = std::stoi(drift);
+    if (c.stored >= 3)
+        expected.seconds = c.entries.seconds;
+    if (c.stored >= 4)
+        expected.period = std::stoi(c.entries.period);
+    if (c.stored >= 5)
+        expected.days = c.entries.days;
+    EXPECT_EQ(calibrationOf(state), expected);
+    EXPECT_EQ(slider->Position(), c.position);
+    EXPECT_EQ(sliderChanges, c.position == 300 ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailureTable, CalibrationFailure,
+    ::testing::Values(
+        FailureCase{
+            {false, "\b", false, "2", false}, {}, "'' is not a valid integer value.", 1, 300},
+        FailureCase{{false, "1", false, "2", false},
+                    "12abc",
+                    "'12abc' is not a valid integer value.",
+                    1,
+                    300},
+        FailureCase{{false, "2147483648", false, "2", false},
+                    {},
+                    "'2147483648' is not a valid integer value.",
+                    1,
+                    300},
+        FailureCase{
+            {false, "5", false, "\b", false}, {}, "'' is not a valid integer value.", 3, 300},
+        FailureCase{{false, "5", false, "99999999999", false},
+                    {},
+                    "'99999999999' is not a valid integer value.",
+                    3,
+                    300},
+        FailureCase{
+            {false, "5", false, "0", false}, {}, "Floating point division by zero.", 5, 300},
+        FailureCase{
+            {false, "0", false, "0", false}, {}, "Invalid floating point operation.", 5, 300},
+        // Millions of minutes a day: the slider position would not fit 32 bits.
+        FailureCase{{false, "2147483647", false, "1", true},
+                    {},
+                    "Invalid floating point operation.",
+                    5,
+                    300},
+        // Far beyond the slider's range, but a position: the slider stops at its end.
+        FailureCase{{false, "100000", false, "1", false}, {}, "", 5, -5000}));
+
+struct DriftText {
+    std::string text;
+    std::optional<std::int32_t> value; // none: not a valid integer
+};
+
+std::ostream& operator<<(std::ostream& out, const DriftText& c) {
+    return out << "'" << c.text << "'";
+}
+
+class CalibrationDriftText : public CalibrationDialog,
+                             public ::testing::WithParamInterface<DriftText> {};
+
+// Pasted text reaches OK unfiltered: it is read as a 32-bit decimal integer with leading blanks
+// and a sign, and nothing else.
+TEST_P(CalibrationDriftText, IsReadAsADecimalInteger) {
+    const DriftText& c = GetParam();
+    setCalibration(state, Before);
+    state.CalibPeriod = 1000000; // so that even the largest drift gives a slider position
+    openDialog();
+    paste(&TCalibrationForm::DriftEdit, c.text);
+    backend.click("OKBitBtn");
+    if (!c.value)
+        backend.answerMessageBox();
+    backend.runQueued();
+
+    if (c.value) {
+        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_EQ(state.CalibDrift, *c.value);
+    } else {
+        EXPECT_EQ(boxTexts(),
+                  std::vector<std::string>{"'" + c.text + "' is not a valid integer value."});
+        EXPECT_EQ(state.CalibDrift, Before.drift);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PastedTexts, CalibrationDriftText,
+    ::testing::Values(DriftText{" 7", 7}, DriftText{"   +7", 7}, DriftText{"-5", -5},
+                      DriftText{"-0", 0}, DriftText{"007", 7}, DriftText{"2147483647", 2147483647},
+                      DriftText{"-2147483647", -2147483647}, DriftText{"-2147483648", {}},
+                      DriftText{"", {}}, DriftText{"   ", {}}, DriftText{"+", {}},
+                      DriftText{"-", {}}, DriftText{"- 5", {}}, DriftText{"7 ", {}},
+                      DriftText{"1 2", {}}, DriftText{"\t7", {}}, DriftText{"$10", {}},
+                      DriftText{"0x10", {}}, DriftText{"1e3", {}}, DriftText{"4.0", {}},
+                      DriftText{"99999999999999999999", {}}));
+
+class CalibrationKeyFilter : public CalibrationDialog,
+                             public ::testing::WithParamInterface<bool> {};
+
+// Only digits and backspace get into a field; every other character, the clipboard and undo
+// shortcuts among them, is dropped before the field sees it.
+TEST_P(CalibrationKeyFilter, LetsOnlyDigitsAndBackspaceIntoTheField) {
+    const bool period = GetParam();
+    backend.clipboard = "99";
+    openDialog();
+    if (period)
+        backend.pressKey(Key::Tab);
+    backend.typeText("12");
+    backend.typeText("aZ-+. ,\x16\x03\x18\x1a\x01\x7f");
+    backend.pressKey(letterKey('V'), ssCtrl);
+    backend.typeText("\b3");
+    backend.click("OKBitBtn");
+    backend.runQueued();
+
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(period ? state.CalibPeriod : state.CalibDrift, 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFields, CalibrationKeyFilter, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "Period" : "Drift"; });
+
+struct Closer {
+    const char* name;
+    std::function<void(HeadlessBackend&)> close;
+};
+
+class CalibrationCancel : public CalibrationDialog, public ::testing::WithParamInterface<Closer> {};
+
+TEST_P(CalibrationCancel, StoresNothingAndTheNextOpeningShowsTheOldEntries) {
+    slider->setPosition(-40);
+    sliderChanges = 0;
+    openDialog();
+    enter({false, "30", false, "2", false});
+    GetParam().close(backend);
+    Shown next{};
+    openDialog();
+    look(next);
+    backend.pressKey(Key::Escape);
+    backend.runQueued();
+
+    ASSERT_EQ(openings.size(), 2u);
+    EXPECT_EQ(openings[0].result, mrCancel);
+    EXPECT_EQ(calibrationOf(state), (Calibration{true, 0, true, 1, true}));
+    EXPECT_EQ(slider->Position(), -40);
+    EXPECT_EQ(sliderChanges, 0);
+    EXPECT_TRUE(next.loses && next.seconds && next.days);
+    EXPECT_EQ(next.drift, "0");
+    EXPECT_EQ(next.period, "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRoad, CalibrationCancel,
+    ::testing::Values(Closer{"CancelClicked", [](HeadlessBackend& b) { b.click("CancelBitBtn"); }},
+                      Closer{"Escape", [](HeadlessBackend& b) { b.pressKey(Key::Escape); }},
+                      Closer{"CloseBox", [](HeadlessBackend& b) { b.clickCloseBox(); }},
+                      Closer{"AltC", [](HeadlessBackend& b) { b.pressKey(letterKey('C'), ssAlt); }},
+                      Closer{"EnterOnCancel",
+                             [](HeadlessBackend& b) {
+                                 b.click("DriftEdit");
+                                 for (int i = 0; i < 3; ++i)
+                                     b.pressKey(Key::Tab);
+                                 b.pressKey(Key::Enter);
+                             }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CalibrationDialog, EnterInAFieldIsOk) {
+    openDialog();
+    backend.typeText("36");
+    backend.pressKey(Key::Enter);
+    backend.runQueued();
+
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].result, mrOk);
+    EXPECT_EQ(slider->Position(), 500);
+}
+
+TEST_F(CalibrationDialog, APeriodOfZeroIsShownNextTimeAndFailsAgain) {
+    Shown next{};
+    openDialog();
+    backend.typeText("5");
+    backend.pressKey(Key::Tab);
+    backend.typeText("0");
+    backend.click("OKBitBtn");
+    backend.answerMessageBox();
+    openDialog();
+    look(next);
+    backend.click("OKBitBtn");
+    backend.answerMessageBox();
+    backend.runQueued();
+
+    EXPECT_EQ(next.drift, "5");
+    EXPECT_EQ(next.period, "0");
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Floating point division by zero.",
+                                                    "Floating point division by zero."}));
+    EXPECT_EQ(slider->Position(), 0);
+    EXPECT_EQ(openings.size(), 2u);
+}
+
+TEST_F(CalibrationDialog, EachOpeningIsANewInstanceReleasedAfterItCloses) {
+    openDialog();
+    backend.pressKey(Key::Escape);
+    openDialog();
+    backend.pressKey(Key::Escape);
+    backend.runQueued();
+
+    ASSERT_EQ(openings.size(), 2u);
+    EXPECT_TRUE(openings[0].alive.expired());
+    EXPECT_TRUE(openings[1].alive.expired());
+}
+
+// The owner's timer goes on ticking while the dialog waits for the user.
+class CalibrationWhileTicking : public CalibrationDialog {
+protected:
+    CalibrationWhileTicking() {
+        timer = new Timer(owner);
+        timer->setEnabled(false);
+        timer->setInterval(1000);
+        timer->OnTimer = [this](Component&) {
+            ++ticks;
+            if (closeOnTick)
+                owner->Close();
+        };
+        timer->setEnabled(true);
+    }
+
+    Timer* timer = nullptr;
+    int ticks = 0;
+    bool closeOnTick = false;
+};
+
+TEST_F(CalibrationWhileTicking, TicksArriveAndTheDialogStaysOpen) {
+    openDialog();
+    backend.typeText("36");
+    backend.advance(3000);
+    backend.click("OKBitBtn");
+    backend.runQueued();
+
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(openings[0].result, mrOk);
+    EXPECT_EQ(slider->Position(), 500);
+}
+
+// A tick that closes the program (Auto Closedown after a posting) ends the dialog as cancelled.
+TEST_F(CalibrationWhileTicking, AClosingTickCancelsTheDialog) {
+    closeOnTick = true;
+    openDialog();
+    backend.typeText("36");
+    backend.advance(1000);
+    backend.runQueued();
+
+    EXPECT_EQ(ticks, 1);
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].result, mrCancel);
+    EXPECT_TRUE(openings[0].alive.expired());
+    EXPECT_EQ(state.CalibDrift, 0);
+    EXPECT_EQ(slider->Position(), 0);
+}
+
+} // namespace
+} // namespace horavell::test

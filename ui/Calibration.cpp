@@ -1,0 +1,154 @@
+#include "ui/Calibration.h"
+
+#include "core/Errors.h"
+#include "toolkit/BitBtn.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Label.h"
+#include "toolkit/Panel.h"
+#include "toolkit/RadioButton.h"
+#include "toolkit/ScrollBar.h"
+#include "ui/Layout.h"
+#include "ui/Pictures.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace horavell {
+
+namespace {
+
+// A borderless panel that holds one of the sentence's two-way choices.
+Panel* choicePanel(Form& form, const char* name, Rect bounds, int tabOrder) {
+    auto* panel = place<Panel>(form, form, name, bounds);
+    panel->setBevelOuter(BevelCut::None);
+    panel->setBevelInner(BevelCut::None);
+    panel->setTabOrder(tabOrder);
+    return panel;
+}
+
+RadioButton* choice(Form& form, Panel& panel, const char* name, Rect bounds, const char* caption,
+                    int tabOrder) {
+    auto* button = place<RadioButton>(form, panel, name, bounds, caption);
+    button->setTabOrder(tabOrder);
+    return button;
+}
+
+Label* sentenceLabel(Form& form, const char* name, Rect bounds, const char* caption) {
+    auto* label = place<Label>(form, form, name, bounds, caption);
+    label->setAutoSize(false);
+    return label;
+}
+
+// The typed keys keep both fields to digits, but text pasted through a field's context menu
+// does not pass the filter, so a field may hold anything by the time OK reads it. Accepted:
+// leading blanks, an optional sign, decimal digits and nothing after them, of a magnitude up to
+// 2,147,483,647.
+std::int32_t fieldInteger(const Edit& field) {
+    const std::string& text = field.Text();
+    const auto invalid = [&] {
+        return EConvertError("'" + text + "' is not a valid integer value");
+    };
+    std::size_t at = text.find_first_not_of(' ');
+    if (at == std::string::npos)
+        throw invalid();
+    const bool negative = text[at] == '-';
+    if (text[at] == '-' || text[at] == '+')
+        ++at;
+    if (at == text.size())
+        throw invalid();
+    std::int64_t magnitude = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            throw invalid();
+        magnitude = magnitude * 10 + (text[at] - '0');
+        if (magnitude > std::numeric_limits<std::int32_t>::max())
+            throw invalid();
+    }
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+} // namespace
+
+TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state, ScrollBar& slider)
+    : Form(owner), m_state(state), m_slider(slider) {
+    setName("CalibrationForm");
+    setCaption("Horavell - Calibration");
+    setClientWidth(436);
+    setClientHeight(79);
+    setPosition(FormPosition::Designed);
+    setLeft(208);
+    setTop(125);
+    setFont({"Arial", 13});
+
+    // Placed in the order the sentence reads; the tab order is set apart from it.
+    CalibLabel1 = sentenceLabel(*this, "CalibLabel1", {4, 17, 118, 23}, "My computer clock ");
+    Panel1 = choicePanel(*this, "Panel1", {120, 8, 57, 41}, 4);
+    LosesRadioButton = choice(*this, *Panel1, "LosesRadioButton", {2, 1, 49, 17}, "loses", 0);
+    GainsRadioButton = choice(*this, *Panel1, "GainsRadioButton", {2, 20, 53, 17}, "gains", 1);
+    DriftEdit = place<Edit>(*this, *this, "DriftEdit", {180, 16, 29, 24});
+    DriftEdit->setTabOrder(0);
+    Panel2 = choicePanel(*this, "Panel2", {212, 8, 81, 41}, 5);
+    SecondsRadioButton =
+        choice(*this, *Panel2, "SecondsRadioButton", {2, 1, 79, 17}, "second(s)", 0);
+    MinutesRadioButton =
+        choice(*this, *Panel2, "MinutesRadioButton", {2, 20, 79, 17}, "minute(s)", 1);
+    CalibLabel2 = sentenceLabel(*this, "CalibLabel2", {296, 17, 33, 20}, "every");
+    PeriodEdit = place<Edit>(*this, *this, "PeriodEdit", {332, 16, 29, 24});
+    PeriodEdit->setTabOrder(1);
+    Panel3 = choicePanel(*this, "Panel3", {364, 8, 71, 41}, 6);
+    DaysRadioButton = choice(*this, *Panel3, "DaysRadioButton", {2, 1, 67, 17}, "day(s)", 0);
+    WeeksRadioButton = choice(*this, *Panel3, "WeeksRadioButton", {2, 20, 67, 17}, "week(s)", 1);
+    OKBitBtn = place<BitBtn>(*this, *this, "OKBitBtn", {4, 52, 75, 25}, "&OK");
+    OKBitBtn->setKind(BitBtnKind::OK);
+    OKBitBtn->setGlyph(okGlyph());
+    OKBitBtn->setNumGlyphs(2);
+    OKBitBtn->setTabOrder(2);
+    CancelBitBtn = place<BitBtn>(*this, *this, "CancelBitBtn", {88, 52, 75, 25}, "&Cancel");
+    CancelBitBtn->setKind(BitBtnKind::Cancel);
+    CancelBitBtn->setGlyph(cancelGlyph());
+    CancelBitBtn->setNumGlyphs(2);
+    CancelBitBtn->setTabOrder(3);
+
+    OnShow = [this](Component& sender) { FormShow(sender); };
+    DriftEdit->OnKeyPress = [this](Component& sender, char& key) { EditKeyPress(sender, key); };
+    PeriodEdit->OnKeyPress = DriftEdit->OnKeyPress;
+    OKBitBtn->OnClick = [this](Component& sender) { OKBitBtnClick(sender); };
+    CancelBitBtn->OnClick = [this](Component& sender) { CancelBitBtnClick(sender); };
+}
+
+void TCalibrationForm::FormShow(Component&) {
+    (m_state.CalibLoses ? LosesRadioButton : GainsRadioButton)->setChecked(true);
+    DriftEdit->setText(std::to_string(m_state.CalibDrift));
+    (m_state.CalibSeconds ? SecondsRadioButton : MinutesRadioButton)->setChecked(true);
+    PeriodEdit->setText(std::to_string(m_state.CalibPeriod));
+    (m_state.CalibDays ? DaysRadioButton : WeeksRadioButton)->setChecked(true);
+}
+
+// Control characters are discarded too, so that Ctrl+V and the other clipboard and undo
+// shortcuts cannot bring anything but digits into the fields.
+void TCalibrationForm::EditKeyPress(Component&, char& key) {
+    if ((key < '0' || key > '9') && key != '\b')
+        key = 0;
+}
+
+// The button has already set the result OK, so the dialog closes when this ends, also after a
+// failure. Each entry is stored as soon as it is read: a failure leaves the earlier ones stored
+// and the slider where it was.
+void TCalibrationForm::OKBitBtnClick(Component&) {
+    m_state.CalibLoses = LosesRadioButton->Checked();
+    m_state.CalibDrift = fieldInteger(*DriftEdit);
+    m_state.CalibSeconds = SecondsRadioButton->Checked();
+    m_state.CalibPeriod = fieldInteger(*PeriodEdit);
+    m_state.CalibDays = DaysRadioButton->Checked();
+    const double rate =
+        CalibrationToTweak(m_state.CalibLoses, m_state.CalibDrift, m_state.CalibSeconds,
+                           m_state.CalibPeriod, m_state.CalibDays);
+    m_slider.setPosition(TweakToPosition(rate, m_slider.Max()));
+}
+
+void TCalibrationForm::CancelBitBtnClick(Component&) {
+    Close();
+}
+
+} // namespace horavell
