@@ -18,10 +18,11 @@ Control::~Control() {
         child->releasePeers();
         child->m_parent = nullptr;
     }
-    if (Form* form = parentForm(); form && form != this)
-        form->controlGone(this);
-    if (m_parent)
+    if (m_parent) {
+        if (Form* form = parentForm())
+            form->controlGone(this);
         std::erase(m_parent->m_controls, this);
+    }
     m_peer.reset();
 }
 
