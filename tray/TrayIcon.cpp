@@ -1,0 +1,227 @@
+#include "tray/TrayIcon.h"
+
+#include "core/Errors.h"
+#include "toolkit/Application.h"
+#include "toolkit/Menu.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace horavell {
+
+namespace {
+
+// The mouse messages that the callback message carries in lParam.
+constexpr std::intptr_t WM_LBUTTONUP = 514;
+constexpr std::intptr_t WM_LBUTTONDBLCLK = 515;
+constexpr std::intptr_t WM_RBUTTONUP = 517;
+
+// The tray component's hold on one of the application's notifications. It keeps the handler it
+// replaced, so that the component can hand it back, and so that a hook left behind by a
+// component that is gone (a later one had taken the notification over, then handed this hook
+// back) passes the notification on instead of calling into a destroyed object.
+struct NotificationHook {
+    TTrayIcon* tray;
+    std::weak_ptr<void> alive;
+    void (TTrayIcon::*handler)(Component&);
+    NotifyEvent previous;
+
+    void operator()(Component& sender) const {
+        if (!alive.expired())
+            (tray->*handler)(sender);
+        else if (previous)
+            previous(sender);
+    }
+};
+
+// Gives the notification back to the handler the hook replaced, if this component's hook still
+// holds it.
+void handBack(NotifyEvent& notification, const TTrayIcon* tray) {
+    const auto* hook = notification.target<NotificationHook>();
+    if (hook && hook->tray == tray) {
+        NotifyEvent previous = hook->previous;
+        notification = std::move(previous);
+    }
+}
+
+} // namespace
+
+TTrayIcon::TTrayIcon(Component* owner, ShellNotifyPort& shell, OsVersionPort& osVersion)
+    : Component(owner), m_shell(shell), m_designMode(Designing()) {
+    Application& app = application();
+    m_icon.Assign(app.Icon());
+    TrayAvailable = osVersion.majorVersion() >= 4;
+    AddPending = true;
+    if (m_designMode)
+        return;
+
+    TrayData = {};
+    TrayWindow = app.allocateMessageWindow(
+        [this](std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+            return TrayWindowProc(msg, wParam, lParam);
+        });
+    TrayData.cbSize = TrayDataSize;
+    TrayData.hWnd = TrayWindow;
+    TrayData.hIcon = m_icon.Handle();
+    TrayData.uFlags = NotifyIconFlags::Message | NotifyIconFlags::Icon;
+    TrayData.uCallbackMessage = CallbackMessage;
+    // Hint is always empty here; the tip starts as the application's title.
+    setTip(m_hint.empty() ? app.Title() : m_hint);
+
+    takeNotifications();
+    AppMinimized = app.windowMinimized();
+    if (m_active && AppMinimized)
+        ShowInTray();
+}
+
+TTrayIcon::~TTrayIcon() {
+    if (m_active)
+        RemoveFromTray();
+    if (!m_designMode) {
+        Application& app = application();
+        app.releaseMessageWindow(TrayWindow);
+        handBackNotifications();
+    }
+}
+
+void TTrayIcon::setActive(bool value) {
+    m_active = value;
+    if (m_designMode)
+        return;
+    if (m_active && (AppMinimized || m_separateIcon))
+        ShowInTray();
+    else
+        RemoveFromTray();
+}
+
+void TTrayIcon::setSeparateIcon(bool value) {
+    m_separateIcon = value;
+    if (m_designMode)
+        return;
+    if (m_separateIcon) {
+        if (m_active)
+            ShowInTray();
+    } else if (m_active && !AppMinimized) {
+        RemoveFromTray();
+    }
+}
+
+void TTrayIcon::setHint(const std::string& value) {
+    if (value == m_hint)
+        return;
+    m_hint = value;
+    if (m_designMode)
+        return;
+    // No fall-back to the title here: an empty hint means no tip.
+    setTip(m_hint);
+    RefreshTray();
+}
+
+void TTrayIcon::setIcon(const horavell::Icon& value) {
+    if (&value == &m_icon)
+        return;
+    m_icon.Assign(value);
+    TrayData.hIcon = value.Handle();
+    RefreshTray();
+}
+
+void TTrayIcon::setTip(const std::string& text) {
+    std::memset(TrayData.szTip, 0, sizeof TrayData.szTip);
+    const std::size_t length = std::min(text.size(), sizeof TrayData.szTip - 1);
+    std::memcpy(TrayData.szTip, text.data(), length);
+    if (text.empty())
+        TrayData.uFlags &= ~NotifyIconFlags::Tip;
+    else
+        TrayData.uFlags |= NotifyIconFlags::Tip;
+}
+
+void TTrayIcon::ShowInTray() {
+    if (!(m_active && TrayAvailable && AddPending))
+        return;
+    if (!m_shell.notifyIcon(ShellMessage::Add, TrayData))
+        throw EOutOfResources("Cannot create shell notification icon");
+    AddPending = false;
+}
+
+void TTrayIcon::RemoveFromTray() {
+    // Sent also when no icon is shown: the shell's refusal is harmless then.
+    if (TrayAvailable)
+        m_shell.notifyIcon(ShellMessage::Delete, TrayData);
+    AddPending = true;
+}
+
+void TTrayIcon::RefreshTray() {
+    if (m_active && TrayAvailable && !m_designMode)
+        m_shell.notifyIcon(ShellMessage::Modify, TrayData);
+}
+
+std::intptr_t TTrayIcon::TrayWindowProc(std::uint32_t msg, std::uintptr_t wParam,
+                                        std::intptr_t lParam) {
+    if (msg != CallbackMessage)
+        return application().defaultWindowProc(TrayWindow, msg, wParam, lParam);
+    switch (lParam) {
+    case WM_LBUTTONUP:
+        if (OnClick)
+            OnClick(*this);
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (OnDblClick)
+            OnDblClick(*this);
+        break;
+    case WM_RBUTTONUP:
+        HandleRightButton();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TTrayIcon::HandleRightButton() {
+    Application& app = application();
+    const Point cursor = app.cursorPos();
+    // While the window is visible the user reaches the program there, not through the menu.
+    if (m_popupMenu && (!app.windowVisible() || m_separateIcon))
+        m_popupMenu->Popup(cursor.x, cursor.y);
+    if (OnRightClick)
+        OnRightClick(*this, MouseButton::Right, ssNone, cursor.x, cursor.y);
+}
+
+void TTrayIcon::ApplicationMinimized(Component& sender) {
+    if (m_active) {
+        application().showWindow(AppWindowCommand::Hide);
+        if (AddPending)
+            ShowInTray();
+    }
+    AppMinimized = true;
+    if (OnMinimize)
+        OnMinimize(sender);
+}
+
+void TTrayIcon::ApplicationRestored(Component& sender) {
+    if (m_active) {
+        application().showWindow(AppWindowCommand::Restore);
+        if (!m_separateIcon)
+            RemoveFromTray();
+    }
+    if (OnRestore)
+        OnRestore(sender);
+    // Only now: a handler of OnRestore still sees the application as minimised.
+    AppMinimized = false;
+}
+
+void TTrayIcon::takeNotifications() {
+    Application& app = application();
+    app.OnMinimize = NotificationHook{this, lifetime(), &TTrayIcon::ApplicationMinimized,
+                                      std::move(app.OnMinimize)};
+    app.OnRestore = NotificationHook{this, lifetime(), &TTrayIcon::ApplicationRestored,
+                                     std::move(app.OnRestore)};
+}
+
+void TTrayIcon::handBackNotifications() {
+    Application& app = application();
+    handBack(app.OnMinimize, this);
+    handBack(app.OnRestore, this);
+}
+
+} // namespace horavell
