@@ -224,12 +224,14 @@ TEST_F(CorrectionTick, ACorrectionOutsideTheCalendarFailsBeforeTheClockIsSet) {
         SystemTime reading;
         double rate;
         bool firstTick;
+        const char* error;
     };
+    const char* const invalid = "Invalid floating point operation";
     const Case cases[] = {
-        {makeTime(9999, 12, 31, 23, 59, 59), 5000, false},
-        {makeTime(1, 1, 1, 0, 0, 1), -5000, false},
-        {makeTime(2024, 3, 5), 1e300, false},
-        {makeTime(2024, 3, 5), -1e308, true}, // times 72 overflows
+        {makeTime(9999, 12, 31, 23, 59, 59), 5000, false, invalid},
+        {makeTime(1, 1, 1, 0, 0, 1), -5000, false, invalid},
+        {makeTime(2024, 3, 5), 1e300, false, invalid},
+        {makeTime(2024, 3, 5), -1e308, true, "Floating point overflow"}, // times 72
     };
     for (const auto& c : cases) {
         clock.setUtc(c.reading);
@@ -239,15 +241,15 @@ TEST_F(CorrectionTick, ACorrectionOutsideTheCalendarFailsBeforeTheClockIsSet) {
         state.FirstTick = c.firstTick;
         state.LastPostTime = localNow() - 1;
         state.AppliedTweak = c.rate;
-        EXPECT_THROW(tick(), Error);
+        try {
+            tick();
+            ADD_FAILURE() << "no error for " << c.rate;
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), c.error) << c.rate;
+        }
         EXPECT_TRUE(clock.setCalls.empty());
         EXPECT_EQ(state.LastPostTick, clock.tickCount);
     }
-    clock.setUtc(makeTime(9999, 12, 31, 23, 59, 59));
-    state.AppliedTweak = 5000;
-    state.FirstTick = false;
-    state.LastPostTick = 0;
-    EXPECT_THROW(tick(), EInvalidOp);
 }
 
 // Auto Closedown closes after the first regular posting, whether or not it set the clock; the
