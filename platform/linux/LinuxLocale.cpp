@@ -48,19 +48,32 @@ std::vector<Piece> pieces(const std::string& format) {
     return result;
 }
 
-// The format with %T, %R and %r written out; %r at most once, so that a locale whose AM/PM
-// format names %r again cannot loop.
+// What the composite conversions %T, %R and %r stand for; empty for any other.
+std::string standsFor(char conversion, const std::string& amPmFormat) {
+    switch (conversion) {
+    case 'T':
+        return "%H:%M:%S";
+    case 'R':
+        return "%H:%M";
+    case 'r':
+        // A locale whose AM/PM format names %r again would loop; it gets the POSIX form.
+        if (amPmFormat.empty() || amPmFormat.find("%r") != std::string::npos) {
+            return "%I:%M:%S %p";
+        }
+        return amPmFormat;
+    default:
+        return {};
+    }
+}
+
+// The format with %T, %R and %r written out ("%%" stays as it is).
 std::string expanded(const std::string& format, const std::string& amPmFormat) {
     std::string result;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size()) {
-            const char next = format[i + 1];
-            if (next == 'T' || next == 'R' || next == 'r') {
-                result += next == 'T'   ? "%H:%M:%S"
-                          : next == 'R' ? "%H:%M"
-                          : amPmFormat.empty() || amPmFormat.find("%r") != std::string::npos
-                              ? "%I:%M:%S %p"
-                              : expanded(amPmFormat, "");
+            const std::string composite = standsFor(format[i + 1], amPmFormat);
+            if (!composite.empty()) {
+                result += expanded(composite, {});
                 ++i;
                 continue;
             }
