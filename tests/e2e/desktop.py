@@ -1,0 +1,304 @@
+"""A virtual desktop for running the real Linux program as a user would: Xvfb on a free
+display, the trayer tray host, xdotool for the mouse and keyboard, ImageMagick's import for
+screenshots, and a private bus with the test time service (testbus.py) in place of the system
+bus. Used by the end-to-end tests, the start script's no-display road and the footprint
+benchmark.
+
+Nothing here reaches the system bus: every program run gets DBUS_SYSTEM_BUS_ADDRESS of a
+TestBus, and no session bus (the tray then works through XEmbed, which trayer hosts).
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from testbus import TestBus, wait_until
+
+TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "identify")
+
+
+def missing_tools():
+    """The desktop tools that are not installed."""
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+def boot_seconds():
+    """How long the system has been up, as CLOCK_BOOTTIME counts it (seconds)."""
+    return time.clock_gettime(time.CLOCK_BOOTTIME)
+
+
+def time_namespace_works():
+    """Whether unshare can start a program in a time namespace whose boot clock runs ahead.
+    Such a namespace offsets CLOCK_BOOTTIME and CLOCK_MONOTONIC for the program only; the
+    system's clock (CLOCK_REALTIME) cannot be moved by it."""
+    if shutil.which("unshare") is None:
+        return False
+    probe = subprocess.run(["unshare", "--time", "--boottime", "3600", "cat", "/proc/uptime"],
+                           capture_output=True, text=True)
+    if probe.returncode != 0:
+        return False
+    return float(probe.stdout.split()[0]) > boot_seconds() + 3000
+
+
+class VirtualDesktop:
+    """Xvfb on a display that it finds free, with trayer docked at the top right. Use as a
+    context manager; stop() ends both."""
+
+    def __init__(self, width=1024, height=768, tray=True):
+        self.size = (width, height)
+        self.tray = tray
+        self.display = None
+        self.processes = []
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        with os.fdopen(read_end) as displayfd:
+            number = displayfd.readline().strip()
+        if not number:
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        if self.tray:
+            self.processes.append(subprocess.Popen(
+                ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                 "--height", "32", "--transparent", "false", "--tint", "0xd4d0c8",
+                 "--SetDockType", "true", "--expand", "true"],
+                env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True))
+            if not wait_until(lambda: self.search("--class", "trayer"), 10):
+                self.stop()
+                raise RuntimeError("trayer did not start")
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.processes = []
+
+    def environment(self, base=None):
+        env = dict(os.environ if base is None else base)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def run(self, *command, check=True):
+        """Runs an X client on this display and returns its output."""
+        result = subprocess.run(list(command), env=self.environment(), capture_output=True,
+                                text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{command[0]} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    # Windows.
+
+    def search(self, *criteria):
+        """Window ids that xdotool finds with these criteria, e.g. ("--name", "^Horavell")."""
+        result = subprocess.run(["xdotool", "search", *criteria], env=self.environment(),
+                                capture_output=True, text=True, timeout=30)
+        return [int(line) for line in result.stdout.split()]
+
+    def visible(self, name_pattern, pid=None):
+        criteria = ["--onlyvisible", "--name", name_pattern]
+        if pid is not None:
+            criteria = ["--all", "--pid", str(pid)] + criteria
+        return self.search(*criteria)
+
+    def name(self, window):
+        result = subprocess.run(["xdotool", "getwindowname", str(window)],
+                                env=self.environment(), capture_output=True, text=True,
+                                timeout=30)
+        return result.stdout.rstrip("\n") if result.returncode == 0 else None
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window, x and y on the screen."""
+        info = self.run("xwininfo", "-id", str(window))
+        values = {key: int(re.search(rf"{key}:\s+(-?\d+)", info).group(1))
+                  for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                              "Height")}
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                values["Width"], values["Height"])
+
+    def is_viewable(self, window):
+        result = subprocess.run(["xwininfo", "-id", str(window)], env=self.environment(),
+                                capture_output=True, text=True, timeout=30)
+        return result.returncode == 0 and "IsViewable" in result.stdout
+
+    def tray_icons(self):
+        """The windows docked in trayer: its panel's children that are larger than a pixel."""
+        tree = self.run("xwininfo", "-root", "-tree")
+        icons = []
+        inside_panel = None
+        for line in tree.splitlines():
+            depth = len(line) - len(line.lstrip())
+            match = re.match(r'\s+(0x[0-9a-f]+) (.*?): \(.*\)\s+(\d+)x(\d+)\+', line)
+            if not match:
+                continue
+            window, name = int(match.group(1), 16), match.group(2)
+            width, height = int(match.group(3)), int(match.group(4))
+            if name == '"panel"':
+                inside_panel = depth
+            elif inside_panel is not None and depth <= inside_panel:
+                inside_panel = None
+            elif inside_panel is not None and width > 1 and height > 1:
+                icons.append(window)
+        return [icon for icon in icons if self.is_viewable(icon)]
+
+    # The user.
+
+    def click(self, window, x, y, button=1):
+        """A click at (x, y) inside `window`."""
+        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
+                 "click", str(button))
+
+    def keys(self, *keys):
+        """Key presses (xdotool names: Return, Escape, Tab, BackSpace, t, ...) to the window
+        that has the keyboard."""
+        self.run("xdotool", "key", "--delay", "50", *keys)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "50", text)
+
+    def focus(self, window):
+        self.run("xdotool", "windowfocus", "--sync", str(window))
+
+    # Pictures.
+
+    def screenshot(self, window, path):
+        """Saves a picture of `window` and returns (width, height, distinct colours)."""
+        self.run("import", "-window", str(window), str(path))
+        width, height, colours = self.run("identify", "-format", "%w %h %k", str(path)).split()
+        return int(width), int(height), int(colours)
+
+
+class ProgramRun:
+    """One run of the program on a VirtualDesktop against a TestBus, with its settings in a
+    folder of its own (XDG_CONFIG_HOME), the C locale and UTC. Use as a context manager; the
+    program is killed at the end if it is still running.
+
+    uptime: the seconds since system start that the program's boot clock (its tick count)
+    shows at start, through a time namespace (see time_namespace_works); None runs it on the
+    system's own boot clock.
+    opener: a folder with a stand-in xdg-open that records what it was asked to open."""
+
+    CAPTION_CLOCK = r"^Horavell - [0-9]{2}:[0-9]{2}:[0-9]{2} $"
+
+    def __init__(self, program, desktop, bus, config_home, uptime=None, opener=None):
+        self.program = str(program)
+        self.desktop = desktop
+        self.bus = bus
+        self.config_home = Path(config_home)
+        self.uptime = uptime
+        self.opener = Path(opener) if opener else None
+        self.process = None
+        self.started = None
+        self.stderr = None
+
+    @property
+    def settings_file(self):
+        return self.config_home / "horavell" / "Horavell.ini"
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+
+    def environment(self):
+        env = self.bus.environment(self.desktop.environment())
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.update({"XDG_CONFIG_HOME": str(self.config_home), "LC_ALL": "C.UTF-8", "TZ": "UTC",
+                    "QT_QPA_PLATFORM": "xcb"})
+        if self.opener:
+            env["PATH"] = f"{self.opener}:{env.get('PATH', '/usr/bin:/bin')}"
+        return env
+
+    def start(self):
+        command = [self.program]
+        if self.uptime is not None:
+            offset = int(self.uptime - boot_seconds())
+            command = ["unshare", "--time", "--boottime", str(offset), "--"] + command
+        self.stderr = tempfile.TemporaryFile(mode="w+")
+        self.started = time.monotonic()
+        # A session of its own, so that a Ctrl+C meant for the caller reaches the caller,
+        # which then ends the program in order.
+        self.process = subprocess.Popen(command, env=self.environment(),
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr,
+                                        start_new_session=True)
+
+    @property
+    def pid(self):
+        # unshare execs the program in its own process, so the pid is the program's.
+        return self.process.pid
+
+    def errors(self):
+        self.stderr.seek(0)
+        return self.stderr.read()
+
+    def window(self, name_pattern, timeout=15):
+        """The program's visible window whose name matches, waiting up to `timeout` s."""
+        found = wait_until(lambda: self.desktop.visible(name_pattern, self.pid), timeout, 0.02)
+        if not found:
+            raise AssertionError(f"no window named like {name_pattern!r}; the program said:\n"
+                                 f"{self.errors()}")
+        return found[0]
+
+    def first_tick(self, timeout=15):
+        """Waits for the caption clock and returns (main window, seconds from start)."""
+        window = self.window(self.CAPTION_CLOCK, timeout)
+        return window, time.monotonic() - self.started
+
+    def resident_kib(self):
+        with open(f"/proc/{self.pid}/status", encoding="ascii") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return None
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.pid}/stat", encoding="ascii") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait(self, timeout=15):
+        """Waits for the program to end and returns its exit code."""
+        return self.process.wait(timeout)
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def write_opener(folder):
+    """A stand-in xdg-open in `folder` that appends its arguments to folder/opened and
+    succeeds, so that the help road opens nothing on the test machine."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    opener = folder / "xdg-open"
+    opener.write_text('#!/bin/sh\nprintf "%s\\n" "$*" >> "$(dirname "$0")/opened"\n')
+    opener.chmod(0o755)
+    return folder

@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""The real Linux program driven as a user would, on a virtual desktop with a tray host and
+the test time service on a private bus.
+
+    test_program.py --program build/dev/app/horavell [--artifacts DIR]
+
+Screenshots of every window go to DIR (a temporary folder by default), and the figures of the
+run (start-up time to the first caption tick, resident memory) are printed.
+"""
+
+import argparse
+import configparser
+import datetime
+import re
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from desktop import ProgramRun, VirtualDesktop, missing_tools, time_namespace_works, \
+    write_opener
+from testbus import TestBus, wait_until
+
+OPTIONS = argparse.Namespace(program=None, artifacts=None)
+TWEAK_INTERVAL_S = 20 * 60
+
+# Client sizes of the windows, in pixels.
+MAIN_SIZE = (424, 108)
+CALIBRATION_SIZE = (436, 79)
+CALIBRATION_PLACE = (208, 125)
+ABOUT_SIZE = (251, 273)
+
+# Points to click, in the main window's client area: the middle of each button and of the
+# slider's left arrow (the slider lies at 68, 8 in the panel at 0, 4 and is 281 x 25).
+OK_BUTTON = (40, 92)
+CANCEL_BUTTON = (126, 92)
+CALIBRATE_BUTTON = (372, 92)
+SLIDER_LEFT_ARROW = (68 + 7, 4 + 8 + 12)
+
+UNABLE_TO_POST = "org.freedesktop.timedate1.AutomaticTimeSynchronizationEnabled"
+
+
+def serial(moment):
+    """A date-time as the settings file holds it: days since 30 December 1899."""
+    return (moment - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
+
+
+def now_serial():
+    # The program runs with TZ=UTC, so its local time is UTC.
+    return serial(datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None))
+
+
+def write_settings(path, **values):
+    """A settings file with the given "DateTime" values (last_post, tweak)."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    lines = ["[DateTime]"]
+    if "last_post" in values:
+        lines.append(f"Last date/time={values['last_post']!r}")
+    if "tweak" in values:
+        lines.append(f"Tweak millisecs={values['tweak']}")
+    path.write_text("\n".join(lines) + "\n")
+
+
+def read_settings(path):
+    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+    parser.optionxform = str
+    parser.read(path)
+    return {section: dict(parser[section]) for section in parser.sections()}
+
+
+class ProgramTest(unittest.TestCase):
+    """Each test starts its own desktop, bus and program run."""
+
+    figures = []
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="horavell-e2e-"))
+        self.artifacts = Path(OPTIONS.artifacts or self.folder / "screenshots")
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        self.desktop = VirtualDesktop()
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)
+        self.bus = TestBus(self.folder / "bus")
+        self.bus.start()
+        self.addCleanup(self.bus.stop)
+        self.opener = write_opener(self.folder / "opener")
+        self.can_set_uptime = time_namespace_works()
+
+    def start(self, uptime):
+        """Starts the program with its tick count at `uptime` seconds when the machine allows
+        it; returns the run, or skips the test where the uptime matters and cannot be set."""
+        if not self.can_set_uptime:
+            actual = time.clock_gettime(time.CLOCK_BOOTTIME)
+            if (actual > TWEAK_INTERVAL_S) != (uptime > TWEAK_INTERVAL_S):
+                self.skipTest("needs a time namespace (unshare --time) to set the tick count")
+            uptime = None
+        run = ProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
+                         uptime=uptime, opener=self.opener)
+        run.start()
+        self.addCleanup(run.kill)
+        return run
+
+    def shoot(self, window, name, size):
+        """Takes a screenshot and checks it against the window's layout."""
+        path = self.artifacts / f"{name}.png"
+        width, height, colours = self.desktop.screenshot(window, path)
+        self.assertEqual((width, height), size, f"{name} window size ({path})")
+        self.assertGreater(colours, 8, f"{name} window looks blank ({path})")
+        self.figures.append(f"screenshot {name}: {width} x {height}, {colours} colours, {path}")
+
+    def open_tray_menu(self, run):
+        icons = wait_until(self.desktop.tray_icons, 10)
+        self.assertTrue(icons, "no icon in the tray")
+        before = set(self.desktop.visible(".*", run.pid))
+        self.desktop.click(icons[0], 8, 8, button=3)
+        menu = wait_until(lambda: set(self.desktop.visible(".*", run.pid)) - before, 10)
+        self.assertTrue(menu, "the tray menu did not open")
+        return menu.pop()
+
+    def choose(self, run, letter):
+        """Opens the tray menu and chooses the item with this letter."""
+        menu = self.open_tray_menu(run)
+        self.desktop.keys(letter)
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(menu), 10),
+                        "the tray menu did not close")
+
+    def wait_hidden(self, window):
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(window), 10),
+                        "the window did not hide")
+
+    def test_a_day_of_catch_up_then_tweak_calibrate_about_help_and_exit(self):
+        last_post = now_serial() - 1.0
+        settings = self.folder / "config" / "horavell" / "Horavell.ini"
+        write_settings(settings, last_post=last_post, tweak=100)
+        run = self.start(uptime=2 * 3600)
+
+        main, startup = run.first_tick()
+        self.figures.append(f"start-up to the first caption tick: {startup:.2f} s")
+        first = self.desktop.name(main)
+        self.assertRegex(first, ProgramRun.CAPTION_CLOCK)
+        self.assertTrue(wait_until(lambda: self.desktop.name(main) != first, 3),
+                        "the caption clock does not tick")
+        self.assertEqual(self.desktop.geometry(main)[2:], MAIN_SIZE)
+        self.shoot(main, "main", MAIN_SIZE)
+
+        # The first tick posts the catch-up: a day is 72 intervals of 100 ms, 7.2 s, plus the
+        # second or so since the settings were written.
+        calls = wait_until(self.bus.calls, 5)
+        self.assertEqual(len(calls), 1, calls)
+        self.assertEqual((calls[0]["relative"], calls[0]["interactive"], calls[0]["outcome"]),
+                         (True, True, "set"))
+        self.assertGreaterEqual(calls[0]["usec_utc"], 7_200_000)
+        self.assertLessEqual(calls[0]["usec_utc"], 7_210_000)
+        self.assertEqual(calls[0]["usec_utc"] % 1000, 0)
+        recorded = float(read_settings(settings)["DateTime"]["Last date/time"])
+        self.assertAlmostEqual(recorded, now_serial(), delta=30 / 86400)
+        time.sleep(1)
+        self.figures.append(f"resident memory after the first posting: {run.resident_kib()} KiB")
+
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main)
+
+        menu = self.open_tray_menu(run)
+        menu_geometry = self.desktop.geometry(menu)
+        self.shoot(menu, "tray-menu", tuple(menu_geometry[2:]))
+        self.desktop.keys("t")
+        main = run.window(ProgramRun.CAPTION_CLOCK)
+
+        # Calibration: loses 9 seconds every 2 days is 62.5 ms per interval, slider 62.
+        self.desktop.click(main, *CALIBRATE_BUTTON)
+        dialog = run.window(r"^Horavell - Calibration$")
+        self.assertEqual(self.desktop.geometry(dialog), CALIBRATION_PLACE + CALIBRATION_SIZE)
+        self.shoot(dialog, "calibration", CALIBRATION_SIZE)
+        self.desktop.keys("BackSpace")
+        self.desktop.type("x9.")  # the fields take digits only
+        self.desktop.keys("Tab", "BackSpace")
+        self.desktop.type("2")
+        self.desktop.keys("Return")
+        self.wait_hidden(dialog)
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main)
+
+        # About takes the icon out of the tray while it is open.
+        self.choose(run, "a")
+        about = run.window(r"^Horavell - About$")
+        self.shoot(about, "about", ABOUT_SIZE)
+        self.assertTrue(wait_until(lambda: not self.desktop.tray_icons(), 5),
+                        "the icon stays in the tray while About is open")
+        self.desktop.keys("Return")
+        self.wait_hidden(about)
+        self.assertTrue(wait_until(self.desktop.tray_icons, 10), "the icon did not come back")
+
+        # Help opens the manual with the desktop's opener.
+        self.choose(run, "h")
+        opened = self.opener / "opened"
+        self.assertTrue(wait_until(opened.exists, 10), "Help... opened nothing")
+        target = opened.read_text().strip()
+        self.assertRegex(target, r"manual/index\.html$")
+        self.assertTrue(Path(re.sub(r"^file://", "", target)).is_file(), target)
+
+        self.choose(run, "e")
+        self.assertEqual(run.wait(10), 0)
+
+        saved = read_settings(settings)
+        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "62")
+        self.assertEqual(float(saved["DateTime"]["Last date/time"]), recorded)
+        self.assertEqual(saved["Calib. Dlg"], {"Loses/Gains": "1", "Drift": "9",
+                                               "Secs/Mins": "1", "Period": "2",
+                                               "Days/Weeks": "1"})
+        self.assertEqual(saved["Options"], {"Auto Closedown": "0", "Minimize on Run": "0",
+                                            "Display Hints": "1"})
+        self.assertEqual(len(self.bus.calls()), 1, "posted again within 20 minutes")
+
+    def test_a_refused_posting_shows_the_message_and_records_nothing(self):
+        self.bus.control("SetNTP", True, False)
+        settings = self.folder / "config" / "horavell" / "Horavell.ini"
+        last_post = now_serial() - 1 / 24
+        write_settings(settings, last_post=last_post, tweak=-100)
+        run = self.start(uptime=3600)
+
+        main, _ = run.first_tick()
+        message = run.window(r"^Horavell$")
+        self.shoot(message, "message", tuple(self.desktop.geometry(message)[2:]))
+        calls = self.bus.calls()
+        self.assertEqual([(c["usec_utc"] // 100_000, c["outcome"]) for c in calls],
+                         [(-3, UNABLE_TO_POST)])  # an hour is 3 intervals of -100 ms
+        self.assertIn(UNABLE_TO_POST, run.errors())
+        # The caption clock runs on while the message is open.
+        first = self.desktop.name(main)
+        self.assertTrue(wait_until(lambda: self.desktop.name(main) != first, 3))
+        self.desktop.focus(message)
+        self.desktop.keys("Return")
+        self.wait_hidden(message)
+
+        # One step towards Slower and OK: -101 in force.
+        self.desktop.click(main, *SLIDER_LEFT_ARROW)
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main)
+        self.choose(run, "e")
+        self.assertEqual(run.wait(10), 0)
+        saved = read_settings(settings)
+        self.assertEqual(float(saved["DateTime"]["Last date/time"]), last_post)
+        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "-101")
+
+    def test_a_first_run_soon_after_start_posts_nothing_and_saves_the_defaults(self):
+        run = self.start(uptime=5 * 60)
+        main, _ = run.first_tick()
+        time.sleep(2)
+        self.assertEqual(self.bus.calls(), [])
+        self.desktop.click(main, *CANCEL_BUTTON)
+        self.wait_hidden(main)
+        self.choose(run, "e")
+        self.assertEqual(run.wait(10), 0)
+        self.assertEqual(read_settings(run.settings_file), {
+            "DateTime": {"Tweak millisecs": "0"},
+            "Calib. Dlg": {"Loses/Gains": "1", "Drift": "0", "Secs/Mins": "1", "Period": "1",
+                           "Days/Weeks": "1"},
+            "Options": {"Auto Closedown": "0", "Minimize on Run": "0", "Display Hints": "1"},
+        })
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the horavell executable")
+    parser.add_argument("--artifacts", help="where the screenshots go")
+    args, rest = parser.parse_known_args()
+    OPTIONS.program, OPTIONS.artifacts = args.program, args.artifacts
+    missing = missing_tools()
+    if missing:
+        print(f"end-to-end tests need {', '.join(missing)}")
+        return 1
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    for figure in ProgramTest.figures:
+        print(figure)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
