@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Draws the program's pictures and writes them to assets/ as standard icon and bitmap files.
 
-    tools/make_pictures.py [--assets DIR] [--preview DIR]
+    tools/make_pictures.py [--assets DIR] [--preview DIR] [--check]
 
 The icon (Horavell.ico) is the Windows MAINICON resource and the Linux desktop icon; the bitmaps
 are the button glyphs and the About box's picture, embedded into the program from assets/ when it
 is built. --preview also writes each picture as a PNG, eight times enlarged, for looking at them.
+--check writes nothing and fails unless the files in assets/ are exactly what it draws.
 Only the standard library is used, and the output is the same on every run.
 """
 
@@ -241,6 +242,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--assets", type=pathlib.Path, default=root / "assets")
     parser.add_argument("--preview", type=pathlib.Path)
+    parser.add_argument("--check", action="store_true")
     args = parser.parse_args()
 
     icon = program_drawing(32)
@@ -256,6 +258,12 @@ def main():
         "CogGlyph.bmp": bitmap_file(glyphs["CogGlyph"], 4),
         "AboutPicture.bmp": bitmap_file(program_drawing(50), 4),
     }
+    if args.check:
+        stale = [name for name, data in files.items()
+                 if not (args.assets / name).is_file() or (args.assets / name).read_bytes() != data]
+        if stale:
+            raise SystemExit("not what tools/make_pictures.py draws: " + ", ".join(stale))
+        return
     args.assets.mkdir(parents=True, exist_ok=True)
     for name, data in files.items():
         (args.assets / name).write_bytes(data)
