@@ -9,8 +9,8 @@ namespace horavell {
 
 // Runs OnTimer every Interval milliseconds while Enabled, through a system timer that it holds
 // only while Enabled, Interval > 0 and OnTimer is assigned. Getting one that the system cannot
-// give raises EOutOfResources "Not enough timers available" (and the timer stays Enabled but
-// without a tick, as before the failed request).
+// give raises EOutOfResources "Not enough timers available"; the timer then stays Enabled,
+// without ticks, until a later change of Enabled or Interval asks again.
 class Timer : public Component {
 public:
     explicit Timer(Component* owner);
