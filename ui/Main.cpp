@@ -1,0 +1,350 @@
+#include "ui/Main.h"
+
+#include "core/CorrectionTick.h"
+#include "platform/LocalePort.h"
+#include "platform/ProgramFilesPort.h"
+#include "settings/SettingKeys.h"
+#include "toolkit/Application.h"
+#include "toolkit/BitBtn.h"
+#include "toolkit/Button.h"
+#include "toolkit/Label.h"
+#include "toolkit/Menu.h"
+#include "toolkit/Panel.h"
+#include "toolkit/ScrollBar.h"
+#include "toolkit/Timer.h"
+#include "tray/TrayIcon.h"
+#include "ui/About.h"
+#include "ui/Calibration.h"
+#include "ui/Layout.h"
+#include "ui/Pictures.h"
+
+#include <string>
+
+namespace horavell {
+
+namespace {
+
+constexpr char HelpFileName[] = "Horavell.hlp";
+constexpr char HelpFailedMessage[] = "Unable to open Help file)";
+constexpr char SentenceStart[] = "Your computer's time will run ";
+constexpr char UsualSpeed[] = "at its usual speed.";
+
+// The sentence under the slider for the rate it shows.
+std::string speedSentence(double tweak, char decimalSeparator) {
+    switch (TweakDirection(tweak)) {
+    case TweakSpeed::Faster:
+        return SentenceStart + TweakPercentText(tweak, decimalSeparator) + "% faster than usual.";
+    case TweakSpeed::Slower:
+        return SentenceStart + TweakPercentText(tweak, decimalSeparator) + "% slower than usual.";
+    case TweakSpeed::Usual:
+        break;
+    }
+    return std::string(SentenceStart) + UsualSpeed;
+}
+
+// The directory part of a program file's full path, up to and including its last separator;
+// empty when the path has none.
+std::string directoryOf(const std::string& path, const std::string& separators) {
+    const std::string::size_type last = path.find_last_of(separators);
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+} // namespace
+
+class TMainForm::Host : public TickHost, public SettingsHost {
+public:
+    explicit Host(TMainForm& form) : m_form(form) {}
+
+    void setCaption(const std::string& caption) override { m_form.setCaption(caption); }
+    void showMessage(const std::string& text) override {
+        Application& app = m_form.application();
+        app.MessageBox(text, app.Title());
+    }
+    bool autoClosedownChecked() override { return m_form.AutoClosedownItm->Checked(); }
+    bool minimizeOnRunChecked() override { return m_form.MinimizeItm->Checked(); }
+    void minimizeApplication() override { m_form.application().Minimize(); }
+    void closeMainForm() override { m_form.Close(); }
+    void recordPostTime() override {
+        m_form.m_settings.RecordPostTime(m_form.m_state, *this, m_form.m_ports.clock);
+    }
+    LocaleSettings locale() override { return m_form.m_locale; }
+
+    void setSliderPosition(std::int32_t position) override {
+        m_form.MainScrollBar->setPosition(position);
+    }
+    std::int32_t sliderMax() override { return m_form.MainScrollBar->Max(); }
+    void setAutoClosedownChecked(bool checked) override {
+        m_form.AutoClosedownItm->setChecked(checked);
+    }
+    void setMinimizeOnRunChecked(bool checked) override { m_form.MinimizeItm->setChecked(checked); }
+    bool displayHintsChecked() override { return m_form.DisplayHintsItm->Checked(); }
+    void setDisplayHintsChecked(bool checked) override {
+        m_form.DisplayHintsItm->setChecked(checked);
+    }
+    void setShowHint(bool show) override { m_form.setShowHint(show); }
+    void setHintColorToWindowBackground() override {
+        m_form.application().setHintColor(Color::Window);
+    }
+    void setHintPause(std::int32_t ms) override { m_form.application().setHintPause(ms); }
+
+private:
+    TMainForm& m_form;
+};
+
+TMainForm::TMainForm(Component* owner, Ports& ports)
+    : Form(owner), m_ports(ports), m_locale(ports.locale.read()),
+      m_settings(ports.profiles, ports.programFiles), m_host(std::make_unique<Host>(*this)) {
+    setName("MainForm");
+    setCaption("Horavell");
+    setClientWidth(424);
+    setClientHeight(108);
+    setPosition(FormPosition::ScreenCenter);
+    setFont({"Arial", 13, false, false, Color::WindowText});
+    setColor(Color::BtnFace);
+    buildControls();
+    buildComponents();
+
+    OnCreate = [this](Component& sender) { FormCreate(sender); };
+    OnShow = [this](Component& sender) { FormShow(sender); };
+    OnClose = [this](Component& sender, CloseAction& action) { FormClose(sender, action); };
+
+    // The desktop's regional settings are followed for the whole run; the end of the session
+    // saves what the user applied.
+    Application& app = application();
+    app.OnSettingChange = [this](Component& sender) { ApplicationSettingChange(sender); };
+    app.OnEndSession = [this](Component& sender) { ApplicationEndSession(sender); };
+}
+
+TMainForm::~TMainForm() {
+    // The timer, the tray icon and the menus reach the window's state while they go.
+    destroyComponents();
+    Application& app = application();
+    app.OnSettingChange = nullptr;
+    app.OnEndSession = nullptr;
+}
+
+void TMainForm::buildControls() {
+    OKBitBtn = place<BitBtn>(*this, *this, "OKBitBtn", {0, 80, 81, 25}, "&OK");
+    OKBitBtn->setKind(BitBtnKind::OK);
+    OKBitBtn->setGlyph(okGlyph());
+    OKBitBtn->setNumGlyphs(2);
+    OKBitBtn->setHint("Apply the change, if any.");
+    OKBitBtn->setTabOrder(0);
+    OKBitBtn->OnClick = [this](Component& sender) { OKBitBtnClick(sender); };
+
+    CancelBitBtn = place<BitBtn>(*this, *this, "CancelBitBtn", {84, 80, 85, 25}, "&Cancel");
+    CancelBitBtn->setKind(BitBtnKind::Cancel);
+    CancelBitBtn->setGlyph(cancelGlyph());
+    CancelBitBtn->setNumGlyphs(2);
+    CancelBitBtn->setHint("Leave scroll button where it was last.");
+    CancelBitBtn->setTabOrder(1);
+    CancelBitBtn->OnClick = [this](Component& sender) { CancelBitBtnClick(sender); };
+
+    CalibrateBitBtn =
+        place<BitBtn>(*this, *this, "CalibrateBitBtn", {324, 80, 97, 25}, "C&alibrate...");
+    CalibrateBitBtn->setGlyph(cogGlyph());
+    CalibrateBitBtn->setHint("For precise setting of correction...");
+    CalibrateBitBtn->setTabOrder(2);
+    CalibrateBitBtn->OnClick = [this](Component& sender) { CalibrateBitBtnClick(sender); };
+
+    MainPanel = place<Panel>(*this, *this, "MainPanel", {0, 4, 421, 41});
+    MainPanel->setColor(Color::ActiveCaption);
+    MainPanel->setBevelOuter(BevelCut::Lowered);
+    MainPanel->setBevelInner(BevelCut::None);
+    MainPanel->setBevelWidth(6);
+    MainPanel->setTabOrder(3);
+
+    SlowerLabel = place<Label>(*this, *MainPanel, "SlowerLabel", {12, 12, 48, 18}, "Slower");
+    SlowerLabel->setFont({"Arial", 16, false, false, Color::CaptionText});
+    SlowerLabel->setColor(Color::ActiveCaption);
+
+    MainScrollBar = place<ScrollBar>(*this, *MainPanel, "MainScrollBar", {68, 8, 281, 25});
+    MainScrollBar->setParams(0, -5000, 5000);
+    MainScrollBar->setSmallChange(1);
+    MainScrollBar->setLargeChange(100);
+    MainScrollBar->setHint("Click on arrows for fine adjustment.");
+    MainScrollBar->setTabOrder(0);
+    MainScrollBar->OnChange = [this](Component& sender) { MainScrollBarChange(sender); };
+
+    FasterLabel = place<Label>(*this, *MainPanel, "FasterLabel", {360, 12, 53, 19}, "Faster");
+    FasterLabel->setAutoSize(false);
+    FasterLabel->setFont({"Arial", 16, false, true, Color::CaptionText});
+    FasterLabel->setColor(Color::ActiveCaption);
+
+    TextLabel = place<Label>(*this, *this, "TextLabel", {0, 52, 425, 20},
+                             std::string(SentenceStart) + UsualSpeed);
+    TextLabel->setAutoSize(false);
+    TextLabel->setAlignment(Alignment::LeftJustify);
+    TextLabel->setWordWrap(true);
+
+    ResetButton = place<Button>(*this, *this, "ResetButton", {228, 80, 91, 25}, "&Reset");
+    ResetButton->setHint("...so no tweaking occurs.");
+    ResetButton->setTabOrder(4);
+    ResetButton->OnClick = [this](Component& sender) { ResetButtonClick(sender); };
+}
+
+void TMainForm::buildMenu() {
+    TrayPopupMenu = new PopupMenu(this);
+    TrayPopupMenu->setName("TrayPopupMenu");
+    struct ItemDesign {
+        MenuItem*& item;
+        const char* name;
+        const char* caption;
+        bool columnBreak;
+        void (TMainForm::*handler)(Component&);
+    };
+    // Menu order: an item joins the menu as it is made.
+    const ItemDesign items[] = {
+        {TweakItm, "TweakItm", "&Tweak...", false, &TMainForm::TweakItmClick},
+        {DisplayHintsItm, "DisplayHintsItm", "&Display Hints", false,
+         &TMainForm::DisplayHintsItmClick},
+        {AutoClosedownItm, "AutoClosedownItm", "Auto &Closedown", false,
+         &TMainForm::AutoClosedownItmClick},
+        {MinimizeItm, "MinimizeItm", "&Minimize on Run", false, &TMainForm::MinimizeItmClick},
+        {HelpItm, "HelpItm", "&Help...", true, &TMainForm::HelpItmClick},
+        {AboutItm, "AboutItm", "&About", false, &TMainForm::AboutItmClick},
+        {ExitItm, "ExitItm", "&Exit", true, &TMainForm::ExitItmClick},
+    };
+    for (const ItemDesign& design : items) {
+        design.item = new MenuItem(TrayPopupMenu);
+        design.item->setName(design.name);
+        design.item->setCaption(design.caption);
+        design.item->setBreak(design.columnBreak);
+        design.item->OnClick = [this, handler = design.handler](Component& sender) {
+            (this->*handler)(sender);
+        };
+    }
+}
+
+void TMainForm::buildComponents() {
+    MainTimer = new Timer(this);
+    MainTimer->setName("MainTimer");
+    MainTimer->setInterval(1000);
+    MainTimer->setEnabled(false);
+    MainTimer->OnTimer = [this](Component& sender) { MainTimerTimer(sender); };
+
+    buildMenu();
+
+    TrayIcon = new TTrayIcon(this, m_ports.shell, m_ports.osVersion);
+    TrayIcon->setName("TrayIcon");
+    TrayIcon->setActive(true);
+    TrayIcon->setHint("Horavell");
+    TrayIcon->setIcon(programIcon(application()));
+    TrayIcon->setPopupMenu(TrayPopupMenu);
+    TrayIcon->setSeparateIcon(false);
+}
+
+void TMainForm::FormCreate(Component& /*Sender*/) {
+    m_state.ProgramDir = directoryOf(m_ports.programFiles.programFilePath(),
+                                     m_ports.programFiles.directorySeparators());
+    application().setHelpFile(m_state.ProgramDir + HelpFileName);
+    m_state.LastPostTick = 0;
+    m_state.FirstTick = true;
+}
+
+void TMainForm::FormShow(Component& /*Sender*/) {
+    m_settings.LoadSettings(m_state, *m_host);
+    m_state.CaptionSuffix = " ";
+    MainTimer->setEnabled(true);
+}
+
+void TMainForm::FormClose(Component& /*Sender*/, CloseAction& /*Action*/) {
+    m_settings.SaveSettings(m_state, *m_host);
+}
+
+void TMainForm::MainScrollBarChange(Component& /*Sender*/) {
+    m_state.SliderTweak = PositionToTweak(MainScrollBar->Position(), MainScrollBar->Max());
+    TextLabel->setCaption(speedSentence(m_state.SliderTweak, m_locale.decimalSeparator));
+}
+
+void TMainForm::MainTimerTimer(Component& /*Sender*/) {
+    runCorrectionTick(m_state, m_ports.clock, *m_host);
+}
+
+void TMainForm::OKBitBtnClick(Component& /*Sender*/) {
+    m_state.AppliedTweak = m_state.SliderTweak;
+    m_settings.noteUserChange({SettingKey::TweakMillisecs});
+    application().Minimize();
+}
+
+void TMainForm::CancelBitBtnClick(Component& /*Sender*/) {
+    application().Minimize();
+}
+
+void TMainForm::CalibrateBitBtnClick(Component& /*Sender*/) {
+    CalibrationForm = createForm<TCalibrationForm>(this, m_state, *MainScrollBar);
+    const int result = CalibrationForm->ShowModal();
+    CalibrationForm->Release();
+    CalibrationForm = nullptr;
+    // The dialog's OK stores its entries, also when deriving the rate from them then fails.
+    if (result == mrOk)
+        m_settings.noteUserChange({SettingKey::LosesGains, SettingKey::Drift, SettingKey::SecsMins,
+                                   SettingKey::Period, SettingKey::DaysWeeks});
+}
+
+void TMainForm::TweakItmClick(Component& /*Sender*/) {
+    MainScrollBar->setPosition(TweakToPosition(m_state.AppliedTweak, MainScrollBar->Max()));
+    application().Restore();
+}
+
+void TMainForm::DisplayHintsItmClick(Component& /*Sender*/) {
+    DisplayHintsItm->setChecked(!DisplayHintsItm->Checked());
+    setShowHint(DisplayHintsItm->Checked());
+    m_settings.noteUserChange({SettingKey::DisplayHints});
+}
+
+void TMainForm::AutoClosedownItmClick(Component& /*Sender*/) {
+    AutoClosedownItm->setChecked(!AutoClosedownItm->Checked());
+    m_settings.noteUserChange({SettingKey::AutoClosedown});
+}
+
+void TMainForm::MinimizeItmClick(Component& /*Sender*/) {
+    MinimizeItm->setChecked(!MinimizeItm->Checked());
+    m_settings.noteUserChange({SettingKey::MinimizeOnRun});
+}
+
+void TMainForm::HelpItmClick(Component& /*Sender*/) {
+    Application& app = application();
+    if (!app.HelpContents())
+        app.MessageBox(HelpFailedMessage, app.Title());
+}
+
+void TMainForm::AboutItmClick(Component& /*Sender*/) {
+    AboutForm = createForm<TAboutForm>(this);
+    TrayIcon->setActive(false);
+    AboutForm->ShowModal();
+    AboutForm->Release();
+    AboutForm = nullptr;
+    TrayIcon->setActive(true);
+}
+
+void TMainForm::ExitItmClick(Component& /*Sender*/) {
+    Close();
+}
+
+void TMainForm::ResetButtonClick(Component& /*Sender*/) {
+    MainScrollBar->setPosition(0);
+    const CorrectionState defaults;
+    m_state.CalibLoses = defaults.CalibLoses;
+    m_state.CalibDrift = defaults.CalibDrift;
+    m_state.CalibSeconds = defaults.CalibSeconds;
+    m_state.CalibPeriod = defaults.CalibPeriod;
+    m_state.CalibDays = defaults.CalibDays;
+    m_settings.noteUserChange({SettingKey::LosesGains, SettingKey::Drift, SettingKey::SecsMins,
+                               SettingKey::Period, SettingKey::DaysWeeks});
+}
+
+void TMainForm::ApplicationSettingChange(Component& /*Sender*/) {
+    m_locale = m_ports.locale.read();
+}
+
+void TMainForm::ApplicationEndSession(Component& /*Sender*/) {
+    // The session ends now, so nothing may be shown and the program halts whatever the save
+    // does: a file that cannot be written then keeps what it held.
+    try {
+        m_settings.SaveSettings(m_state, *m_host);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace horavell
