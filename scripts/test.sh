@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Sets the machine up, then builds and runs every test suite of Horavell, stopping at the
+# first one that fails.
+#
+#   scripts/test.sh              every suite, in the order below
+#   scripts/test.sh asan mingw   only the named suites
+#
+# Each suite is a CMake preset built into build/<preset> and run by CTest. Nothing here sets
+# the machine's clock: the tests use the fake clock port or the test time service.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+# dev:   the Linux build: unit tests
+# e2e:   the real Linux program on a virtual display with a tray host, and its clock set
+#        through a test time service on a private bus (the dev build's tests labelled e2e)
+# asan:  the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# mingw: the Windows build of the unit suites, run under Wine
+# fuzz:  the fuzz targets, each for a bounded time
+# A new suite is a function suite_NAME that runs its tests, and its name in this list.
+readonly allSuites=(dev e2e asan mingw fuzz)
+
+# ctestPreset PRESET [CTEST ARGS...]: runs the preset's tests on every core and adds the
+# counts of CTest's closing line to the suite's tally for the summary.
+ctestPreset() {
+    local preset="$1"
+    shift
+    local log="$logs/$preset-ctest.log" status=0
+    say "testing the $preset preset"
+    (cd "$root" && ctest --preset "$preset" --parallel "$jobs" --timeout 600 "$@") 2>&1 |
+        tee "$log" || status=$?
+    sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2 \1/p' "$log" |
+        tail -n 1 >>"$tally"
+    return "$status"
+}
+
+suite_dev() {
+    buildPreset dev
+    ctestPreset dev --no-tests=error --label-exclude e2e
+}
+
+# ---- end-to-end: the real program, never the machine's clock (tests/e2e) ----
+suite_e2e() {
+    buildPreset dev
+    ctestPreset dev --no-tests=error --label-regex e2e
+}
+# ---- end of the end-to-end step ----
+
+suite_asan() {
+    buildPreset asan
+    ctestPreset asan --no-tests=error
+}
+
+suite_mingw() {
+    buildPreset mingw
+    ctestPreset mingw --no-tests=error
+}
+
+suite_fuzz() {
+    buildPreset fuzz
+    if ! (cd "$root" && ctest --preset fuzz --show-only=json-v1 | grep -q '"name"'); then
+        say "the fuzz preset registers no fuzz runs; nothing to do"
+        return 0
+    fi
+    ctestPreset fuzz
+}
+
+readonly tally="$logs/tally"
+summary=()
+totalPassed=0
+totalFailed=0
+
+printSummary() {
+    say "summary"
+    printf '    %s\n' "${summary[@]}"
+    echo "tests: $totalPassed passed, $totalFailed failed"
+}
+
+# Each suite runs in its own shell with errexit in force, so any failing step fails the suite.
+runSuite() {
+    local suite="$1" started=$SECONDS status=0
+    : >"$tally"
+    set +e
+    (
+        set -e
+        "suite_$suite"
+    )
+    status=$?
+    set -e
+    local passed=0 failed=0 total count
+    while read -r total count; do
+        passed=$((passed + total - count))
+        failed=$((failed + count))
+    done <"$tally"
+    summary+=("$(printf '%-6s %-6s %4d passed %4d failed %5d s' "$suite" \
+        "$([[ $status -eq 0 ]] && echo ok || echo FAILED)" "$passed" "$failed" \
+        $((SECONDS - started)))")
+    totalPassed=$((totalPassed + passed))
+    totalFailed=$((totalFailed + failed))
+    if [[ $status -ne 0 ]]; then
+        say "FAILED: the $suite suite (exit status $status); the remaining suites were not run"
+        printSummary
+        exit 1
+    fi
+}
+
+suites=("$@")
+[[ ${#suites[@]} -gt 0 ]] || suites=("${allSuites[@]}")
+for suite in "${suites[@]}"; do
+    if ! declare -F "suite_$suite" >/dev/null; then
+        echo "test.sh: no suite named '$suite'; the suites are: ${allSuites[*]}" >&2
+        exit 2
+    fi
+done
+
+mkdir -p "$logs"
+started=$SECONDS
+[[ "${CI:-}" == true ]] && say "CI run on $jobs cores: $(uname -sr)"
+say "setting up"
+"$root/scripts/setup.sh"
+for suite in "${suites[@]}"; do
+    runSuite "$suite"
+done
+summary+=("$(printf '%-6s %-6s %29d s' all ok $((SECONDS - started)))")
+printSummary
