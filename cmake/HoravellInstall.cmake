@@ -67,11 +67,11 @@ function(horavell_install_rules)
     set(CPACK_PACKAGE_CONTACT "Horavell maintainers <maintainers@horavell.example>")
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
         "keeps a steadily fast or slow PC clock right without network time")
-    set(CPACK_PACKAGE_DESCRIPTION
-        "Horavell adds or takes a chosen number of milliseconds from the system clock every "
-        "20 minutes, set on a slider or worked out from an observed drift. It sits in the "
-        "notification area, shows the time in its window caption and sets the clock through "
-        "systemd-timedated, which asks polkit whether the user may.")
+    string(CONCAT CPACK_PACKAGE_DESCRIPTION
+        "Horavell adds or takes a chosen number of milliseconds from the system clock\n"
+        "every 20 minutes, set on a slider or worked out from an observed drift. It sits\n"
+        "in the notification area, shows the time in its window caption and sets the\n"
+        "clock through systemd-timedated, which asks polkit whether the user may.")
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
     # The Qt 6 and libsystemd runtime libraries, as dpkg-shlibdeps finds them in the binary.
