@@ -2,7 +2,9 @@
 
 #include "core/Correction.h"
 #include "tests/unit/ui/DialogFixture.h"
+#include "tests/unit/ui/ProgramFixture.h"
 #include "toolkit/Edit.h"
+#include "toolkit/Label.h"
 #include "toolkit/RadioButton.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/Timer.h"
@@ -62,6 +64,17 @@ void setCalibration(CorrectionState& state, const Calibration& c) {
     state.CalibDays = c.days;
 }
 
+// Queues the entries as a user makes them, starting from the focus in DriftEdit as the dialog is
+// shown.
+void enterEntries(HeadlessBackend& backend, const Entries& e) {
+    backend.typeText(e.drift);
+    backend.pressKey(Key::Tab);
+    backend.typeText(e.period);
+    backend.click(e.loses ? "LosesRadioButton" : "GainsRadioButton");
+    backend.click(e.seconds ? "SecondsRadioButton" : "MinutesRadioButton");
+    backend.click(e.days ? "DaysRadioButton" : "WeeksRadioButton");
+}
+
 class CalibrationDialog : public DialogTest {
 protected:
     CalibrationDialog() {
@@ -75,16 +88,7 @@ protected:
     void openDialog() { open<TCalibrationForm>(state, *slider); }
     TCalibrationForm& dialog() { return static_cast<TCalibrationForm&>(*openings.back().dialog); }
 
-    // Queues the entries as a user makes them, starting from the focus in DriftEdit as the
-    // dialog is shown.
-    void enter(const Entries& e) {
-        backend.typeText(e.drift);
-        backend.pressKey(Key::Tab);
-        backend.typeText(e.period);
-        backend.click(e.loses ? "LosesRadioButton" : "GainsRadioButton");
-        backend.click(e.seconds ? "SecondsRadioButton" : "MinutesRadioButton");
-        backend.click(e.days ? "DaysRadioButton" : "WeeksRadioButton");
-    }
+    void enter(const Entries& e) { enterEntries(backend, e); }
 
     // Text pasted through the field's context menu, which the key filter never sees.
     void paste(Edit* TCalibrationForm::*field, const std::string& text) {
@@ -182,54 +186,78 @@ TEST_F(CalibrationDialog, TabRunsThroughTheFieldsTheButtonsAndTheGroups) {
 
 struct TableCase {
     Entries entries;
-    int position; // where the slider ends
+    int position;         // where the slider ends
+    std::string sentence; // what the main window then reads
 };
 
 std::ostream& operator<<(std::ostream& out, const TableCase& c) {
     return out << c.entries << " -> " << c.position;
 }
 
-class CalibrationTable : public CalibrationDialog,
-                         public ::testing::WithParamInterface<TableCase> {};
+std::string faster(const std::string& percent) {
+    return "Your computer's time will run " + percent + "% faster than usual.";
+}
+std::string slower(const std::string& percent) {
+    return "Your computer's time will run " + percent + "% slower than usual.";
+}
+const std::string Usual = "Your computer's time will run at its usual speed.";
+
+// The program's own main window opens the dialog from its Calibrate button.
+class CalibrationTable : public ProgramTest, public ::testing::WithParamInterface<TableCase> {};
 
 // OK stores the entries and moves the slider to the rate they derive, rounded half to even and
-// clamped at the slider's end; the rate in force stays as it was.
+// stopped at the slider's end, and the sentence follows; the rate in force stays as it was.
 TEST_P(CalibrationTable, OkStoresTheEntriesAndMovesTheSlider) {
     const TableCase& c = GetParam();
-    state.AppliedTweak = 12.7;
+    putSetting("DateTime", "Tweak millisecs", "12.7");
+    backend.click("CalibrateBitBtn");
+    enterEntries(backend, c.entries);
+    backend.click("OKBitBtn");
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.CalibrationForm, nullptr);
+        EXPECT_EQ(form.MainScrollBar->Position(), c.position);
+        EXPECT_EQ(form.TextLabel->Caption(), c.sentence);
+        EXPECT_EQ(calibrationOf(form.state()),
+                  (Calibration{c.entries.loses, std::stoi(c.entries.drift), c.entries.seconds,
+                               std::stoi(c.entries.period), c.entries.days}));
+        EXPECT_EQ(form.state().AppliedTweak, 12.7);
+    });
+    backend.clickCloseBox();
+    run();
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+// The rate in force, 12.7, puts the slider at 13 before the dialog opens.
+INSTANTIATE_TEST_SUITE_P(
+    DriftsOverDaysAndWeeks, CalibrationTable,
+    ::testing::Values(
+        TableCase{{false, "5", true, "1", true}, -69, slower("0.0058")},
+        TableCase{{true, "1", true, "1", true}, 14, faster("0.0012")},
+        TableCase{{true, "2", true, "1", true}, 28, faster("0.0023")},
+        TableCase{{true, "9", true, "1", true}, 125, faster("0.0104")},
+        TableCase{{true, "3", true, "2", true}, 21, faster("0.0018")},
+        TableCase{{true, "9", true, "2", true}, 62, faster("0.0052")},   // 62.5 asked
+        TableCase{{true, "27", true, "2", true}, 188, faster("0.0157")}, // 187.5 asked
+        TableCase{{true, "36", true, "1", true}, 500, faster("0.0417")},
+        TableCase{{false, "30", true, "1", false}, -60, slower("0.0050")},
+        TableCase{{true, "1", false, "1", false}, 119, faster("0.0099")},
+        TableCase{{false, "1", false, "1", true}, -833, slower("0.0694")},
+        TableCase{{true, "5", false, "1", true}, 4167, faster("0.3473")},
+        TableCase{{true, "10", false, "1", true}, 5000, faster("0.4167")}, // 8333 asked
+        TableCase{{true, "0", true, "1", true}, 0, Usual},
+        TableCase{{true, "1", true, "2000000", true}, 0, Usual}));
+
+// Where the slider already stands on the derived position, it reports no change.
+TEST_F(CalibrationDialog, OkLeavesASliderThatIsAlreadyInPlaceAlone) {
     openDialog();
-    enter(c.entries);
+    enter({true, "0", true, "1", true});
     backend.click("OKBitBtn");
     backend.runQueued();
 
-    ASSERT_EQ(openings.size(), 1u);
-    EXPECT_EQ(openings[0].result, mrOk);
-    EXPECT_TRUE(boxTexts().empty());
-    EXPECT_EQ(slider->Position(), c.position);
-    EXPECT_EQ(sliderChanges, c.position == 0 ? 0 : 1);
-    EXPECT_EQ(calibrationOf(state),
-              (Calibration{c.entries.loses, std::stoi(c.entries.drift), c.entries.seconds,
-                           std::stoi(c.entries.period), c.entries.days}));
-    EXPECT_EQ(state.AppliedTweak, 12.7);
+    EXPECT_EQ(openings.at(0).result, mrOk);
+    EXPECT_EQ(slider->Position(), 0);
+    EXPECT_EQ(sliderChanges, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(DriftsOverDaysAndWeeks, CalibrationTable,
-                         ::testing::Values(TableCase{{false, "5", true, "1", true}, -69},
-                                           TableCase{{true, "1", true, "1", true}, 14},
-                                           TableCase{{true, "2", true, "1", true}, 28},
-                                           TableCase{{true, "9", true, "1", true}, 125},
-                                           TableCase{{true, "3", true, "2", true}, 21},
-                                           TableCase{{true, "9", true, "2", true}, 62},   // 62.5
-                                           TableCase{{true, "27", true, "2", true}, 188}, // 187.5
-                                           TableCase{{true, "36", true, "1", true}, 500},
-                                           TableCase{{false, "30", true, "1", false}, -60},
-                                           TableCase{{true, "1", false, "1", false}, 119},
-                                           TableCase{{false, "1", false, "1", true}, -833},
-                                           TableCase{{true, "5", false, "1", true}, 4167},
-                                           TableCase{{true, "10", false, "1", true},
-                                                     5000}, // 8333 asked
-                                           TableCase{{true, "0", true, "1", true}, 0},
-                                           TableCase{{true, "1", true, "2000000", true}, 0}));
 
 // The entries stored before the failing step stay stored; the slider moves only when all went
 // well. Each case starts from the calibration below, unlike every entry the cases make.
