@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace horavell {
 
@@ -49,6 +50,12 @@ public:
     // refused, for an add: the icon was not added (no notification area running, no resources).
     // A modify or delete for an icon that is not in the notification area fails harmlessly.
     virtual bool notifyIcon(ShellMessage message, const NotifyIconData& data) = 0;
+
+    // Set by the tray component. The port calls it, on the user-interface thread and through the
+    // window library's dispatch, when the notification area has been started afresh and holds
+    // none of the icons added before: Explorer restarted ("TaskbarCreated"), or a tray appeared
+    // after the program had started. A port that never learns of such a thing never calls it.
+    std::function<void()> onRestarted;
 };
 
 } // namespace horavell

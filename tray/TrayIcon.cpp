@@ -69,6 +69,11 @@ TTrayIcon::TTrayIcon(Component* owner, ShellNotifyPort& shell, OsVersionPort& os
     setTip(m_hint.empty() ? app.Title() : m_hint);
 
     takeNotifications();
+    // A later component takes the news over; a component gone ignores it.
+    m_shell.onRestarted = [this, alive = lifetime()] {
+        if (!alive.expired())
+            ShellRestarted();
+    };
     AppMinimized = app.windowMinimized();
     if (m_active && AppMinimized)
         ShowInTray();
@@ -143,6 +148,14 @@ void TTrayIcon::ShowInTray() {
     AddPending = false;
 }
 
+void TTrayIcon::ShellRestarted() {
+    if (m_designMode)
+        return;
+    AddPending = true;
+    if (m_active && (AppMinimized || m_separateIcon))
+        ShowInTray();
+}
+
 void TTrayIcon::RemoveFromTray() {
     // Sent also when no icon is shown: the shell's refusal is harmless then.
     if (TrayAvailable)
@@ -189,9 +202,11 @@ void TTrayIcon::HandleRightButton() {
 
 void TTrayIcon::ApplicationMinimized(Component& sender) {
     if (m_active) {
-        application().showWindow(AppWindowCommand::Hide);
+        // The icon first: when the shell refuses it, the window stays on the taskbar, where the
+        // user can still reach the program, instead of vanishing with no icon to bring it back.
         if (AddPending)
             ShowInTray();
+        application().showWindow(AppWindowCommand::Hide);
     }
     AppMinimized = true;
     if (OnMinimize)

@@ -34,7 +34,9 @@ using MouseEvent =
 // Outside design mode, with a notification area, after each operation that ends without an
 // error the icon is shown exactly when Active and at least one of the application being
 // minimised and SeparateIcon hold. A refused add raises EOutOfResources "Cannot create shell
-// notification icon" and the next attempt adds again.
+// notification icon" and the next attempt adds again; a minimise whose add was refused leaves the
+// application window on the taskbar. When the shell reports that the
+// notification area started afresh, the icon is added again where it is due.
 class TTrayIcon : public Component {
 public:
     // The callback message of the tray record (WM_USER + 1).
@@ -107,6 +109,10 @@ public:
     // The icon is not in the notification area, so an add is due.
     bool addPending() const { return AddPending; }
     bool designMode() const { return m_designMode; }
+
+    // The notification area was started afresh and lost the icon (the shell port reports it):
+    // the icon is added again where it is due, so a program hidden in the tray stays reachable.
+    void ShellRestarted();
 
 private:
     void ShowInTray();

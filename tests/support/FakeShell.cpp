@@ -30,6 +30,12 @@ bool FakeShell::notifyIcon(ShellMessage message, const NotifyIconData& data) {
     return succeeded;
 }
 
+void FakeShell::restart() {
+    m_shown = false;
+    if (onRestarted)
+        onRestarted();
+}
+
 std::vector<ShellMessage> FakeShell::takeMessages() {
     std::vector<ShellMessage> messages;
     for (const Request& request : requests)

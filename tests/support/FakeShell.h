@@ -32,6 +32,8 @@ public:
 
     // The icon is in the notification area.
     bool iconShown() const { return m_shown; }
+    // The notification area starts afresh, without the icon, and says so.
+    void restart();
     // The messages of the requests so far, in order, and forgets them (the icon stays).
     std::vector<ShellMessage> takeMessages();
 

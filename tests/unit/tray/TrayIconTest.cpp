@@ -469,7 +469,7 @@ TEST_F(TrayIconTest, AChoiceFromTheMenuRunsAfterTheRightClickIsHandled) {
 
 // ---- the refused add ----
 
-TEST_F(TrayIconTest, ARefusedAddReportsTheErrorAndLeavesTheWindowHidden) {
+TEST_F(TrayIconTest, ARefusedAddReportsTheErrorAndLeavesTheProgramOnTheTaskbar) {
     TTrayIcon* tray = newTray();
     int minimized = 0;
     tray->OnMinimize = [&](Component&) { ++minimized; };
@@ -480,7 +480,8 @@ TEST_F(TrayIconTest, ARefusedAddReportsTheErrorAndLeavesTheWindowHidden) {
 
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Cannot create shell notification icon."});
     EXPECT_EQ(backend.messageBoxes()[0].icon, MessageBoxIcon::Error);
-    EXPECT_FALSE(backend.applicationWindowState().visible);
+    EXPECT_TRUE(backend.applicationWindowState().visible);
+    EXPECT_TRUE(backend.applicationWindowState().minimized);
     EXPECT_FALSE(shell.iconShown());
     EXPECT_TRUE(tray->addPending());
     EXPECT_FALSE(tray->appMinimized());
@@ -532,6 +533,51 @@ TEST_F(TrayIconTest, WithoutANotificationAreaNothingIsSentAndMinimizingStillHide
     EXPECT_EQ(backend.menus().size(), 1u);
     app.Restore();
     delete tray;
+    EXPECT_TRUE(shell.requests.empty());
+}
+
+// ---- the notification area started afresh ----
+
+struct RestartCase {
+    const char* name;
+    std::vector<Step> before; // from an inactive component, application restored
+    int refusedAdds;          // of the adds in `before`
+    Messages sent;
+    bool iconShown;
+};
+
+class ShellRestartTest : public TrayIconTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(ShellRestartTest, AddsTheIconAgainWhereItIsDue) {
+    const RestartCase& c = GetParam();
+    TTrayIcon* tray = newTray(false);
+    shell.refuseAdds = c.refusedAdds;
+    for (Step step : c.before) {
+        try {
+            take(tray, step);
+        } catch (const EOutOfResources&) {
+        }
+    }
+    shell.requests.clear();
+    shell.restart();
+    EXPECT_EQ(shell.takeMessages(), c.sent);
+    EXPECT_EQ(shell.iconShown(), c.iconShown);
+    EXPECT_EQ(tray->addPending(), !c.iconShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellRestartTest,
+    ::testing::Values(RestartCase{"InTray", {Activate, Minimize}, 0, {Add}, true},
+                      RestartCase{"Restored", {Activate}, 0, {}, false},
+                      RestartCase{"Inactive", {Minimize}, 0, {}, false},
+                      // The tray appears after an add found none.
+                      RestartCase{"AfterARefusedAdd", {Minimize, Activate}, 1, {Add}, true}),
+    caseName);
+
+TEST_F(TrayIconTest, AComponentGoneIgnoresARestartedShell) {
+    delete newTray();
+    shell.requests.clear();
+    shell.restart();
     EXPECT_TRUE(shell.requests.empty());
 }
 
