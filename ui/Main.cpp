@@ -116,7 +116,8 @@ TMainForm::TMainForm(Component* owner, Ports& ports)
 }
 
 TMainForm::~TMainForm() {
-    // The timer, the tray icon and the menus reach the window's state while they go.
+    // The components go first, while the state and the host that their handlers reach are still
+    // there.
     destroyComponents();
     Application& app = application();
     app.OnSettingChange = nullptr;

@@ -1,5 +1,6 @@
 // The program from its entry: start-up, the first display, the ways it ends, and the road of one
 // correction, driven as a user would drive it.
+#include "core/Errors.h"
 #include "tests/unit/ui/ProgramFixture.h"
 #include "toolkit/Label.h"
 #include "toolkit/ScrollBar.h"
@@ -305,6 +306,27 @@ const FailedStart failedStarts[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Causes, FailedStartTest, ::testing::ValuesIn(failedStarts),
                          caseName<FailedStart>);
+
+TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTheSame) {
+    struct UnknownPlace : FakeProgramFiles {
+        std::string programFilePath() override {
+            throw horavell::Error("The program file is gone");
+        }
+    } unknownPlace;
+    Ports failingPorts{clock, store, locale, unknownPlace, shell, osVersion, help};
+    backend.answerMessageBox();
+    backend.advance(1000);
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.state().ProgramDir, "");
+        EXPECT_EQ(form.application().HelpFile(), "");
+        EXPECT_EQ(form.Caption(), "Horavell - 10:00:01 ");
+    });
+    backend.clickCloseBox();
+
+    EXPECT_EQ(runHoravell(backend, failingPorts), 0);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"The program file is gone."});
+    EXPECT_TRUE(store.exists("Horavell.ini"));
+}
 
 TEST_F(HoravellTest, TheLocaleIsTakenAtStartAndAgainWhenTheDesktopAnnouncesAChange) {
     locale.settings.decimalSeparator = ',';
