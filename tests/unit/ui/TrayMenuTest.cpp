@@ -228,6 +228,10 @@ TEST_P(ClosedownDuringWaitTest, EndsTheProgram) {
     help.fail = true;
     backend.advance(1000);
     GetParam().open(*this);
+    at([&](TMainForm& form) {
+        const Form* dialog = backend.activeForm();
+        EXPECT_TRUE(backend.messageBoxOpen() || (dialog && dialog != &form));
+    });
     backend.advance(15 * Minute);
 
     EXPECT_EQ(run(), 0);
