@@ -38,7 +38,9 @@ struct NotificationHook {
 // holds it.
 void handBack(NotifyEvent& notification, const TTrayIcon* tray) {
     const auto* hook = notification.target<NotificationHook>();
-    if (hook && hook->tray == tray) {
+    // A hook of a component gone may name the address of a later one: the lifetime tells them
+    // apart.
+    if (hook && hook->tray == tray && !hook->alive.expired()) {
         NotifyEvent previous = hook->previous;
         notification = std::move(previous);
     }
