@@ -47,7 +47,7 @@ createPrefix() {
     local started=$SECONDS
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    wineboot --init >"$WINEPREFIX/wineboot.log" 2>&1
+    timeout 300 wineboot --init >"$WINEPREFIX/wineboot.log" 2>&1
     copyFonts
     writeSettings
     wineserver -w
