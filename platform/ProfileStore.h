@@ -14,8 +14,8 @@ public:
     // The value of `key` in `section` of the file at `path`, at most 1,023 characters (a longer
     // value is cut there); nothing when the file, the section or the key is missing. Section and
     // key names match without regard to ASCII case; blanks around the value are not part of it.
-    virtual std::optional<std::string> readString(const std::string& path, const std::string& section,
-                                                  const std::string& key) = 0;
+    virtual std::optional<std::string>
+    readString(const std::string& path, const std::string& section, const std::string& key) = 0;
 
     // Sets `key` in `section` to `value`, creating the file, the section or the key where they
     // are missing and leaving every other line as it was. Returns false when the file could not

@@ -16,14 +16,18 @@ SystemTime fromMs(std::int64_t ms) {
 }
 } // namespace
 
-void FakeClock::setUtc(const SystemTime& utc) { utcMs = toMs(utc); }
+void FakeClock::setUtc(const SystemTime& utc) {
+    utcMs = toMs(utc);
+}
 
 void FakeClock::advance(std::int64_t ms) {
     utcMs += ms;
     tickCount = static_cast<std::uint32_t>(tickCount + static_cast<std::uint64_t>(ms));
 }
 
-SystemTime FakeClock::GetSystemTime() { return fromMs(utcMs); }
+SystemTime FakeClock::GetSystemTime() {
+    return fromMs(utcMs);
+}
 
 bool FakeClock::SetSystemTime(const SystemTime& utc) {
     setCalls.push_back(utc);
@@ -37,9 +41,13 @@ bool FakeClock::SetSystemTime(const SystemTime& utc) {
     return true;
 }
 
-SystemTime FakeClock::GetLocalTime() { return fromMs(utcMs + localOffsetMs); }
+SystemTime FakeClock::GetLocalTime() {
+    return fromMs(utcMs + localOffsetMs);
+}
 
-std::uint32_t FakeClock::GetTickCount() { return tickCount; }
+std::uint32_t FakeClock::GetTickCount() {
+    return tickCount;
+}
 
 SystemTime makeTime(int year, int month, int day, int hour, int minute, int second,
                     int millisecond) {

@@ -36,7 +36,9 @@ std::optional<std::string> FakeProfileStore::get(const std::string& path,
     return value->second;
 }
 
-bool FakeProfileStore::exists(const std::string& path) const { return m_files.count(path) != 0; }
+bool FakeProfileStore::exists(const std::string& path) const {
+    return m_files.count(path) != 0;
+}
 
 std::optional<std::string> FakeProfileStore::readString(const std::string& path,
                                                         const std::string& section,
