@@ -1,0 +1,98 @@
+#include "platform/win32/Win32Clock.h"
+
+#include "platform/win32/ClockCorrection.h"
+
+#include <windows.h>
+
+namespace horavell {
+
+namespace {
+
+static_assert(sizeof(SYSTEMTIME) == sizeof(SystemTime));
+
+SystemTime fromWindows(const SYSTEMTIME& time) {
+    return {time.wYear, time.wMonth,  time.wDayOfWeek, time.wDay,
+            time.wHour, time.wMinute, time.wSecond,    time.wMilliseconds};
+}
+
+SYSTEMTIME toWindows(const SystemTime& time) {
+    SYSTEMTIME result{};
+    result.wYear = time.wYear;
+    result.wMonth = time.wMonth;
+    result.wDayOfWeek = time.wDayOfWeek;
+    result.wDay = time.wDay;
+    result.wHour = time.wHour;
+    result.wMinute = time.wMinute;
+    result.wSecond = time.wSecond;
+    result.wMilliseconds = time.wMilliseconds;
+    return result;
+}
+
+// The clock to the 100 nanoseconds. The precise reading came with Windows 8; older systems have
+// only the reading of the last clock interrupt.
+FileTime preciseNow() {
+    using PreciseReading = void(WINAPI*)(LPFILETIME);
+    static const PreciseReading precise = [] {
+        const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        const FARPROC found =
+            kernel ? GetProcAddress(kernel, "GetSystemTimePreciseAsFileTime") : nullptr;
+        // void (*)() converts to and from every function pointer type without a warning.
+        return reinterpret_cast<PreciseReading>(reinterpret_cast<void (*)()>(found));
+    }();
+    FILETIME now{};
+    if (precise)
+        precise(&now);
+    else
+        GetSystemTimeAsFileTime(&now);
+    return (static_cast<FileTime>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// Enables the right to set the clock on the process token. Systems without tokens (the first
+// Windows) let every program set the clock.
+bool enableClockRight() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    bool enabled = false;
+    if (LookupPrivilegeValueA(nullptr, SE_SYSTEMTIME_NAME, &privileges.Privileges[0].Luid) &&
+        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr))
+        // The call succeeds also when the account does not hold the right at all.
+        enabled = GetLastError() != ERROR_NOT_ALL_ASSIGNED;
+    CloseHandle(token);
+    return enabled;
+}
+
+} // namespace
+
+SystemTime Win32Clock::GetSystemTime() {
+    SYSTEMTIME now{};
+    ::GetSystemTime(&now);
+    m_lastReading = fromWindows(now);
+    return *m_lastReading;
+}
+
+bool Win32Clock::SetSystemTime(const SystemTime& utc) {
+    if (!enableClockRight())
+        return false;
+    const std::optional<SystemTime> target =
+        m_lastReading ? correctedTime(*m_lastReading, utc, preciseNow()) : utc;
+    if (!target || !fileTimeFromSystemTime(*target))
+        return false;
+    const SYSTEMTIME time = toWindows(*target);
+    return ::SetSystemTime(&time) != FALSE;
+}
+
+SystemTime Win32Clock::GetLocalTime() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return fromWindows(now);
+}
+
+std::uint32_t Win32Clock::GetTickCount() {
+    return ::GetTickCount();
+}
+
+} // namespace horavell

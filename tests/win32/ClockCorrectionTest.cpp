@@ -1,0 +1,132 @@
+#include "platform/win32/ClockCorrection.h"
+
+#include "tests/support/FakeClock.h"
+#include "tests/support/SystemTimePrinter.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace horavell {
+namespace {
+
+using test::makeTime;
+
+FileTime fileTimeOf(const SystemTime& time) {
+    return fileTimeFromSystemTime(time).value();
+}
+
+TEST(ClockCorrection, FileTimesOfKnownMoments) {
+    EXPECT_EQ(fileTimeOf(makeTime(1601, 1, 1)), 0u);
+    EXPECT_EQ(fileTimeOf(makeTime(1970, 1, 1)), 116'444'736'000'000'000u);
+    EXPECT_EQ(systemTimeFromFileTime(116'444'736'000'000'000u)->wDayOfWeek, 4); // a Thursday
+    EXPECT_EQ(systemTimeFromFileTime(fileTimeOf(makeTime(30827, 12, 31, 23, 59, 59, 999)) +
+                                     fileTimeUnitsPerMs),
+              std::nullopt);
+    for (const SystemTime& invalid :
+         {makeTime(1600, 12, 31), makeTime(2023, 2, 29), makeTime(2024, 13, 1),
+          makeTime(2024, 1, 1, 24), makeTime(2024, 1, 1, 0, 0, 0, 1000)})
+        EXPECT_EQ(fileTimeFromSystemTime(invalid), std::nullopt) << testing::PrintToString(invalid);
+}
+
+// The conversion agrees with the system's own, day of the week included, over four centuries
+// walked in steps that visit every time of day and month length.
+TEST(ClockCorrection, AgreesWithFileTimeToSystemTime) {
+    const FileTime start = fileTimeOf(makeTime(1900, 1, 1));
+    const FileTime end = fileTimeOf(makeTime(2300, 1, 1));
+    const FileTime step = 86'400'000ull * fileTimeUnitsPerMs + 3'723'457ull * fileTimeUnitsPerMs;
+    for (FileTime time = start; time < end; time += step) {
+        FILETIME file{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+        SYSTEMTIME system{};
+        ASSERT_TRUE(FileTimeToSystemTime(&file, &system));
+        const SystemTime expected{system.wYear,   system.wMonth,       system.wDayOfWeek,
+                                  system.wDay,    system.wHour,        system.wMinute,
+                                  system.wSecond, system.wMilliseconds};
+        ASSERT_EQ(systemTimeFromFileTime(time), expected);
+        ASSERT_EQ(fileTimeOf(expected), time);
+    }
+}
+
+struct Correction {
+    const char* what;
+    SystemTime reading;
+    SystemTime requested;
+    FileTime sinceReading; // how far the clock has gone on since the reading, 100 ns units
+    SystemTime expected;
+};
+
+class ClockCorrectionCases : public testing::TestWithParam<Correction> {};
+
+TEST_P(ClockCorrectionCases, MovesTheLiveClockByTheRequest) {
+    const Correction& c = GetParam();
+    // The expected record with its day of the week.
+    EXPECT_EQ(correctedTime(c.reading, c.requested, fileTimeOf(c.reading) + c.sinceReading),
+              systemTimeFromFileTime(fileTimeOf(c.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClockCorrectionCases,
+    testing::Values(Correction{"rate 0 keeps the 3.7 ms passed", makeTime(2024, 3, 5, 10),
+                               makeTime(2024, 3, 5, 10), 37'000, makeTime(2024, 3, 5, 10, 0, 0, 4)},
+                    Correction{"forwards", makeTime(2024, 3, 5, 10),
+                               makeTime(2024, 3, 5, 10, 0, 0, 100), 20'000,
+                               makeTime(2024, 3, 5, 10, 0, 0, 102)},
+                    Correction{"backwards", makeTime(2024, 3, 5, 10, 0, 1),
+                               makeTime(2024, 3, 5, 10), 10'000, makeTime(2024, 3, 5, 10, 0, 0, 1)},
+                    Correction{"below half a millisecond rounds down", makeTime(2024, 3, 5, 10),
+                               makeTime(2024, 3, 5, 10), 4'999, makeTime(2024, 3, 5, 10)},
+                    Correction{"half a millisecond rounds up", makeTime(2024, 3, 5, 10),
+                               makeTime(2024, 3, 5, 10), 5'000, makeTime(2024, 3, 5, 10, 0, 0, 1)},
+                    Correction{"into the next year", makeTime(2023, 12, 31, 23, 59, 59),
+                               makeTime(2024, 1, 1, 0, 0, 4), 0, makeTime(2024, 1, 1, 0, 0, 4)},
+                    Correction{"into the previous day", makeTime(2024, 3, 1, 0, 0, 1),
+                               makeTime(2024, 2, 29, 23, 59, 56), 0,
+                               makeTime(2024, 2, 29, 23, 59, 56)}),
+    [](const testing::TestParamInfo<Correction>& param) {
+        std::string name;
+        for (const char* c = param.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(ClockCorrection, InvalidRecordsSetNothing) {
+    const FileTime now = fileTimeOf(makeTime(2024, 3, 5));
+    EXPECT_EQ(correctedTime(makeTime(2024, 2, 30), makeTime(2024, 3, 5), now), std::nullopt);
+    EXPECT_EQ(correctedTime(makeTime(2024, 3, 5), makeTime(2024, 3, 5, 25), now), std::nullopt);
+    // A request far before the reading would take the clock before 1601.
+    EXPECT_EQ(correctedTime(makeTime(3000, 1, 1), makeTime(1601, 1, 1), now), std::nullopt);
+}
+
+// A day of postings at rate 0 on a clock whose readings fall anywhere within their millisecond,
+// with up to 2 ms spent between reading and setting. A plain read-then-set drops both every time
+// and the clock falls behind by more than a millisecond a posting; the corrected setting only
+// rounds, so its errors go either way and stay small.
+TEST(ClockCorrection, RepeatedPostingsDoNotDrift) {
+    const FileTime start = fileTimeOf(makeTime(2024, 3, 5)) + 1'234;
+    FileTime corrected = start; // the system clock set by correctedTime
+    FileTime plain = start;     // the system clock set to the reading itself
+    FileTime trueTime = start;
+    std::uint32_t seed = 12345;
+    const auto random = [&seed](std::uint32_t below) {
+        seed = seed * 1'103'515'245u + 12'345u;
+        return (seed >> 8) % below;
+    };
+    for (int posting = 0; posting < 72; ++posting) {
+        const FileTime passed = 12'000'000'000ull + random(10'000'000);
+        const FileTime spent = random(20'000);
+        trueTime += passed + spent;
+        corrected += passed;
+        const SystemTime reading = systemTimeFromFileTime(corrected).value();
+        corrected = fileTimeOf(correctedTime(reading, reading, corrected + spent).value());
+        plain += passed;
+        // The time spent after the reading is lost with the reading's fraction.
+        plain = fileTimeOf(systemTimeFromFileTime(plain).value());
+    }
+    const auto behind = [&](FileTime clock) {
+        return static_cast<std::int64_t>(trueTime) - static_cast<std::int64_t>(clock);
+    };
+    EXPECT_GT(behind(plain), 72 * 10'000);
+    EXPECT_LT(std::abs(behind(corrected)), 100'000) << behind(corrected);
+}
+
+} // namespace
+} // namespace horavell

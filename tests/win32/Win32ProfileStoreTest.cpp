@@ -1,0 +1,84 @@
+#include "platform/win32/Win32ProfileStore.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace horavell {
+namespace {
+
+// A settings file of its own in the temporary folder, read and written by Wine's profile-string
+// functions.
+class Win32ProfileStoreTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char folder[MAX_PATH] = {};
+        char file[MAX_PATH] = {};
+        ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+        ASSERT_NE(GetTempFileNameA(folder, "hvl", 0, file), 0u);
+        path = file;
+        DeleteFileA(path.c_str());
+    }
+    void TearDown() override { DeleteFileA(path.c_str()); }
+    void writeFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::string fileText() {
+        std::stringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        return text.str();
+    }
+
+    Win32ProfileStore store;
+    std::string path;
+};
+
+TEST_F(Win32ProfileStoreTest, MissingFileSectionOrKeyReadsAsNothing) {
+    EXPECT_EQ(store.readString(path, "DateTime", "Tweak millisecs"), std::nullopt);
+    writeFile("[DateTime]\r\nTweak millisecs=12.7\r\n");
+    EXPECT_EQ(store.readString(path, "Options", "Tweak millisecs"), std::nullopt);
+    EXPECT_EQ(store.readString(path, "DateTime", "Last date/time"), std::nullopt);
+}
+
+TEST_F(Win32ProfileStoreTest, ValuesAsTheFileHoldsThem) {
+    writeFile("[DateTime]\r\nTweak millisecs=\r\nLast date/time =  45356.3368894676  \r\n"
+              "[Calib. Dlg]\r\nDrift=0x1F\r\nnewline=\n");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"DateTime", "Tweak millisecs", ""}, // empty, but there
+        {"DateTime", "Last date/time", "45356.3368894676"},
+        {"datetime", "LAST DATE/TIME", "45356.3368894676"},
+        {"Calib. Dlg", "Drift", "0x1F"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.readString(path, c.section, c.key), c.value) << c.section << '/' << c.key;
+}
+
+TEST_F(Win32ProfileStoreTest, LongValuesAreCutAt1023Characters) {
+    writeFile("[DateTime]\r\nTweak millisecs=" + std::string(1500, '7') + "\r\n");
+    EXPECT_EQ(store.readString(path, "DateTime", "Tweak millisecs"), std::string(1023, '7'));
+}
+
+TEST_F(Win32ProfileStoreTest, WritesCreateReplaceAndKeepOtherLines) {
+    ASSERT_TRUE(store.writeString(path, "DateTime", "Tweak millisecs", "69"));
+    ASSERT_TRUE(store.writeString(path, "Options", "Display Hints", "1"));
+    ASSERT_TRUE(store.writeString(path, "DateTime", "Tweak millisecs", "-5000"));
+    EXPECT_EQ(store.readString(path, "DateTime", "Tweak millisecs"), "-5000");
+    EXPECT_EQ(store.readString(path, "Options", "Display Hints"), "1");
+    const std::string text = fileText();
+    EXPECT_NE(text.find("[DateTime]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("69"), std::string::npos) << text;
+}
+
+// (A read-only file would not do: the tests may run as root, whom Wine lets write it.)
+TEST_F(Win32ProfileStoreTest, WriteThatCannotBeMadeFails) {
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    EXPECT_FALSE(store.writeString(path, "DateTime", "Tweak millisecs", "2"));
+    RemoveDirectoryA(path.c_str());
+}
+
+} // namespace
+} // namespace horavell
