@@ -109,6 +109,13 @@ class ProgramTest(unittest.TestCase):
         self.assertGreater(colours, 8, f"{name} window looks blank ({path})")
         self.figures.append(f"screenshot {name}: {width} x {height}, {colours} colours, {path}")
 
+    def assertCentred(self, window, size):
+        x, y, width, height = self.desktop.geometry(window)
+        self.assertEqual((width, height), size)
+        screen_width, screen_height = self.desktop.size
+        self.assertAlmostEqual(x, (screen_width - width) / 2, delta=1)
+        self.assertAlmostEqual(y, (screen_height - height) / 2, delta=1)
+
     def open_tray_menu(self, run):
         icons = wait_until(self.desktop.tray_icons, 10)
         self.assertTrue(icons, "no icon in the tray")
@@ -141,7 +148,7 @@ class ProgramTest(unittest.TestCase):
         self.assertRegex(first, ProgramRun.CAPTION_CLOCK)
         self.assertTrue(wait_until(lambda: self.desktop.name(main) != first, 3),
                         "the caption clock does not tick")
-        self.assertEqual(self.desktop.geometry(main)[2:], MAIN_SIZE)
+        self.assertCentred(main, MAIN_SIZE)
         self.shoot(main, "main", MAIN_SIZE)
 
         # The first tick posts the catch-up: a day is 72 intervals of 100 ms, 7.2 s, plus the
@@ -184,6 +191,7 @@ class ProgramTest(unittest.TestCase):
         # About takes the icon out of the tray while it is open.
         self.choose(run, "a")
         about = run.window(r"^Horavell - About$")
+        self.assertCentred(about, ABOUT_SIZE)
         self.shoot(about, "about", ABOUT_SIZE)
         self.assertTrue(wait_until(lambda: not self.desktop.tray_icons(), 5),
                         "the icon stays in the tray while About is open")
