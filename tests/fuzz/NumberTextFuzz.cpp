@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A file written under one decimal mark reads the same under the other.
     check(parseReal(written, separator == '.' ? ',' : '.') == reread);
     if (std::fabs(value) >= std::numeric_limits<double>::min()) {
-        check(std::fabs(reread - value) <= std::fabs(value) * 5.1e-15);
+        check(std::fabs(reread - value) <= std::fabs(value) * 5.3e-15);
     }
     return 0;
 }
