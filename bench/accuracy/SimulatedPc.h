@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+namespace horavell::bench {
+
+inline constexpr std::int64_t nsPerUs = 1'000;
+inline constexpr std::int64_t nsPerMs = 1'000'000;
+inline constexpr std::int64_t nsPerSecond = 1'000'000'000;
+inline constexpr std::int64_t nsPerDay = 86'400 * nsPerSecond;
+
+// A PC whose oscillator runs at a steady rate error, seen to the nanosecond. Three times are
+// kept apart: the true time, the time the PC's oscillator counts (which drives both its system
+// clock and its boot clock, as on real hardware), and the system clock itself, which the
+// postings move. The battery clock keeps counting while the PC is off, on the same oscillator.
+class SimulatedPc {
+public:
+    // `drift` is the oscillator's rate error: +78e-6 gains 78 microseconds a second, -1/86400
+    // loses one second a day. The system clock reads `startUnixNs` (ns since 1970, UTC) at the
+    // true start, when it is exactly right.
+    SimulatedPc(double drift, std::int64_t startUnixNs);
+
+    // True nanoseconds since the start; time only moves forwards.
+    std::int64_t trueNs() const { return m_trueNs; }
+    void advance(std::int64_t ns);
+    void advanceTo(std::int64_t trueNs);
+
+    // The oscillator's count since the start, and the true moment at which it reaches `count`.
+    std::int64_t oscillatorNs() const;
+    std::int64_t trueNsWhenOscillatorReads(std::int64_t count) const;
+
+    // The system clock (CLOCK_REALTIME), in ns since 1970 UTC, and how far it is ahead of the
+    // true time (negative: behind).
+    std::int64_t realtimeNs() const;
+    std::int64_t errorNs() const;
+    // Moves the system clock by `ns` (positive: forwards), or puts it at `unixNs`.
+    void step(std::int64_t ns) { m_steppedNs += ns; }
+    void setRealtime(std::int64_t unixNs);
+    // Every move of the system clock so far, added up.
+    std::int64_t steppedNs() const { return m_steppedNs; }
+
+    // The boot clock (CLOCK_BOOTTIME): counts from `uptimeNs` at the moment of the call.
+    void boot(std::int64_t uptimeNs);
+    std::int64_t bootNs() const;
+
+private:
+    double m_drift;
+    std::int64_t m_startUnixNs;
+    std::int64_t m_trueNs = 0;
+    std::int64_t m_steppedNs = 0;
+    std::int64_t m_bootOriginNs = 0; // the oscillator's count at which the boot clock read 0
+};
+
+} // namespace horavell::bench

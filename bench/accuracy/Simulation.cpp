@@ -1,0 +1,208 @@
+#include "bench/accuracy/Simulation.h"
+
+#include "core/CorrectionTick.h"
+#include "core/LocalNow.h"
+#include "settings/ValueText.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace horavell::bench {
+
+namespace {
+
+// 20 February 2024, 00:00 UTC: the first run crosses a leap day and a month's end.
+constexpr std::int64_t startUnixNs = 1'708'387'200 * nsPerSecond;
+constexpr std::int64_t tickWrapNs = (std::int64_t{1} << 32) * nsPerMs;
+
+double toMs(std::int64_t ns) {
+    return static_cast<double>(ns) / static_cast<double>(nsPerMs);
+}
+
+struct Posting {
+    std::int64_t atNs;    // true time of the setting
+    std::int64_t askedNs; // the record set minus the record read: the move the tick asked for
+    std::int64_t movedNs; // how far the clock really moved
+    std::int64_t errorNs; // the clock's error right after
+    bool firstTick;       // made by a run's first tick, with its catch-up
+};
+
+// The path's port as the tick calls it, with the time that passes in the program between its
+// reading and its setting (the tick's arithmetic, the settings, being scheduled out), and a
+// record of what each setting asked for and what it did.
+class ObservedClock : public ClockPort {
+public:
+    ObservedClock(ClockPort& port, SimulatedPc& pc, Jitter& jitter)
+        : m_port(port), m_pc(pc), m_jitter(jitter) {}
+
+    std::vector<Posting> postings;
+
+    SystemTime GetSystemTime() override {
+        m_lastReading = m_port.GetSystemTime();
+        m_pc.advance(m_jitter.between(200 * nsPerUs, 600 * nsPerUs));
+        return m_lastReading;
+    }
+    bool SetSystemTime(const SystemTime& utc) override {
+        const std::int64_t before = m_pc.steppedNs();
+        const bool set = m_port.SetSystemTime(utc);
+        if (set) {
+            postings.push_back({m_pc.trueNs(),
+                                unixNsFromRecord(utc) - unixNsFromRecord(m_lastReading),
+                                m_pc.steppedNs() - before, m_pc.errorNs(), false});
+        }
+        return set;
+    }
+    SystemTime GetLocalTime() override { return m_port.GetLocalTime(); }
+    std::uint32_t GetTickCount() override { return m_port.GetTickCount(); }
+
+private:
+    ClockPort& m_port;
+    SimulatedPc& m_pc;
+    Jitter& m_jitter;
+    SystemTime m_lastReading{};
+};
+
+// The main window and the application as the tick meets them: options unchecked, the caption
+// dropped, and the posting's time kept as the settings file keeps it, as a real text.
+class BenchTickHost : public TickHost {
+public:
+    explicit BenchTickHost(ClockPort& clock) : m_clock(clock) {}
+
+    int failures = 0;
+
+    void setCaption(const std::string&) override {}
+    void showMessage(const std::string&) override { ++failures; }
+    bool autoClosedownChecked() override { return false; }
+    bool minimizeOnRunChecked() override { return false; }
+    void minimizeApplication() override {}
+    void closeMainForm() override {}
+    void recordPostTime() override { m_lastPostTime = formatReal(LocalNow(m_clock), '.'); }
+    LocaleSettings locale() override { return {}; }
+
+    void recordStart() { recordPostTime(); }
+    DateTime lastPostTime() const { return parseReal(m_lastPostTime, '.'); }
+
+private:
+    ClockPort& m_clock;
+    std::string m_lastPostTime;
+};
+
+class Run {
+public:
+    Run(const Scenario& scenario, const Timeline& timeline, ClockPath path)
+        : m_scenario(scenario), m_jitter(timeline.seed), m_pc(scenario.drift, startUnixNs),
+          m_port(makeClockPort(path, m_pc, m_jitter)), m_clock(*m_port, m_pc, m_jitter),
+          m_host(m_clock) {}
+
+    Figures simulate(const Timeline& timeline) {
+        m_pc.boot(tickWrapNs - timeline.wrapAfterNs);
+        // The last posting of an earlier run has just been made, and the clock is right.
+        m_host.recordStart();
+        runProgram(timeline.shutdownNs());
+
+        m_pc.advanceTo(timeline.shutdownNs() + timeline.downtimeDays * nsPerDay);
+        m_pc.boot(0);
+        m_pc.advance(timeline.restartAfterBootNs);
+        Figures figures;
+        figures.errorBeforeCatchUpMs = toMs(m_pc.errorNs());
+        const std::size_t catchUp = m_clock.postings.size();
+        runProgram(timeline.days * nsPerDay);
+        if (m_clock.postings.size() > catchUp && m_clock.postings[catchUp].firstTick) {
+            figures.catchUpMs = toMs(m_clock.postings[catchUp].movedNs);
+        }
+        return summarise(figures);
+    }
+
+private:
+    // One run of the program: its state as the start-up leaves it, then the timer's ticks once
+    // a second of the PC's own time (timer events come up to 2 ms late, without adding up).
+    void runProgram(std::int64_t endNs) {
+        CorrectionState state;
+        state.AppliedTweak = m_scenario.rate;
+        state.LastPostTime = m_host.lastPostTime();
+        state.CaptionSuffix = " ";
+        const std::size_t before = m_clock.postings.size();
+        std::int64_t nextTick = m_pc.oscillatorNs() + nsPerSecond;
+        for (bool first = true;; first = false) {
+            const std::int64_t at =
+                m_pc.trueNsWhenOscillatorReads(nextTick + m_jitter.between(0, 2 * nsPerMs));
+            if (at >= endNs) {
+                break;
+            }
+            m_pc.advanceTo(std::max(at, m_pc.trueNs()));
+            runCorrectionTick(state, m_clock, m_host);
+            if (first && m_clock.postings.size() > before) {
+                m_clock.postings.back().firstTick = true;
+            }
+            m_largestNs = std::max(m_largestNs, std::abs(m_pc.errorNs()));
+            nextTick += nsPerSecond;
+        }
+        m_runs.push_back({before, m_clock.postings.size()});
+    }
+
+    Figures summarise(Figures figures) const {
+        const auto& postings = m_clock.postings;
+        if (postings.empty()) {
+            throw std::runtime_error("the simulation made no posting");
+        }
+        figures.postings = static_cast<int>(postings.size());
+        figures.failedPostings = m_host.failures;
+        figures.residualMs = toMs(postings.back().errorNs);
+        figures.largestMs = toMs(m_largestNs);
+        std::int64_t portShare = 0;
+        std::int64_t largestPortError = 0;
+        double rounding = 0.0;
+        for (const Posting& posting : postings) {
+            if (!posting.firstTick) {
+                rounding += toMs(posting.askedNs) - m_scenario.rate;
+            }
+            const std::int64_t portError = posting.movedNs - posting.askedNs;
+            portShare += portError;
+            if (std::abs(portError) > std::abs(largestPortError)) {
+                largestPortError = portError;
+            }
+        }
+        figures.portShareMs = toMs(portShare);
+        figures.tickRoundingMs = rounding;
+        figures.meanPortErrorMs = figures.portShareMs / static_cast<double>(postings.size());
+        figures.largestPortErrorMs = toMs(largestPortError);
+
+        std::int64_t gaps = 0;
+        std::int64_t gapCount = 0;
+        for (const auto& [first, end] : m_runs) {
+            for (std::size_t i = first + 1; i < end; ++i) {
+                gaps += postings[i].atNs - postings[i - 1].atNs;
+                ++gapCount;
+            }
+        }
+        figures.meanGapS =
+            gapCount == 0 ? 0.0
+                          : static_cast<double>(gaps) / static_cast<double>(gapCount * nsPerSecond);
+        return figures;
+    }
+
+    const Scenario& m_scenario;
+    Jitter m_jitter;
+    SimulatedPc m_pc;
+    std::unique_ptr<ClockPort> m_port;
+    ObservedClock m_clock;
+    BenchTickHost m_host;
+    std::int64_t m_largestNs = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> m_runs; // each run's postings, [first, end)
+};
+
+} // namespace
+
+std::int64_t Timeline::shutdownNs() const {
+    const std::int64_t runningNs = static_cast<std::int64_t>(days - downtimeDays) * nsPerDay;
+    return runningNs / 3 / nsPerSecond * nsPerSecond;
+}
+
+Figures simulate(const Scenario& scenario, const Timeline& timeline, ClockPath path) {
+    Run run(scenario, timeline, path);
+    return run.simulate(timeline);
+}
+
+} // namespace horavell::bench

@@ -1,0 +1,143 @@
+// How exactly the program's postings land: the correction tick run once a second over a month
+// of simulated time on a drifting PC, its settings going through each platform's clock port.
+//
+//   bench_accuracy [--days N] [--downtime D] [--seed S]
+
+#include "bench/accuracy/Simulation.h"
+#include "core/Correction.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string_view>
+#include <vector>
+
+using namespace horavell;
+using namespace horavell::bench;
+
+namespace {
+
+constexpr ClockPath paths[] = {ClockPath::Reference, ClockPath::Linux};
+
+std::vector<Scenario> scenarios() {
+    const double ppm = 1e-6;
+    return {
+        {"keeps time, rate 0 (what the postings alone do)", 0.0, 0.0},
+        {"loses 1 s a day, the calibrated rate", -1.0 / 86'400,
+         CalibrationToTweak(true, 1, true, 1, true)},
+        {"loses 9 s a day, the calibrated rate (a whole millisecond)", -9.0 / 86'400,
+         CalibrationToTweak(true, 9, true, 1, true)},
+        {"gains 78 ppm (a typical crystal), its rate", 78 * ppm, -78 * ppm * TweakIntervalMs()},
+    };
+}
+
+int numberArgument(std::string_view flag, const char* text, int low, int high) {
+    int value = 0;
+    const std::string_view view(text);
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (error != std::errc() || end != view.data() + view.size() || value < low || value > high) {
+        std::fprintf(stderr, "bench_accuracy: %.*s takes a whole number from %d to %d\n",
+                     static_cast<int>(flag.size()), flag.data(), low, high);
+        std::exit(2);
+    }
+    return value;
+}
+
+Timeline parseArguments(int argc, char** argv) {
+    Timeline timeline;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view flag(argv[i]);
+        if (i + 1 == argc) {
+            std::fprintf(stderr, "usage: bench_accuracy [--days N] [--downtime D] [--seed S]\n");
+            std::exit(2);
+        }
+        const char* value = argv[++i];
+        if (flag == "--days") {
+            timeline.days = numberArgument(flag, value, 2, 3650);
+        } else if (flag == "--downtime") {
+            timeline.downtimeDays = numberArgument(flag, value, 0, 3650);
+        } else if (flag == "--seed") {
+            timeline.seed = static_cast<std::uint64_t>(numberArgument(flag, value, 0, 1 << 30));
+        } else {
+            std::fprintf(stderr, "bench_accuracy: unknown flag %s\n", argv[i - 1]);
+            std::exit(2);
+        }
+    }
+    if (timeline.days - timeline.downtimeDays < 1) {
+        std::fprintf(stderr, "bench_accuracy: the PC must run for a day at least\n");
+        std::exit(2);
+    }
+    return timeline;
+}
+
+void printScenario(const Scenario& scenario, const std::vector<Figures>& figures) {
+    std::printf("\n%s\n  drift %+.3f ppm (%+.1f ms a day), rate in force %.3f ms per interval\n",
+                scenario.name.c_str(), scenario.drift * 1e6, scenario.drift * 86'400'000.0,
+                scenario.rate);
+    std::printf("  %-26s %12s %8s %11s %13s %13s %13s\n", "path", "residual ms", "to ref.",
+                "largest ms", "mean/post ms", "worst/post ms", "port part ms");
+    const Figures& reference = figures.front();
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const Figures& f = figures[i];
+        const std::string_view name = clockPathName(paths[i]);
+        std::printf("  %-26.*s %+12.3f %8.4f %11.3f %+13.4f %+13.4f %+13.3f\n",
+                    static_cast<int>(name.size()), name.data(), f.residualMs,
+                    f.residualMs / reference.residualMs, f.largestMs, f.meanPortErrorMs,
+                    f.largestPortErrorMs, f.portShareMs);
+        if (f.failedPostings != 0) {
+            std::printf("  (%d postings failed)\n", f.failedPostings);
+        }
+    }
+    // The Linux port moves the clock by exactly what the tick asks: its figures show the tick's
+    // own part alone.
+    const Figures& linux = figures[1];
+    const double tickPart = linux.residualMs - linux.portShareMs;
+    std::printf("  %d postings, %.3f s apart on average. The tick's own part of the residual, the "
+                "same on every path:\n  %+.3f ms, of which %+.3f ms from rounding each move to "
+                "the millisecond and %+.3f ms from the rest\n  (the gap beyond 20 minutes, the "
+                "catch-up's rounding). After the PC was off the clock was %+.1f ms out;\n  the "
+                "catch-up moved it %+.1f ms.\n",
+                linux.postings, linux.meanGapS, tickPart, linux.tickRoundingMs,
+                tickPart - linux.tickRoundingMs, linux.errorBeforeCatchUpMs, linux.catchUpMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Timeline timeline = parseArguments(argc, argv);
+    // Local time is UTC, on every path: the catch-up then counts true intervals.
+    setenv("TZ", "UTC0", 1);
+
+    std::printf("Horavell accuracy: %d days simulated to the nanosecond, seed %llu. The program "
+                "runs from the start;\nthe tick count wraps %.0f h in; on day %.2f the PC goes "
+                "off for %d days, boots, and the program is\nstarted %.0f min later. Timer events "
+                "0-2 ms late, reading to setting 200-600 us, the time service\n300-900 us.\n",
+                timeline.days, static_cast<unsigned long long>(timeline.seed),
+                static_cast<double>(timeline.wrapAfterNs) / 3600e9,
+                static_cast<double>(timeline.shutdownNs()) / static_cast<double>(nsPerDay),
+                timeline.downtimeDays, static_cast<double>(timeline.restartAfterBootNs) / 60e9);
+    std::printf("residual: the clock's error right after the last posting (positive: ahead), and "
+                "its ratio to the\nreference's; largest: the largest error after any tick; "
+                "per post: what the port added to the move\nthe tick asked for (the record set "
+                "less the record read); port part: that, summed over the postings.\n");
+
+    const std::vector<Scenario> all = scenarios();
+    std::vector<std::vector<std::future<Figures>>> runs(all.size());
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        for (ClockPath path : paths) {
+            runs[s].push_back(std::async(std::launch::async, [&all, s, &timeline, path] {
+                return simulate(all[s], timeline, path);
+            }));
+        }
+    }
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        std::vector<Figures> figures;
+        for (auto& run : runs[s]) {
+            figures.push_back(run.get());
+        }
+        printScenario(all[s], figures);
+    }
+    return 0;
+}
