@@ -30,8 +30,12 @@ readonly desktopPackages=(
     dbus dbus-daemon dbus-x11 python3-dbus python3-gi
 )
 
+# The benchmarks: google-benchmark for the CPU time of one correction tick.
+readonly benchPackages=(libbenchmark-dev)
+
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
+    "${benchPackages[@]}"
 )
 
 missingPackages() {
@@ -60,8 +64,10 @@ if [[ ${#missing[@]} -eq 0 ]]; then
 fi
 
 started=$SECONDS
-export DEBIAN_FRONTEND=noninteractive
-apt=(apt-get -y -q -o DPkg::Lock::Timeout=600)
+# No question may wait for an answer: CI has no standard input. sudo drops the environment,
+# so the front end is passed on the command line.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=600
+    -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     # Wine's 32-bit half comes from the i386 architecture.
     asRoot dpkg --add-architecture i386

@@ -1,8 +1,7 @@
 #include "bench/accuracy/Simulation.h"
 
+#include "bench/common/QuietTickHost.h"
 #include "core/CorrectionTick.h"
-#include "core/LocalNow.h"
-#include "settings/ValueText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -64,31 +63,6 @@ private:
     SystemTime m_lastReading{};
 };
 
-// The main window and the application as the tick meets them: options unchecked, the caption
-// dropped, and the posting's time kept as the settings file keeps it, as a real text.
-class BenchTickHost : public TickHost {
-public:
-    explicit BenchTickHost(ClockPort& clock) : m_clock(clock) {}
-
-    int failures = 0;
-
-    void setCaption(const std::string&) override {}
-    void showMessage(const std::string&) override { ++failures; }
-    bool autoClosedownChecked() override { return false; }
-    bool minimizeOnRunChecked() override { return false; }
-    void minimizeApplication() override {}
-    void closeMainForm() override {}
-    void recordPostTime() override { m_lastPostTime = formatReal(LocalNow(m_clock), '.'); }
-    LocaleSettings locale() override { return {}; }
-
-    void recordStart() { recordPostTime(); }
-    DateTime lastPostTime() const { return parseReal(m_lastPostTime, '.'); }
-
-private:
-    ClockPort& m_clock;
-    std::string m_lastPostTime;
-};
-
 class Run {
 public:
     Run(const Scenario& scenario, const Timeline& timeline, ClockPath path)
@@ -99,7 +73,7 @@ public:
     Figures simulate(const Timeline& timeline) {
         m_pc.boot(tickWrapNs - timeline.wrapAfterNs);
         // The last posting of an earlier run has just been made, and the clock is right.
-        m_host.recordStart();
+        m_host.recordPostTime();
         runProgram(timeline.shutdownNs());
 
         m_pc.advanceTo(timeline.shutdownNs() + timeline.downtimeDays * nsPerDay);
@@ -148,7 +122,7 @@ private:
             throw std::runtime_error("the simulation made no posting");
         }
         figures.postings = static_cast<int>(postings.size());
-        figures.failedPostings = m_host.failures;
+        figures.failedPostings = m_host.failedPostings;
         figures.residualMs = toMs(postings.back().errorNs);
         figures.largestMs = toMs(m_largestNs);
         std::int64_t portShare = 0;
@@ -188,7 +162,7 @@ private:
     SimulatedPc m_pc;
     std::unique_ptr<ClockPort> m_port;
     ObservedClock m_clock;
-    BenchTickHost m_host;
+    QuietTickHost m_host;
     std::int64_t m_largestNs = 0;
     std::vector<std::pair<std::size_t, std::size_t>> m_runs; // each run's postings, [first, end)
 };

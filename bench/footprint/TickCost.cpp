@@ -1,0 +1,87 @@
+// The CPU time of one correction tick, the work the program does every second of its life.
+//
+//   bench_tick [google-benchmark flags]
+
+#include "bench/common/QuietTickHost.h"
+#include "core/CorrectionTick.h"
+#include "platform/linux/LinuxClock.h"
+#include "platform/linux/TimeService.h"
+#include "tests/support/FakeClock.h"
+
+#include <stdexcept>
+
+#include <benchmark/benchmark.h>
+
+using namespace horavell;
+
+namespace {
+
+constexpr std::uint32_t secondMs = 1000;
+
+CorrectionState runningState() {
+    CorrectionState state;
+    state.AppliedTweak = 13.888;
+    state.FirstTick = false;
+    state.CaptionSuffix = " ";
+    return state;
+}
+
+test::FakeClock clockAtNoon() {
+    test::FakeClock clock;
+    clock.setUtc(test::makeTime(2024, 3, 5, 12, 0, 0));
+    clock.tickCount = 5'000'000;
+    return clock;
+}
+
+// The 1,199 ticks out of 1,200 that only show the caption clock.
+void captionTick(benchmark::State& run) {
+    test::FakeClock clock = clockAtNoon();
+    bench::QuietTickHost host(clock);
+    CorrectionState state = runningState();
+    state.LastPostTick = clock.tickCount;
+    for (auto _ : run) {
+        clock.advance(secondMs);
+        state.LastPostTick = clock.tickCount; // never due
+        runCorrectionTick(state, clock, host);
+    }
+}
+BENCHMARK(captionTick);
+
+// A tick that posts: the reading, the arithmetic, the set and the record of the posting time.
+void postingTick(benchmark::State& run) {
+    test::FakeClock clock = clockAtNoon();
+    bench::QuietTickHost host(clock);
+    CorrectionState state = runningState();
+    for (auto _ : run) {
+        clock.advance(TweakIntervalMs() + secondMs);
+        runCorrectionTick(state, clock, host);
+        clock.setCalls.clear();
+    }
+}
+BENCHMARK(postingTick);
+
+// A service that fails the benchmark if the tick ever asks it to move the clock.
+class NoTimeService : public TimeService {
+public:
+    bool setTimeRelative(std::int64_t) override {
+        throw std::logic_error("the caption tick asked to set the clock");
+    }
+};
+
+// The caption tick on the real Linux clock port: clock_gettime and the local time conversion,
+// the program's own cost each second on Linux. It only reads the clock.
+void captionTickOnLinuxClock(benchmark::State& run) {
+    NoTimeService service;
+    LinuxClock clock(service);
+    bench::QuietTickHost host(clock);
+    CorrectionState state = runningState();
+    for (auto _ : run) {
+        state.LastPostTick = clock.GetTickCount(); // never due
+        runCorrectionTick(state, clock, host);
+    }
+}
+BENCHMARK(captionTickOnLinuxClock);
+
+} // namespace
+
+BENCHMARK_MAIN();
