@@ -57,7 +57,9 @@ suite_mingw() {
 
 suite_fuzz() {
     buildPreset fuzz
-    if ! (cd "$root" && ctest --preset fuzz --show-only=json-v1 | grep -q '"name"'); then
+    local registered
+    registered=$(cd "$root" && ctest --preset fuzz --show-only)
+    if ! grep -qE '^Total Tests: [1-9]' <<<"$registered"; then
         say "the fuzz preset registers no fuzz runs; nothing to do"
         return 0
     fi
