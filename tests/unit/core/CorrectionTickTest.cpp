@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <optional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,10 @@ struct PostingCase {
     std::optional<std::int64_t> lastPostBeforeNowMs; // LastPostTime, local; none: 0
     SystemTime expected;
 };
+
+std::ostream& operator<<(std::ostream& out, const PostingCase& row) {
+    return out << row.what;
+}
 
 class CorrectionTickPosting : public CorrectionTick,
                               public ::testing::WithParamInterface<PostingCase> {};

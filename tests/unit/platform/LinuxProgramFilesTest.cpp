@@ -1,7 +1,10 @@
 #include "platform/linux/LinuxProgramFiles.h"
 
+#include "tests/support/NamedCases.h"
+
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -40,6 +43,13 @@ struct DirectoryCase {
     std::optional<std::string> home;
     std::string expected; // "@passwd" stands for the user's home in the password database
 };
+
+std::ostream& operator<<(std::ostream& out, const DirectoryCase& row) {
+    const auto shown = [](const std::optional<std::string>& value) {
+        return value ? test::shownText(*value) : std::string("unset");
+    };
+    return out << "XDG_CONFIG_HOME " << shown(row.configHome) << " HOME " << shown(row.home);
+}
 
 class SettingsDirectoryTest : public testing::TestWithParam<DirectoryCase> {};
 

@@ -1,12 +1,17 @@
 #include "settings/IniText.h"
 
+#include "tests/support/NamedCases.h"
+
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace horavell {
 namespace {
+
+using test::operator<<;
 
 // A file as a user might leave it: a key before any section, comments, blank lines, odd spacing,
 // lines without "=", a repeated section and a repeated key.
@@ -34,6 +39,10 @@ struct ReadCase {
     std::string key;
     std::optional<std::string> value;
 };
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& row) {
+    return out << test::shownText(row.section) << " " << test::shownText(row.key);
+}
 
 class IniReadTest : public testing::TestWithParam<ReadCase> {};
 
@@ -110,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"KeepsWhatFollowsTheValuesLine", "[A]\na=1\n\n;end", "A", "a", "",
                   "[A]\na=\n\n;end"},
         WriteCase{"TakesAValueAsItStands", "[A]\n", "A", "q", "\"x\" = ;y", "[A]\nq=\"x\" = ;y\n"}),
-    [](const testing::TestParamInfo<WriteCase>& edit) { return edit.param.name; });
+    test::caseName);
 
 TEST(IniWriteTest, RefusesNamesAndValuesThatWouldNotReadBack) {
     struct Case {

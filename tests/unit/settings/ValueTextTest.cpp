@@ -1,11 +1,14 @@
 #include "settings/ValueText.h"
 
 #include "core/Errors.h"
+#include "tests/support/NamedCases.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +28,11 @@ struct RealText {
     std::string text;
 };
 
+std::ostream& operator<<(std::ostream& out, const RealText& row) {
+    return out << std::setprecision(17) << row.value << " as " << test::shownText(row.text)
+               << " with '" << row.separator << "'";
+}
+
 class FormatRealTest : public testing::TestWithParam<RealText> {};
 
 TEST_P(FormatRealTest, WritesTheGeneralNumberForm) {
@@ -36,22 +44,24 @@ const double PostTime = 45356.0 + (8 * 3600 + 5 * 60 + 7.25) / 86400.0;
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FormatRealTest,
-    testing::Values(
-        RealText{0.0, '.', "0"}, RealText{-0.0, '.', "0"}, RealText{69, '.', "69"},
-        RealText{-5000, '.', "-5000"}, RealText{12.7, '.', "12.7"}, RealText{12.7, ',', "12,7"},
-        RealText{PostTime, '.', "45356.3368894676"}, RealText{0.1 + 0.2, '.', "0.3"},
-        RealText{1.0 / 3, '.', "0.333333333333333"}, RealText{100, '.', "100"},
-        RealText{1e14, '.', "100000000000000"}, RealText{123456789012345, '.', "123456789012345"},
-        // Fixed notation ends at 15 integer digits and at 0.0001, after rounding.
-        RealText{1e15, '.', "1E15"}, RealText{999999999999999.9, '.', "1E15"},
-        RealText{1234567890123456, ',', "1,23456789012346E15"}, RealText{0.0001, '.', "0.0001"},
-        RealText{0.00012345, ',', "0,00012345"}, RealText{0.0000999999999999999999, '.', "0.0001"},
-        RealText{1e-5, '.', "1E-5"}, RealText{-1.5e-7, '.', "-1.5E-7"},
-        RealText{1.5e20, '.', "1.5E20"}, RealText{1e100, '.', "1E100"},
-        RealText{std::numeric_limits<double>::denorm_min(), '.', "4.94065645841247E-324"},
-        // Rounding the largest double up would give a text that reads as overflow.
-        RealText{std::numeric_limits<double>::max(), '.', "1.79769313486231E308"},
-        RealText{-std::numeric_limits<double>::max(), '.', "-1.79769313486231E308"}));
+    testing::Values(RealText{0.0, '.', "0"}, RealText{-0.0, '.', "0"}, RealText{69, '.', "69"},
+                    RealText{-5000, '.', "-5000"}, RealText{12.7, '.', "12.7"},
+                    RealText{12.7, ',', "12,7"}, RealText{PostTime, '.', "45356.3368894676"},
+                    RealText{0.1 + 0.2, '.', "0.3"}, RealText{1.0 / 3, '.', "0.333333333333333"},
+                    RealText{100, '.', "100"}, RealText{1e14, '.', "100000000000000"},
+                    RealText{123456789012345, '.', "123456789012345"},
+                    // Fixed notation ends at 15 integer digits and at 0.0001, after rounding.
+                    RealText{1e15, '.', "1E15"}, RealText{999999999999999.9, '.', "1E15"},
+                    RealText{1234567890123456, ',', "1,23456789012346E15"},
+                    RealText{0.0001, '.', "0.0001"}, RealText{0.00012345, ',', "0,00012345"},
+                    RealText{std::nextafter(0.0001, 0.0), '.', "0.0001"},
+                    RealText{1e-5, '.', "1E-5"}, RealText{-1.5e-7, '.', "-1.5E-7"},
+                    RealText{1.5e20, '.', "1.5E20"}, RealText{1e100, '.', "1E100"},
+                    RealText{std::numeric_limits<double>::denorm_min(), '.',
+                             "4.94065645841247E-324"},
+                    // Rounding the largest double up would give a text that reads as overflow.
+                    RealText{std::numeric_limits<double>::max(), '.', "1.79769313486231E308"},
+                    RealText{-std::numeric_limits<double>::max(), '.', "-1.79769313486231E308"}));
 
 TEST(FormatRealTest, RefusesValuesThatAreNotNumbers) {
     EXPECT_THROW(formatReal(std::numeric_limits<double>::infinity(), '.'), EInvalidOp);
@@ -155,6 +165,11 @@ struct IntegerText {
     std::string text;
     std::optional<std::int32_t> value; // nothing: not an integer text
 };
+
+std::ostream& operator<<(std::ostream& out, const IntegerText& row) {
+    out << test::shownText(row.text) << " -> ";
+    return row.value ? out << *row.value : out << "nothing";
+}
 
 class ParseIntegerTest : public testing::TestWithParam<IntegerText> {};
 

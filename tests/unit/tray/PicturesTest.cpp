@@ -1,5 +1,6 @@
 #include "ui/Pictures.h"
 
+#include "tests/support/NamedCases.h"
 #include "toolkit/Application.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
@@ -10,6 +11,8 @@
 
 namespace horavell::test {
 namespace {
+
+using test::operator<<;
 
 const Rgb Green{0, 128, 0};
 const Rgb Lime{0, 255, 0};
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BitmapCase{"Cancel", cancelGlyph, 36, 18, 16, true, true, Red},
                       BitmapCase{"Cog", cogGlyph, 16, 16, 16, true, false, Silver},
                       BitmapCase{"About", aboutPicture, 50, 50, 16, false, false, Red}),
-    [](const ::testing::TestParamInfo<BitmapCase>& row) { return std::string(row.param.name); });
+    caseName);
 
 TEST(AboutPicture, IsTheIconsDrawingRightWayUp) {
     const Bitmap& picture = aboutPicture();

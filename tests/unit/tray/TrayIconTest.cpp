@@ -2,11 +2,13 @@
 
 #include "core/Errors.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/NamedCases.h"
 #include "toolkit/Application.h"
 #include "toolkit/Menu.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,9 @@
 namespace horavell::test {
 namespace {
 
+using test::operator<<;
 using Messages = std::vector<ShellMessage>;
 
-// Names the instances of a table by its rows' names.
-constexpr auto caseName = [](const auto& row) { return std::string(row.param.name); };
 constexpr ShellMessage Add = ShellMessage::Add;
 constexpr ShellMessage Modify = ShellMessage::Modify;
 constexpr ShellMessage Delete = ShellMessage::Delete;
@@ -141,6 +142,10 @@ struct TitleCase {
     std::string tip;
     bool tipFlag;
 };
+
+std::ostream& operator<<(std::ostream& out, const TitleCase& row) {
+    return out << "title of " << row.title.size() << " characters";
+}
 
 class NewTipTest : public TrayIconTest, public ::testing::WithParamInterface<TitleCase> {};
 

@@ -1,5 +1,6 @@
 #include "ui/About.h"
 
+#include "tests/support/NamedCases.h"
 #include "tests/unit/ui/DialogFixture.h"
 #include "toolkit/GroupBox.h"
 #include "toolkit/Label.h"
@@ -12,6 +13,8 @@
 
 namespace horavell::test {
 namespace {
+
+using test::operator<<;
 
 class AboutDialog : public DialogTest {
 protected:
@@ -53,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Closer{"AltO", [](HeadlessBackend& b) { b.pressKey(letterKey('O'), ssAlt); },
                              mrOk},
                       Closer{"CloseBox", [](HeadlessBackend& b) { b.clickCloseBox(); }, mrCancel}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST_F(AboutDialog, TwoOpeningsMakeTwoInstancesEachReleased) {
     std::string firstFocus, secondFocus;

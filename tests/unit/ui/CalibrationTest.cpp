@@ -21,6 +21,8 @@
 namespace horavell::test {
 namespace {
 
+using test::operator<<;
+
 // What the user puts into the dialog. The texts are typed keys ("\b" empties a field whose text
 // is selected); a field reached by Tab or shown with the focus has its text selected, so typing
 // replaces it.
@@ -468,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      b.pressKey(Key::Tab);
                                  b.pressKey(Key::Enter);
                              }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST_F(CalibrationDialog, EnterInAFieldIsOk) {
     openDialog();

@@ -7,9 +7,12 @@
 #include "toolkit/Timer.h"
 
 #include <functional>
+#include <ostream>
 
 namespace horavell::test {
 namespace {
+
+using test::operator<<;
 
 std::string timeOfDay(const SystemTime& t) {
     const auto twoDigits = [](unsigned value) {
@@ -54,6 +57,10 @@ struct ProgramPlace {
     const char* separators;
     const char* programDir;
 };
+
+std::ostream& operator<<(std::ostream& out, const ProgramPlace& row) {
+    return out << shownText(row.programFile);
+}
 
 class ProgramDirTest : public ProgramTest, public ::testing::WithParamInterface<ProgramPlace> {};
 
@@ -198,8 +205,7 @@ const CloseRoad closeRoads[] = {
          t.chooseFromTray("&Exit");
      }},
 };
-INSTANTIATE_TEST_SUITE_P(Roads, CloseRoadTest, ::testing::ValuesIn(closeRoads),
-                         caseName<CloseRoad>);
+INSTANTIATE_TEST_SUITE_P(Roads, CloseRoadTest, ::testing::ValuesIn(closeRoads), caseName);
 
 TEST_F(HoravellTest, AutoClosedownEndsTheProgramAfterARegularPosting) {
     putSetting("Options", "Auto Closedown", "1");
@@ -304,8 +310,7 @@ const FailedStart failedStarts[] = {
     {"NoTimerToGive", [](ProgramTest& t) { t.backend.setTimerLimit(0); },
      "Not enough timers available."},
 };
-INSTANTIATE_TEST_SUITE_P(Causes, FailedStartTest, ::testing::ValuesIn(failedStarts),
-                         caseName<FailedStart>);
+INSTANTIATE_TEST_SUITE_P(Causes, FailedStartTest, ::testing::ValuesIn(failedStarts), caseName);
 
 TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTheSame) {
     struct UnknownPlace : FakeProgramFiles {

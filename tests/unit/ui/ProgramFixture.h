@@ -6,6 +6,7 @@
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/NamedCases.h"
 #include "toolkit/Application.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Peer.h"
@@ -111,11 +112,5 @@ public:
     FakeHelp help;
     Ports ports{clock, store, locale, programFiles, shell, osVersion, help};
 };
-
-// Names a parameterised case by its row's `name`.
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    return info.param.name;
-}
 
 } // namespace horavell::test

@@ -7,9 +7,12 @@
 #include "ui/About.h"
 
 #include <functional>
+#include <ostream>
 
 namespace horavell::test {
 namespace {
+
+using test::operator<<;
 
 using TrayMenuTest = ProgramTest;
 
@@ -72,6 +75,10 @@ struct StoredRate {
     bool pressOK;
     const char* saved;
 };
+
+std::ostream& operator<<(std::ostream& out, const StoredRate& row) {
+    return out << "stored " << row.stored << (row.pressOK ? ", then OK" : ", then closed");
+}
 
 class TweakTest : public ProgramTest, public ::testing::WithParamInterface<StoredRate> {};
 
@@ -254,8 +261,7 @@ const OpenWait openWaits[] = {
          t.chooseFromTray("&Help...");
      }},
 };
-INSTANTIATE_TEST_SUITE_P(Waits, ClosedownDuringWaitTest, ::testing::ValuesIn(openWaits),
-                         caseName<OpenWait>);
+INSTANTIATE_TEST_SUITE_P(Waits, ClosedownDuringWaitTest, ::testing::ValuesIn(openWaits), caseName);
 
 } // namespace
 } // namespace horavell::test
