@@ -58,7 +58,10 @@ SystemTime dateTimeToSystemTime(DateTime value) {
     if (day > lastSerialDay) {
         throw EInvalidOp();
     }
-    const std::int64_t days = day + serialEpochDays;
+    return systemTimeFromDays(day + serialEpochDays, msOfDay);
+}
+
+SystemTime systemTimeFromDays(std::int64_t days, std::int64_t msOfDay) {
     const CivilDate date = civilFromDays(days);
     SystemTime time;
     time.wYear = static_cast<std::uint16_t>(date.year);

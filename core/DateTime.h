@@ -84,6 +84,11 @@ static_assert(firstSerialDay == -693593 && lastSerialDay == 2958465);
 
 inline constexpr std::int64_t msPerDay = 86'400'000;
 
+// The calendar record of the day `days` after 1 January 1970 (negative: before it), at `msOfDay`
+// milliseconds after its midnight, [0, msPerDay); wDayOfWeek is filled in. The year is taken to
+// fit the record's 16 bits.
+SystemTime systemTimeFromDays(std::int64_t days, std::int64_t msOfDay);
+
 // The calendar record's date and time as a date-time value; wDayOfWeek is not looked at.
 // Raises EInvalidOp when a field lies outside its range (month 13, 30 February,
 // hour 24, millisecond 1000) or the year is outside [1, 9999].

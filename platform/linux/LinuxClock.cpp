@@ -30,17 +30,7 @@ SystemTime utcFromTimespec(const timespec& moment) {
     const auto seconds = static_cast<std::int64_t>(moment.tv_sec);
     const std::int64_t days = floorDiv(seconds, secondsPerDay);
     const std::int64_t secondOfDay = seconds - days * secondsPerDay; // [0, 86399]
-    const CivilDate date = civilFromDays(days);
-    SystemTime time;
-    time.wYear = static_cast<std::uint16_t>(date.year);
-    time.wMonth = static_cast<std::uint16_t>(date.month);
-    time.wDayOfWeek = static_cast<std::uint16_t>(weekdayFromDays(days));
-    time.wDay = static_cast<std::uint16_t>(date.day);
-    time.wHour = static_cast<std::uint16_t>(secondOfDay / 3600);
-    time.wMinute = static_cast<std::uint16_t>(secondOfDay / 60 % 60);
-    time.wSecond = static_cast<std::uint16_t>(secondOfDay % 60);
-    time.wMilliseconds = static_cast<std::uint16_t>(moment.tv_nsec / nsPerMs);
-    return time;
+    return systemTimeFromDays(days, secondOfDay * 1000 + moment.tv_nsec / nsPerMs);
 }
 
 SystemTime LinuxClock::GetSystemTime() {
