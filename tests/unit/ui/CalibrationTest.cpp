@@ -34,9 +34,14 @@ struct Entries {
     bool days = true;
 };
 
+// Typed entries and stored ones read alike: "loses 5 s every 1 day(s)".
+std::ostream& printCalibration(std::ostream& out, const auto& c) {
+    return out << (c.loses ? "loses " : "gains ") << c.drift << (c.seconds ? " s" : " min")
+               << " every " << c.period << (c.days ? " day(s)" : " week(s)");
+}
+
 std::ostream& operator<<(std::ostream& out, const Entries& e) {
-    return out << (e.loses ? "loses " : "gains ") << e.drift << (e.seconds ? " s" : " min")
-               << " every " << e.period << (e.days ? " day(s)" : " week(s)");
+    return printCalibration(out, e);
 }
 
 struct Calibration {
@@ -49,8 +54,7 @@ struct Calibration {
 };
 
 std::ostream& operator<<(std::ostream& out, const Calibration& c) {
-    return out << (c.loses ? "loses " : "gains ") << c.drift << (c.seconds ? " s" : " min")
-               << " every " << c.period << (c.days ? " day(s)" : " week(s)");
+    return printCalibration(out, c);
 }
 
 Calibration calibrationOf(const CorrectionState& state) {
