@@ -3,6 +3,7 @@
 #include "bench/accuracy/SimulatedLinuxOs.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/TimeOffset.h"
+#include "platform/win32/ClockCorrection.h"
 
 #include <stdexcept>
 
@@ -43,6 +44,60 @@ private:
     LinuxClock m_clock;
 };
 
+// 1 January 1601 to 1 January 1970, in FILETIME units of 100 ns.
+constexpr std::int64_t unixEpochFileTime = 116'444'736'000'000'000;
+constexpr std::int64_t nsPerFileTimeUnit = 100;
+// The interval of the Windows clock interrupt, at which the plain readings move on.
+constexpr std::int64_t clockInterruptNs = 15'625'000;
+
+FileTime fileTimeFromUnixNs(std::int64_t unixNs) {
+    return static_cast<FileTime>(unixNs / nsPerFileTimeUnit + unixEpochFileTime);
+}
+
+std::int64_t unixNsFromFileTime(FileTime time) {
+    return (static_cast<std::int64_t>(time) - unixEpochFileTime) * nsPerFileTimeUnit;
+}
+
+// Win32Clock on the simulated PC. The arithmetic is the port's own (correctedTime); around it
+// stand the port's steps of Win32Clock::SetSystemTime with its Windows calls answered here.
+class WindowsPath : public ClockPort {
+public:
+    WindowsPath(SimulatedPc& pc, Jitter& jitter, bool preciseReading)
+        : m_pc(pc), m_jitter(jitter), m_preciseReading(preciseReading) {}
+
+    SystemTime GetSystemTime() override {
+        m_lastReading = *systemTimeFromFileTime(interruptFileTime());
+        return *m_lastReading;
+    }
+    bool SetSystemTime(const SystemTime& utc) override {
+        const FileTime now =
+            m_preciseReading ? fileTimeFromUnixNs(m_pc.realtimeNs()) : interruptFileTime();
+        const std::optional<SystemTime> target =
+            m_lastReading ? correctedTime(*m_lastReading, utc, now) : utc;
+        const std::optional<FileTime> setTo =
+            target ? fileTimeFromSystemTime(*target) : std::nullopt;
+        if (!setTo) {
+            return false;
+        }
+        m_pc.advance(m_jitter.between(2 * nsPerUs, 10 * nsPerUs)); // into SetSystemTime
+        m_pc.setRealtime(unixNsFromFileTime(*setTo));
+        return true;
+    }
+    SystemTime GetLocalTime() override { return *systemTimeFromFileTime(interruptFileTime()); }
+    std::uint32_t GetTickCount() override { return tickCountOf(m_pc); }
+
+private:
+    // GetSystemTimeAsFileTime: the clock as it stood at the last timer interrupt.
+    FileTime interruptFileTime() const {
+        return fileTimeFromUnixNs(m_pc.realtimeNs() - m_pc.bootNs() % clockInterruptNs);
+    }
+
+    SimulatedPc& m_pc;
+    Jitter& m_jitter;
+    bool m_preciseReading;
+    std::optional<SystemTime> m_lastReading;
+};
+
 } // namespace
 
 std::string_view clockPathName(ClockPath path) {
@@ -51,8 +106,16 @@ std::string_view clockPathName(ClockPath path) {
         return "reference (absolute set)";
     case ClockPath::Linux:
         return "Linux (time service)";
+    case ClockPath::Windows:
+        return "Windows (precise reading)";
+    case ClockPath::WindowsBefore8:
+        return "Windows before 8";
     }
     return "?";
+}
+
+std::int64_t timerInterruptNs(ClockPath path) {
+    return path == ClockPath::Windows || path == ClockPath::WindowsBefore8 ? clockInterruptNs : 0;
 }
 
 std::unique_ptr<ClockPort> makeClockPort(ClockPath path, SimulatedPc& pc, Jitter& jitter) {
@@ -61,6 +124,10 @@ std::unique_ptr<ClockPort> makeClockPort(ClockPath path, SimulatedPc& pc, Jitter
         return std::make_unique<ReferenceClock>(pc);
     case ClockPath::Linux:
         return std::make_unique<LinuxPath>(pc, jitter);
+    case ClockPath::Windows:
+        return std::make_unique<WindowsPath>(pc, jitter, true);
+    case ClockPath::WindowsBefore8:
+        return std::make_unique<WindowsPath>(pc, jitter, false);
     }
     throw std::logic_error("no such clock path");
 }

@@ -17,12 +17,24 @@ enum class ClockPath {
     Reference,
     // The Linux port, LinuxClock, with its real code down to clock_gettime and the time service.
     Linux,
+    // The Windows port's setting (correctedTime) on Windows 8 and later, its OS calls answered
+    // by the simulated PC: GetSystemTime gives the clock as of the last timer interrupt (every
+    // 15.625 ms), GetSystemTimePreciseAsFileTime the clock now, to the 100 nanoseconds.
+    Windows,
+    // The same on the systems before Windows 8, which lack the precise reading: the port's
+    // fresh reading is GetSystemTimeAsFileTime, the clock as of the last timer interrupt.
+    WindowsBefore8,
 };
 
 std::string_view clockPathName(ClockPath path);
 
 // A clock port for `path` over `pc`; the OS calls at its bottom take time from `jitter`.
 std::unique_ptr<ClockPort> makeClockPort(ClockPath path, SimulatedPc& pc, Jitter& jitter);
+
+// How the path's system schedules the program's timer events: on the first clock interrupt at or
+// after they are due (Windows, every 15.625 ms of boot time), or when due (0: Linux's
+// high-resolution timers, and the reference).
+std::int64_t timerInterruptNs(ClockPath path);
 
 // The system clock's calendar record, truncated to the millisecond, and back.
 SystemTime recordFromUnixNs(std::int64_t unixNs);

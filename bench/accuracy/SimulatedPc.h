@@ -42,6 +42,10 @@ public:
     // The boot clock (CLOCK_BOOTTIME): counts from `uptimeNs` at the moment of the call.
     void boot(std::int64_t uptimeNs);
     std::int64_t bootNs() const;
+    // The oscillator's count when the boot clock reads `uptimeNs`.
+    std::int64_t oscillatorNsWhenBootReads(std::int64_t uptimeNs) const {
+        return uptimeNs + m_bootOriginNs;
+    }
 
 private:
     double m_drift;

@@ -66,9 +66,9 @@ private:
 class Run {
 public:
     Run(const Scenario& scenario, const Timeline& timeline, ClockPath path)
-        : m_scenario(scenario), m_jitter(timeline.seed), m_pc(scenario.drift, startUnixNs),
-          m_port(makeClockPort(path, m_pc, m_jitter)), m_clock(*m_port, m_pc, m_jitter),
-          m_host(m_clock) {}
+        : m_scenario(scenario), m_interruptNs(timerInterruptNs(path)), m_jitter(timeline.seed),
+          m_pc(scenario.drift, startUnixNs), m_port(makeClockPort(path, m_pc, m_jitter)),
+          m_clock(*m_port, m_pc, m_jitter), m_host(m_clock) {}
 
     Figures simulate(const Timeline& timeline) {
         m_pc.boot(tickWrapNs - timeline.wrapAfterNs);
@@ -100,8 +100,8 @@ private:
         const std::size_t before = m_clock.postings.size();
         std::int64_t nextTick = m_pc.oscillatorNs() + nsPerSecond;
         for (bool first = true;; first = false) {
-            const std::int64_t at =
-                m_pc.trueNsWhenOscillatorReads(nextTick + m_jitter.between(0, 2 * nsPerMs));
+            const std::int64_t at = m_pc.trueNsWhenOscillatorReads(
+                timerEventAt(nextTick) + m_jitter.between(0, 2 * nsPerMs));
             if (at >= endNs) {
                 break;
             }
@@ -114,6 +114,16 @@ private:
             nextTick += nsPerSecond;
         }
         m_runs.push_back({before, m_clock.postings.size()});
+    }
+
+    // The oscillator's count when the timer event due at `due` comes (before its latency).
+    std::int64_t timerEventAt(std::int64_t due) const {
+        if (m_interruptNs == 0) {
+            return due;
+        }
+        const std::int64_t uptime = due - m_pc.oscillatorNsWhenBootReads(0);
+        return m_pc.oscillatorNsWhenBootReads((uptime + m_interruptNs - 1) / m_interruptNs *
+                                              m_interruptNs);
     }
 
     Figures summarise(Figures figures) const {
@@ -158,6 +168,7 @@ private:
     }
 
     const Scenario& m_scenario;
+    std::int64_t m_interruptNs;
     Jitter m_jitter;
     SimulatedPc m_pc;
     std::unique_ptr<ClockPort> m_port;

@@ -19,7 +19,8 @@ using namespace horavell::bench;
 
 namespace {
 
-constexpr ClockPath paths[] = {ClockPath::Reference, ClockPath::Linux};
+constexpr ClockPath paths[] = {ClockPath::Reference, ClockPath::Linux, ClockPath::Windows,
+                               ClockPath::WindowsBefore8};
 
 std::vector<Scenario> scenarios() {
     const double ppm = 1e-6;
