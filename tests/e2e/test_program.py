@@ -231,7 +231,7 @@ class ProgramTest(unittest.TestCase):
         message = run.window(r"^Horavell$")
         self.shoot(message, "message", tuple(self.desktop.geometry(message)[2:]))
         calls = self.bus.calls()
-        self.assertEqual([(c["usec_utc"] // 100_000, c["outcome"]) for c in calls],
+        self.assertEqual([(round(c["usec_utc"] / 100_000), c["outcome"]) for c in calls],
                          [(-3, UNABLE_TO_POST)])  # an hour is 3 intervals of -100 ms
         self.assertIn(UNABLE_TO_POST, run.errors())
         # The caption clock runs on while the message is open.
