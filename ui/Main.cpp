@@ -42,6 +42,12 @@ std::string speedSentence(double tweak, char decimalSeparator) {
     return std::string(SentenceStart) + UsualSpeed;
 }
 
+// The user has given the five calibration entries their values, through the dialog's OK or Reset.
+void noteCalibrationChange(Settings& settings) {
+    settings.noteUserChange({SettingKey::LosesGains, SettingKey::Drift, SettingKey::SecsMins,
+                             SettingKey::Period, SettingKey::DaysWeeks});
+}
+
 // The directory part of a program file's full path, up to and including its last separator;
 // empty when the path has none.
 std::string directoryOf(const std::string& path, const std::string& separators) {
@@ -279,8 +285,7 @@ void TMainForm::CalibrateBitBtnClick(Component& /*Sender*/) {
     CalibrationForm = nullptr;
     // The dialog's OK stores its entries, also when deriving the rate from them then fails.
     if (result == mrOk)
-        m_settings.noteUserChange({SettingKey::LosesGains, SettingKey::Drift, SettingKey::SecsMins,
-                                   SettingKey::Period, SettingKey::DaysWeeks});
+        noteCalibrationChange(m_settings);
 }
 
 void TMainForm::TweakItmClick(Component& /*Sender*/) {
@@ -331,8 +336,7 @@ void TMainForm::ResetButtonClick(Component& /*Sender*/) {
     m_state.CalibSeconds = defaults.CalibSeconds;
     m_state.CalibPeriod = defaults.CalibPeriod;
     m_state.CalibDays = defaults.CalibDays;
-    m_settings.noteUserChange({SettingKey::LosesGains, SettingKey::Drift, SettingKey::SecsMins,
-                               SettingKey::Period, SettingKey::DaysWeeks});
+    noteCalibrationChange(m_settings);
 }
 
 void TMainForm::ApplicationSettingChange(Component& /*Sender*/) {
