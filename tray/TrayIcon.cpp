@@ -53,7 +53,6 @@ TTrayIcon::TTrayIcon(Component* owner, ShellNotifyPort& shell, OsVersionPort& os
     Application& app = application();
     m_icon.Assign(app.Icon());
     TrayAvailable = osVersion.majorVersion() >= 4;
-    AddPending = true;
     if (m_designMode)
         return;
 
@@ -67,8 +66,8 @@ TTrayIcon::TTrayIcon(Component* owner, ShellNotifyPort& shell, OsVersionPort& os
     TrayData.hIcon = m_icon.Handle();
     TrayData.uFlags = NotifyIconFlags::Message | NotifyIconFlags::Icon;
     TrayData.uCallbackMessage = CallbackMessage;
-    // Hint is always empty here; the tip starts as the application's title.
-    setTip(m_hint.empty() ? app.Title() : m_hint);
+    // A new component has no Hint: its tip is the application's title.
+    setTip(app.Title());
 
     takeNotifications();
     // A later component takes the news over; a component gone ignores it.
@@ -76,9 +75,8 @@ TTrayIcon::TTrayIcon(Component* owner, ShellNotifyPort& shell, OsVersionPort& os
         if (!alive.expired())
             ShellRestarted();
     };
+    // A new component is inactive, so even a minimised application shows no icon yet.
     AppMinimized = app.windowMinimized();
-    if (m_active && AppMinimized)
-        ShowInTray();
 }
 
 TTrayIcon::~TTrayIcon() {
@@ -95,7 +93,7 @@ void TTrayIcon::setActive(bool value) {
     m_active = value;
     if (m_designMode)
         return;
-    if (m_active && (AppMinimized || m_separateIcon))
+    if (iconDue())
         ShowInTray();
     else
         RemoveFromTray();
@@ -142,6 +140,10 @@ void TTrayIcon::setTip(const std::string& text) {
         TrayData.uFlags |= NotifyIconFlags::Tip;
 }
 
+bool TTrayIcon::iconDue() const {
+    return m_active && (AppMinimized || m_separateIcon);
+}
+
 void TTrayIcon::ShowInTray() {
     if (!(m_active && TrayAvailable && AddPending))
         return;
@@ -154,7 +156,7 @@ void TTrayIcon::ShellRestarted() {
     if (m_designMode)
         return;
     AddPending = true;
-    if (m_active && (AppMinimized || m_separateIcon))
+    if (iconDue())
         ShowInTray();
 }
 

@@ -115,6 +115,8 @@ public:
     void ShellRestarted();
 
 private:
+    // The icon belongs in the notification area: Active, and minimised or SeparateIcon.
+    bool iconDue() const;
     void ShowInTray();
     void RemoveFromTray();
     void RefreshTray();
