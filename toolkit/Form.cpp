@@ -13,14 +13,18 @@ namespace horavell {
 
 namespace {
 
+// The control as a push or glyph button; nullptr for any other kind.
+Button* asButton(Control* control) {
+    const ControlKind kind = control ? control->controlKind() : ControlKind::Form;
+    return kind == ControlKind::Button || kind == ControlKind::BitBtn
+               ? static_cast<Button*>(control)
+               : nullptr;
+}
+
 Button* findButton(const Control& parent, bool (Button::*marked)() const) {
     for (Control* control : parent.Controls()) {
-        const ControlKind kind = control->controlKind();
-        if (kind == ControlKind::Button || kind == ControlKind::BitBtn) {
-            auto* button = static_cast<Button*>(control);
-            if ((button->*marked)())
-                return button;
-        }
+        if (Button* button = asButton(control); button && (button->*marked)())
+            return button;
         if (Button* found = findButton(*control, marked))
             return found;
     }
@@ -29,6 +33,15 @@ Button* findButton(const Control& parent, bool (Button::*marked)() const) {
 
 bool usable(const Control& control) {
     return control.Showing() && control.enabledInParents();
+}
+
+// Clicks the button that Enter or Escape stands for; false when there is none the user could
+// click, so that the key goes on to the window.
+bool clickIfUsable(Button* button) {
+    if (!button || !usable(*button))
+        return false;
+    button->Click();
+    return true;
 }
 
 } // namespace
@@ -91,7 +104,7 @@ void Form::Show() {
             OnShow(*this);
     });
     toPeer([](ControlPeer& peer) { peer.setVisible(true); });
-    Control* focus = m_activeControl && m_activeControl->CanFocus() ? m_activeControl : nullptr;
+    Control* focus = focusedControl();
     if (!focus) {
         const std::vector<Control*> order = tabOrderList();
         focus = order.empty() ? nullptr : order.front();
@@ -229,22 +242,12 @@ bool Form::KeyDown(Key key, ShiftState shift) {
         selectNext((shift & ssShift) == 0);
         return true;
     case Key::Enter: {
-        const ControlKind kind = focus ? focus->controlKind() : ControlKind::Form;
-        Button* button = kind == ControlKind::Button || kind == ControlKind::BitBtn
-                             ? static_cast<Button*>(focus)
-                             : defaultButton();
-        if (!button || !usable(*button))
-            return false;
-        button->Click();
-        return true;
+        // A focused button is the one Enter clicks; elsewhere it is the default button.
+        Button* focusedButton = asButton(focus);
+        return clickIfUsable(focusedButton ? focusedButton : defaultButton());
     }
-    case Key::Escape: {
-        Button* button = cancelButton();
-        if (!button || !usable(*button))
-            return false;
-        button->Click();
-        return true;
-    }
+    case Key::Escape:
+        return clickIfUsable(cancelButton());
     case Key::F4:
         if (!alt)
             return false;
