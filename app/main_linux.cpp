@@ -1,0 +1,31 @@
+// The Linux program: Qt 6 Widgets as the window system and the Linux ports.
+#include "app/Horavell.h"
+#include "platform/linux/DesktopHelp.h"
+#include "platform/linux/IniFileStore.h"
+#include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxLocale.h"
+#include "platform/linux/LinuxOsVersion.h"
+#include "platform/linux/LinuxProgramFiles.h"
+#include "platform/linux/QtTrayShell.h"
+#include "toolkit/qt/QtBackend.h"
+
+#include <clocale>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    // The decimal separator and the time format come from the user's locale.
+    std::setlocale(LC_ALL, "");
+    QApplication qtApplication(argc, argv);
+
+    horavell::QtBackend backend;
+    horavell::LinuxClock clock;
+    horavell::IniFileStore profiles;
+    horavell::LinuxLocale locale;
+    horavell::LinuxProgramFiles programFiles;
+    horavell::QtTrayShell shell(backend);
+    horavell::LinuxOsVersion osVersion;
+    horavell::DesktopHelp help;
+    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help};
+    return horavell::runHoravell(backend, ports);
+}

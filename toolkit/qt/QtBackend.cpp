@@ -1,0 +1,367 @@
+#include "toolkit/qt/QtBackend.h"
+
+#include "core/Errors.h"
+#include "toolkit/Application.h"
+#include "toolkit/Form.h"
+#include "toolkit/qt/QtFormPeer.h"
+#include "toolkit/qt/QtInputs.h"
+#include "toolkit/qt/QtKeyboard.h"
+#include "toolkit/qt/QtLook.h"
+#include "toolkit/qt/QtMenuPopup.h"
+#include "toolkit/qt/QtPainted.h"
+#include "toolkit/qt/QtStyle.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QHelpEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+
+namespace horavell {
+
+// Watches every event of the application before its receiver gets it: the keys of the forms,
+// the hints, and the desktop's announcements of changed settings.
+class QtBackend::AppFilter : public QObject {
+public:
+    explicit AppFilter(QtBackend& backend) : m_backend(backend) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Qt's shortcuts (the buttons' mnemonics among them) would act before the form
+            // saw the key: in a form's window every key is a plain key press.
+            if (formOf(watched)) {
+                event->accept();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+            if (QtFormPeer* peer = formOf(watched))
+                return handleFormKey(m_backend, peer->form(), *static_cast<QKeyEvent*>(event));
+            return false;
+        case QEvent::ToolTip:
+            return showHint(watched, static_cast<QHelpEvent*>(event));
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::ApplicationFontChange:
+        case QEvent::LocaleChange:
+            if (watched == qApp)
+                m_backend.desktopSettingsChanged();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static QtFormPeer* formOf(QObject* watched) {
+        if (!watched->isWidgetType())
+            return nullptr;
+        return dynamic_cast<QtFormPeer*>(peerOf(static_cast<QWidget*>(watched)->window()));
+    }
+
+    // Hints hide after the application's hide pause; Qt's own tooltip time grows with the text.
+    bool showHint(QObject* watched, QHelpEvent* event) {
+        if (!watched->isWidgetType() || !formOf(watched))
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->toolTip().isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), widget->toolTip(), widget, {},
+                           m_backend.hintStyle().hidePauseMs);
+        return true;
+    }
+
+    QtBackend& m_backend;
+};
+
+namespace {
+
+// The IconImage of this backend: the handle names the QIcon in the backend's table until the
+// last Icon sharing the image lets go.
+class QtIconImage : public IconImage {
+public:
+    QtIconImage(std::vector<std::uint8_t> file, std::uintptr_t handle, QIcon icon,
+                std::weak_ptr<std::map<std::uintptr_t, QIcon>> table)
+        : IconImage(std::move(file), handle), m_table(std::move(table)) {
+        if (auto shared = m_table.lock())
+            (*shared)[handle] = std::move(icon);
+    }
+    ~QtIconImage() override {
+        if (auto shared = m_table.lock())
+            shared->erase(handle());
+    }
+
+private:
+    std::weak_ptr<std::map<std::uintptr_t, QIcon>> m_table;
+};
+
+} // namespace
+
+QtBackend::QtBackend()
+    : m_context(std::make_unique<QObject>()), m_filter(std::make_unique<AppFilter>(*this)),
+      m_icons(std::make_shared<std::map<std::uintptr_t, QIcon>>()) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto* style = new HoravellStyle;
+    QApplication::setStyle(style); // the application owns it
+    qApp->installEventFilter(m_filter.get());
+    QObject::connect(qApp, &QApplication::focusChanged, m_context.get(),
+                     [this](QWidget*, QWidget* now) {
+                         QtPeer* peer = now ? peerOf(now) : nullptr;
+                         if (!peer)
+                             return;
+                         Control& control = peer->control();
+                         Form* form = control.parentForm();
+                         // The program's own focus changes are known to the form already.
+                         if (form && form->ActiveControl() != &control && control.CanFocus())
+                             deliver([form, &control] { form->focusChanged(&control); });
+                     });
+    setHintStyle(m_hintStyle);
+}
+
+QtBackend::~QtBackend() {
+    qApp->removeEventFilter(m_filter.get());
+}
+
+void QtBackend::deliver(const std::function<void()>& event) {
+    if (m_client)
+        m_client->dispatch(event);
+    else
+        event();
+}
+
+bool QtBackend::deliverAnswer(const std::function<bool()>& event) {
+    bool answer = false;
+    deliver([&] { answer = event(); });
+    return answer;
+}
+
+QIcon QtBackend::icon(std::uintptr_t handle) const {
+    const auto found = m_icons->find(handle);
+    return found == m_icons->end() ? QIcon() : found->second;
+}
+
+void QtBackend::processEventsUntil(const std::function<bool()>& done) {
+    QEventLoop loop;
+    while (!done())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::post(std::function<void()> call) {
+    QMetaObject::invokeMethod(
+        m_context.get(), [this, call = std::move(call)] { deliver(call); }, Qt::QueuedConnection);
+}
+
+TimerId QtBackend::createTimer(unsigned intervalMs, std::function<void()> onTick) {
+    if (intervalMs == 0 || intervalMs > static_cast<unsigned>(std::numeric_limits<int>::max()))
+        return 0;
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(static_cast<int>(intervalMs));
+    // Windows' timers are accurate to the scheduler's tick; a coarse Qt timer may drift by 5%.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, m_context.get(),
+                     [this, onTick = std::move(onTick)] { deliver(onTick); });
+    timer->start();
+    const TimerId id = m_nextTimer++;
+    m_timers[id] = std::move(timer);
+    return id;
+}
+
+void QtBackend::destroyTimer(TimerId timer) {
+    const auto found = m_timers.find(timer);
+    if (found == m_timers.end())
+        return;
+    // The timer may be the one whose tick is running now.
+    found->second.release()->deleteLater();
+    m_timers.erase(found);
+}
+
+std::unique_ptr<FormPeer> QtBackend::createFormPeer(Form& form) {
+    return std::make_unique<QtFormPeer>(*this, form);
+}
+
+std::unique_ptr<ControlPeer> QtBackend::createControlPeer(Control& control, ControlPeer& parent) {
+    QWidget* parentWidget = static_cast<QtPeer&>(parent).widget();
+    if (std::unique_ptr<QtPeer> peer = makePaintedPeer(*this, control, parentWidget))
+        return peer;
+    return makeInputPeer(*this, control, parentWidget);
+}
+
+void QtBackend::messageBox(const MessageBoxRequest& request) {
+    QMessageBox box(request.icon == MessageBoxIcon::Error ? QMessageBox::Critical
+                                                          : QMessageBox::NoIcon,
+                    toQString(request.title), toQString(request.text), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    bool answered = false;
+    QObject::connect(&box, &QMessageBox::finished, [&answered] { answered = true; });
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        box.move(screen->geometry().center() - box.rect().center());
+    box.show();
+    processEventsUntil([&] { return answered || (m_client && m_client->terminated()); });
+}
+
+MenuItem* QtBackend::popupMenu(PopupMenu& menu, Point at) {
+    MenuPopup popup(menu);
+    popup.popupAt({at.x, at.y});
+    processEventsUntil([&] { return popup.finished() || (m_client && m_client->terminated()); });
+    popup.hide();
+    return popup.choice();
+}
+
+void QtBackend::setApplicationTitle(const std::string&) {
+    // No window carries it: the main form's caption names the program on the taskbar. (Qt's
+    // application display name would be appended to every window title.)
+}
+
+void QtBackend::setApplicationIcon(const Icon& icon) {
+    QApplication::setWindowIcon(this->icon(icon.Handle()));
+}
+
+void QtBackend::showApplicationWindow(AppWindowCommand command) {
+    switch (command) {
+    case AppWindowCommand::Hide:
+        m_appVisible = false;
+        break;
+    case AppWindowCommand::Restore:
+        m_appVisible = true;
+        m_appMinimized = false;
+        break;
+    case AppWindowCommand::Minimize:
+        m_appMinimized = true;
+        break;
+    }
+    if (QtFormPeer* peer = mainFormPeer())
+        placeMainForm(*peer);
+}
+
+void QtBackend::placeMainForm(QtFormPeer& peer) {
+    if (!peer.form().Visible() || !m_appVisible)
+        peer.hideWindow();
+    else
+        peer.showWindow(m_appMinimized);
+}
+
+void QtBackend::formPeerMade(QtFormPeer* peer) {
+    m_formPeers.push_back(peer);
+}
+
+void QtBackend::formPeerGone(QtFormPeer* peer) {
+    std::erase(m_formPeers, peer);
+}
+
+QtFormPeer* QtBackend::mainFormPeer() const {
+    for (QtFormPeer* peer : m_formPeers)
+        if (peer->isMainForm())
+            return peer;
+    return nullptr;
+}
+
+void QtBackend::desktopSettingsChanged() {
+    // A change of theme comes as several events at once: the program hears of it once, after
+    // the palette has settled.
+    if (m_settingsChangePending)
+        return;
+    m_settingsChangePending = true;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this] {
+            m_settingsChangePending = false;
+            setHintStyle(m_hintStyle);
+            for (QtFormPeer* form : m_formPeers)
+                for (QWidget* widget : form->widget()->findChildren<QWidget*>())
+                    if (QtPeer* peer = peerOf(widget))
+                        peer->applyLook();
+            for (QtFormPeer* form : m_formPeers)
+                form->applyLook();
+            if (m_client)
+                m_client->settingsChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+WindowHandle QtBackend::createMessageWindow(WindowProc proc) {
+    const WindowHandle window = m_nextWindow++;
+    m_messageWindows[window] = std::move(proc);
+    return window;
+}
+
+void QtBackend::destroyMessageWindow(WindowHandle window) {
+    m_messageWindows.erase(window);
+}
+
+bool QtBackend::postMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                            std::intptr_t lParam) {
+    if (!m_messageWindows.count(window))
+        return false;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [=, this] {
+            const auto found = m_messageWindows.find(window);
+            // A message to a window that has gone is lost, as it is on Windows.
+            if (found == m_messageWindows.end())
+                return;
+            const WindowProc proc = found->second;
+            deliver([&] { proc(msg, wParam, lParam); });
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+std::intptr_t QtBackend::defaultWindowProc(WindowHandle, std::uint32_t, std::uintptr_t,
+                                           std::intptr_t) {
+    return 0;
+}
+
+Point QtBackend::cursorPos() {
+    const QPoint pos = QCursor::pos();
+    return {pos.x(), pos.y()};
+}
+
+Size QtBackend::screenSize() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QSize size = screen->geometry().size();
+    return {size.width(), size.height()};
+}
+
+void QtBackend::setHintStyle(const HintStyle& style) {
+    m_hintStyle = style;
+    if (auto* horavellStyle = dynamic_cast<HoravellStyle*>(QApplication::style()))
+        horavellStyle->setHintPause(style.pauseMs);
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, systemColor(style.color));
+    palette.setColor(QPalette::ToolTipText, systemColor(Color::InfoText));
+    palette.setColor(QPalette::Window, systemColor(style.color));
+    palette.setColor(QPalette::WindowText, systemColor(Color::InfoText));
+    QToolTip::setPalette(palette);
+    QToolTip::setFont(toQFont(Font{}));
+}
+
+std::shared_ptr<const IconImage> QtBackend::createIcon(std::vector<std::uint8_t> iconFile) {
+    // An icon file starts with a reserved 0, type 1 and a count of images of at least 1.
+    const bool isIcon = iconFile.size() >= 6 && iconFile[0] == 0 && iconFile[1] == 0 &&
+                        iconFile[2] == 1 && iconFile[3] == 0 && (iconFile[4] | iconFile[5]) != 0;
+    QImage image;
+    if (isIcon)
+        image.loadFromData(iconFile.data(), static_cast<int>(iconFile.size()), "ICO");
+    if (image.isNull())
+        throw Error("The data is not an icon file");
+    const std::uintptr_t handle = m_nextIcon++;
+    return std::make_shared<QtIconImage>(std::move(iconFile), handle,
+                                         QIcon(QPixmap::fromImage(image)), m_icons);
+}
+
+} // namespace horavell

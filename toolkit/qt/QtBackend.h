@@ -1,0 +1,110 @@
+#pragma once
+
+#include "toolkit/Backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <QIcon>
+#include <QPointer>
+
+class QObject;
+class QTimer;
+class QWidget;
+
+namespace horavell {
+
+class QtFormPeer;
+
+// The window library on Qt 6 Widgets. A QApplication must exist for the backend's whole life.
+//
+// Qt has no separate application window: the application window's state (hidden, minimised) is
+// kept here and carried out on the main form's window, which stands for the program on the
+// taskbar. Hide hides the main form, Minimize minimises it, Restore shows it normally again; the
+// other forms keep their own state (a dialog shown while the program is in the tray appears on
+// its own). A minimise or restore of the main form's window by the window manager reaches the
+// application as the taskbar's commands.
+//
+// Every event that reaches a component from Qt (a signal, a key, a timer, a posted call, a
+// message to a message window) goes through deliver(), which runs it inside the application's
+// dispatch.
+class QtBackend : public Backend {
+public:
+    QtBackend();
+    ~QtBackend() override;
+    QtBackend(const QtBackend&) = delete;
+    QtBackend& operator=(const QtBackend&) = delete;
+
+    // The one dispatch point for Qt's input; without an application the event simply runs.
+    void deliver(const std::function<void()>& event);
+    // Delivers an event that answers a question; false when it failed.
+    bool deliverAnswer(const std::function<bool()>& event);
+    BackendClient* client() const { return m_client; }
+
+    // The icon made by createIcon with that handle; a null icon for an unknown handle.
+    QIcon icon(std::uintptr_t handle) const;
+    const HintStyle& hintStyle() const { return m_hintStyle; }
+
+    // The main form's window goes where the application window goes: shown only while the
+    // application window is visible and not minimised.
+    bool applicationShown() const { return m_appVisible && !m_appMinimized; }
+    // Shows, minimises or hides the main form's window by its own visibility and the
+    // application window's state.
+    void placeMainForm(QtFormPeer& peer);
+
+    // ---- Backend ----
+    void attach(BackendClient* client) override { m_client = client; }
+    void processEventsUntil(const std::function<bool()>& done) override;
+    void post(std::function<void()> call) override;
+    TimerId createTimer(unsigned intervalMs, std::function<void()> onTick) override;
+    void destroyTimer(TimerId timer) override;
+    std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
+    std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
+    void messageBox(const MessageBoxRequest& request) override;
+    MenuItem* popupMenu(PopupMenu& menu, Point at) override;
+    WindowHandle applicationWindow() override { return 1; }
+    void setApplicationTitle(const std::string& title) override;
+    void setApplicationIcon(const Icon& icon) override;
+    void showApplicationWindow(AppWindowCommand command) override;
+    bool applicationWindowVisible() override { return m_appVisible; }
+    bool applicationWindowMinimized() override { return m_appMinimized; }
+    WindowHandle createMessageWindow(WindowProc proc) override;
+    void destroyMessageWindow(WindowHandle window) override;
+    bool postMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                     std::intptr_t lParam) override;
+    std::intptr_t defaultWindowProc(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
+                                    std::intptr_t lParam) override;
+    Point cursorPos() override;
+    Size screenSize() override;
+    void setHintStyle(const HintStyle& style) override;
+    std::shared_ptr<const IconImage> createIcon(std::vector<std::uint8_t> iconFile) override;
+
+private:
+    class AppFilter;
+    friend class AppFilter;
+    friend class QtFormPeer;
+
+    void formPeerMade(QtFormPeer* peer);
+    void formPeerGone(QtFormPeer* peer);
+    QtFormPeer* mainFormPeer() const;
+    void desktopSettingsChanged();
+
+    BackendClient* m_client = nullptr;
+    std::unique_ptr<QObject> m_context; // receiver of posted calls; gone with the backend
+    std::unique_ptr<AppFilter> m_filter;
+    std::map<TimerId, std::unique_ptr<QTimer>> m_timers;
+    TimerId m_nextTimer = 1;
+    std::map<WindowHandle, WindowProc> m_messageWindows;
+    WindowHandle m_nextWindow = 100;
+    std::shared_ptr<std::map<std::uintptr_t, QIcon>> m_icons;
+    std::uintptr_t m_nextIcon = 1;
+    std::vector<QtFormPeer*> m_formPeers;
+    HintStyle m_hintStyle;
+    bool m_appVisible = true;
+    bool m_appMinimized = false;
+    bool m_settingsChangePending = false;
+};
+
+} // namespace horavell

@@ -1,0 +1,133 @@
+#include "toolkit/qt/QtFormPeer.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtLook.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace horavell {
+
+namespace {
+
+class FormWidget : public QWidget {
+public:
+    FormWidget(QtFormPeer& peer, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_peer(peer) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        // The form decides: it hides itself, or ends the program, or stays.
+        event->ignore();
+        Form& form = m_peer.form();
+        m_peer.backend().deliver([&form] { form.Close(); });
+    }
+
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::WindowStateChange || m_peer.placing() || !m_peer.isMainForm())
+            return;
+        // The window manager minimised or restored the window that stands for the program:
+        // the taskbar's commands.
+        QtBackend& backend = m_peer.backend();
+        BackendClient* client = backend.client();
+        if (!client)
+            return;
+        if (isMinimized() && !backend.applicationWindowMinimized())
+            client->minimizeCommand();
+        else if (!isMinimized() && backend.applicationWindowMinimized() && isVisible())
+            client->restoreCommand();
+    }
+
+private:
+    QtFormPeer& m_peer;
+};
+
+Qt::WindowFlags formFlags(bool mainForm) {
+    return (mainForm ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+} // namespace
+
+QtFormPeer::QtFormPeer(QtBackend& backend, Form& form)
+    : QtPeer(backend, form,
+             new FormWidget(*this, formFlags(form.application().MainForm() == &form))),
+      m_form(form), m_position(form.Position()) {
+    widget()->setAttribute(Qt::WA_DeleteOnClose, false);
+    widget()->setAttribute(Qt::WA_QuitOnClose, false);
+    build();
+    backend.formPeerMade(this);
+}
+
+QtFormPeer::~QtFormPeer() {
+    backend().formPeerGone(this);
+}
+
+bool QtFormPeer::isMainForm() const {
+    return m_form.application().MainForm() == &m_form;
+}
+
+void QtFormPeer::setBounds(const Rect& bounds) {
+    widget()->setFixedSize(bounds.width, bounds.height);
+    if (m_position == FormPosition::Designed)
+        widget()->move(bounds.left, bounds.top);
+}
+
+void QtFormPeer::setVisible(bool visible) {
+    if (isMainForm())
+        backend().placeMainForm(*this);
+    else if (visible)
+        showWindow(false);
+    else
+        hideWindow();
+}
+
+void QtFormPeer::setText(const std::string& text) {
+    widget()->setWindowTitle(toQString(text));
+}
+
+void QtFormPeer::centre() {
+    QWidget& window = *widget();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->geometry();
+    const QSize frame = window.frameGeometry().size();
+    window.move(room.left() + (room.width() - frame.width()) / 2,
+                room.top() + (room.height() - frame.height()) / 2);
+}
+
+void QtFormPeer::showWindow(bool minimized) {
+    m_placing = true;
+    QWidget& window = *widget();
+    const bool wasVisible = window.isVisible();
+    if (m_position == FormPosition::ScreenCenter && !wasVisible)
+        centre();
+    if (minimized) {
+        window.showMinimized();
+    } else {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    }
+    m_placing = false;
+    if (m_position == FormPosition::ScreenCenter && !wasVisible) {
+        // The window manager's frame is known only once the window is on the screen.
+        QPointer<QWidget> shown = &window;
+        QTimer::singleShot(0, &window, [this, shown] {
+            if (shown && shown->isVisible())
+                centre();
+        });
+    }
+}
+
+void QtFormPeer::hideWindow() {
+    m_placing = true;
+    widget()->hide();
+    m_placing = false;
+}
+
+} // namespace horavell

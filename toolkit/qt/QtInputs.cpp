@@ -1,0 +1,243 @@
+#include "toolkit/qt/QtInputs.h"
+
+#include "toolkit/BitBtn.h"
+#include "toolkit/Edit.h"
+#include "toolkit/RadioButton.h"
+#include "toolkit/ScrollBar.h"
+#include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtLook.h"
+
+#include <QEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+namespace horavell {
+
+namespace {
+
+class ButtonPeer : public QtPeer {
+public:
+    ButtonPeer(QtBackend& backend, Button& button, QWidget* parent)
+        : QtPeer(backend, button, new QPushButton(parent)), m_button(button) {
+        push().setFocusPolicy(Qt::StrongFocus);
+        push().setAutoDefault(false);
+        QObject::connect(&push(), &QPushButton::clicked,
+                         [this] { this->backend().deliver([this] { m_button.Click(); }); });
+        build();
+        setDefault(button.Default());
+    }
+
+    void setText(const std::string& text) override {
+        push().setText(toQString(text));
+        // The form handles the letters after "&" (Form::KeyDown); Qt's own mnemonic would
+        // click the button a second time.
+        push().setShortcut(QKeySequence());
+    }
+    void setDefault(bool isDefault) override { push().setDefault(isDefault); }
+
+    void refresh() override {
+        if (m_button.controlKind() != ControlKind::BitBtn)
+            return;
+        const auto& bitBtn = static_cast<const BitBtn&>(m_button);
+        const Bitmap& glyph = bitBtn.Glyph();
+        QIcon icon;
+        if (!glyph.empty()) {
+            // A glyph of two images holds the normal one and, beside it, the disabled one.
+            const int images = std::max(1, std::min(bitBtn.NumGlyphs(), glyph.width));
+            const int width = glyph.width / images;
+            const QImage normal = toQImage(glyph, 0, width);
+            icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
+            if (images >= 2)
+                icon.addPixmap(QPixmap::fromImage(toQImage(glyph, width, width)), QIcon::Disabled);
+            push().setIconSize(normal.size());
+        }
+        push().setIcon(icon);
+    }
+
+protected:
+    bool fillsBackground() const override { return false; }
+    QPalette::ColorRole textRole() const override { return QPalette::ButtonText; }
+
+private:
+    QPushButton& push() const { return *static_cast<QPushButton*>(widget()); }
+    Button& m_button;
+};
+
+class RadioPeer : public QtPeer {
+public:
+    RadioPeer(QtBackend& backend, RadioButton& radio, QWidget* parent)
+        : QtPeer(backend, radio, new QRadioButton(parent)), m_radio(radio) {
+        // Qt's own exclusivity among the buttons of one parent is the control's radio group.
+        button().setAutoExclusive(true);
+        button().setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(&button(), &QRadioButton::clicked, [this] {
+            this->backend().deliver([this] { m_radio.Click(); });
+            setChecked(m_radio.Checked());
+        });
+        build();
+        setChecked(radio.Checked());
+    }
+
+    void setText(const std::string& text) override {
+        button().setText(toQString(text));
+        button().setShortcut(QKeySequence());
+    }
+    void setChecked(bool checked) override {
+        if (button().isChecked() == checked)
+            return;
+        // An exclusive button refuses to be unchecked by itself; the control may uncheck
+        // them all.
+        button().setAutoExclusive(checked);
+        button().setChecked(checked);
+        button().setAutoExclusive(true);
+    }
+
+private:
+    QRadioButton& button() const { return *static_cast<QRadioButton*>(widget()); }
+    RadioButton& m_radio;
+};
+
+// The slider. Input comes as QAbstractSlider's actions, each mapped onto the control's scroll
+// codes, so the control clamps and fires OnChange; afterwards the widget shows the control's
+// position whatever Qt computed. Right is towards Max whatever the direction of the desktop.
+class ScrollBarPeer : public QtPeer {
+public:
+    ScrollBarPeer(QtBackend& backend, ScrollBar& bar, QWidget* parent)
+        : QtPeer(backend, bar, new QScrollBar(Qt::Horizontal, parent)), m_bar(bar) {
+        QScrollBar& qbar = scrollBar();
+        qbar.setInvertedAppearance(false);
+        qbar.setInvertedControls(false);
+        qbar.setFocusPolicy(Qt::StrongFocus);
+        qbar.setTracking(true);
+        QObject::connect(&qbar, &QScrollBar::actionTriggered, [this](int action) {
+            onAction(static_cast<QAbstractSlider::SliderAction>(action));
+        });
+        QObject::connect(&qbar, &QScrollBar::sliderReleased, [this] {
+            const int position = scrollBar().sliderPosition();
+            scroll(ScrollCode::ThumbPosition, position);
+            scroll(ScrollCode::EndScroll, 0);
+        });
+        // A Windows scroll bar control ignores the mouse wheel.
+        qbar.installEventFilter(&m_wheel);
+        build();
+        setScrollRange(bar.Min(), bar.Max(), bar.LargeChange());
+        setScrollPosition(bar.Position());
+    }
+
+    void setText(const std::string&) override {}
+    void setScrollRange(int min, int max, int largeChange) override {
+        m_updating = true;
+        scrollBar().setRange(min, max);
+        scrollBar().setPageStep(std::max(1, largeChange));
+        m_updating = false;
+        setScrollPosition(m_bar.Position());
+    }
+    void setScrollPosition(int position) override {
+        if (m_inAction) {
+            // Qt takes the slider position as the value once the action's signal returns.
+            scrollBar().setSliderPosition(position);
+            return;
+        }
+        m_updating = true;
+        scrollBar().setValue(position);
+        m_updating = false;
+    }
+
+protected:
+    bool fillsBackground() const override { return false; }
+
+private:
+    struct WheelFilter : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            return event->type() == QEvent::Wheel;
+        }
+    };
+
+    QScrollBar& scrollBar() const { return *static_cast<QScrollBar*>(widget()); }
+
+    void onAction(QAbstractSlider::SliderAction action) {
+        if (m_updating)
+            return;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            return scroll(ScrollCode::LineLeft, 0);
+        case QAbstractSlider::SliderSingleStepAdd:
+            return scroll(ScrollCode::LineRight, 0);
+        case QAbstractSlider::SliderPageStepSub:
+            return scroll(ScrollCode::PageLeft, 0);
+        case QAbstractSlider::SliderPageStepAdd:
+            return scroll(ScrollCode::PageRight, 0);
+        case QAbstractSlider::SliderToMinimum:
+            return scroll(ScrollCode::ToMin, 0);
+        case QAbstractSlider::SliderToMaximum:
+            return scroll(ScrollCode::ToMax, 0);
+        case QAbstractSlider::SliderMove:
+            return scroll(ScrollCode::ThumbTrack, scrollBar().sliderPosition());
+        case QAbstractSlider::SliderNoAction:
+            return;
+        }
+    }
+
+    void scroll(ScrollCode code, int thumbPosition) {
+        m_inAction = true;
+        backend().deliver([&] { m_bar.Scroll(code, thumbPosition); });
+        m_inAction = false;
+        scrollBar().setSliderPosition(m_bar.Position());
+    }
+
+    ScrollBar& m_bar;
+    WheelFilter m_wheel;
+    bool m_inAction = false;
+    bool m_updating = false;
+};
+
+class EditPeer : public QtPeer {
+public:
+    EditPeer(QtBackend& backend, Edit& edit, QWidget* parent)
+        : QtPeer(backend, edit, new QLineEdit(parent)), m_edit(edit) {
+        lineEdit().setFocusPolicy(Qt::StrongFocus);
+        QObject::connect(&lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
+            this->backend().deliver([&] { m_edit.textEdited(fromQString(text)); });
+        });
+        build();
+    }
+
+    void setText(const std::string& text) override {
+        const QString shown = toQString(text);
+        if (lineEdit().text() != shown)
+            lineEdit().setText(shown);
+    }
+
+protected:
+    std::string shownText() const override { return m_edit.Text(); }
+    bool fillsBackground() const override { return false; }
+    QPalette::ColorRole textRole() const override { return QPalette::Text; }
+
+private:
+    QLineEdit& lineEdit() const { return *static_cast<QLineEdit*>(widget()); }
+    Edit& m_edit;
+};
+
+} // namespace
+
+std::unique_ptr<QtPeer> makeInputPeer(QtBackend& backend, Control& control, QWidget* parent) {
+    switch (control.controlKind()) {
+    case ControlKind::Button:
+    case ControlKind::BitBtn:
+        return std::make_unique<ButtonPeer>(backend, static_cast<Button&>(control), parent);
+    case ControlKind::RadioButton:
+        return std::make_unique<RadioPeer>(backend, static_cast<RadioButton&>(control), parent);
+    case ControlKind::ScrollBar:
+        return std::make_unique<ScrollBarPeer>(backend, static_cast<ScrollBar&>(control), parent);
+    case ControlKind::Edit:
+        return std::make_unique<EditPeer>(backend, static_cast<Edit&>(control), parent);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace horavell

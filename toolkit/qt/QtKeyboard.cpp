@@ -1,0 +1,157 @@
+#include "toolkit/qt/QtKeyboard.h"
+
+#include "toolkit/Edit.h"
+#include "toolkit/Form.h"
+#include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtPeer.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace horavell {
+
+std::optional<Key> toKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return Key::Backspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return Key::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return Key::Enter;
+    case Qt::Key_Escape:
+        return Key::Escape;
+    case Qt::Key_Space:
+        return Key::Space;
+    case Qt::Key_PageUp:
+        return Key::PageUp;
+    case Qt::Key_PageDown:
+        return Key::PageDown;
+    case Qt::Key_End:
+        return Key::End;
+    case Qt::Key_Home:
+        return Key::Home;
+    case Qt::Key_Left:
+        return Key::Left;
+    case Qt::Key_Up:
+        return Key::Up;
+    case Qt::Key_Right:
+        return Key::Right;
+    case Qt::Key_Down:
+        return Key::Down;
+    case Qt::Key_F4:
+        return Key::F4;
+    default:
+        break;
+    }
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return static_cast<Key>(qtKey); // Qt's codes of letters and digits are their ASCII
+    return std::nullopt;
+}
+
+ShiftState toShiftState(int qtModifiers) {
+    ShiftState shift = ssNone;
+    if (qtModifiers & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (qtModifiers & Qt::AltModifier)
+        shift |= ssAlt;
+    if (qtModifiers & Qt::ControlModifier)
+        shift |= ssCtrl;
+    return shift;
+}
+
+char typedChar(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers & Qt::AltModifier)
+        return 0;
+    const int key = event.key();
+    if (modifiers & Qt::ControlModifier) {
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return static_cast<char>(key - Qt::Key_A + 1);
+        return 0;
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        return '\b';
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return '\r';
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return '\t';
+    case Qt::Key_Delete:
+        return 0; // X11 gives it the text 0x7F; Windows types nothing
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (text.isEmpty())
+        return 0;
+    const char16_t unit = text.at(0).unicode();
+    if (unit < 0x20 || unit == 0x7F)
+        return 0;
+    return unit < 0x100 ? static_cast<char>(unit) : '?';
+}
+
+namespace {
+
+// What the field does with a character that its filter replaced by another.
+void typeInto(QLineEdit& field, char ch) {
+    switch (ch) {
+    case '\b':
+        field.backspace();
+        return;
+    case 0x03:
+        field.copy();
+        return;
+    case 0x16:
+        field.paste();
+        return;
+    case 0x18:
+        field.cut();
+        return;
+    case 0x1A:
+        field.undo();
+        return;
+    default:
+        if (static_cast<unsigned char>(ch) >= 0x20)
+            field.insert(QString(QChar(static_cast<unsigned char>(ch))));
+        return;
+    }
+}
+
+} // namespace
+
+bool handleFormKey(QtBackend& backend, Form& form, const QKeyEvent& event) {
+    const std::weak_ptr<void> alive = form.lifetime();
+    const ShiftState shift = toShiftState(event.modifiers());
+    if (const std::optional<Key> key = toKey(event.key()))
+        if (backend.deliverAnswer([&] { return form.KeyDown(*key, shift); }))
+            return true;
+    // The key may have closed the form, or opened and closed a dialog meanwhile.
+    if (alive.expired() || !form.Visible())
+        return true;
+    const char ch = typedChar(event);
+    if (!ch)
+        return false;
+    Control* focus = form.ActiveControl();
+    if (!focus || focus->controlKind() != ControlKind::Edit || !focus->CanFocus())
+        return backend.deliverAnswer([&] { return form.KeyChar(ch); });
+
+    auto& edit = static_cast<Edit&>(*focus);
+    QPointer<QWidget> field = qtWidget(edit);
+    char typed = ch;
+    if (!backend.deliverAnswer([&] { return edit.KeyPress(typed); }))
+        return true;
+    if (typed == ch)
+        return false; // the field types it itself
+    if (auto* lineEdit = qobject_cast<QLineEdit*>(field.data()))
+        typeInto(*lineEdit, typed);
+    return true;
+}
+
+} // namespace horavell

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "toolkit/Input.h"
+
+#include <optional>
+
+class QKeyEvent;
+
+namespace horavell {
+
+class Form;
+class QtBackend;
+
+// Qt's keys as the program's keys; none for a key that does nothing in a window.
+std::optional<Key> toKey(int qtKey);
+ShiftState toShiftState(int qtModifiers);
+
+// The character a key press types, as Windows would send it: Ctrl+letter gives the control
+// character 0x01..0x1A (Ctrl+V is 0x16), Backspace 0x08, Enter 0x0D, Esc 0x1B; nothing with Alt
+// held and nothing for keys that type no character (arrows, Delete, function keys). A character
+// that an 8-bit text cannot hold arrives as '?', as an ANSI window gets it.
+char typedChar(const QKeyEvent& event);
+
+// A key pressed in a form's window, before any widget sees it: the form's own keys first
+// (Form::KeyDown: the focused control's keys, Tab, Enter, Esc, Alt+letter, Alt+F4), then the
+// character it types, through the focused edit field's OnKeyPress or else as Form::KeyChar.
+// True when the key was used or discarded: the event then goes no further. A character the
+// filter replaced is typed by this function.
+bool handleFormKey(QtBackend& backend, Form& form, const QKeyEvent& event);
+
+} // namespace horavell

@@ -1,0 +1,272 @@
+#include "toolkit/qt/QtMenuPopup.h"
+
+#include "toolkit/Graphics.h"
+#include "toolkit/Menu.h"
+#include "toolkit/qt/QtLook.h"
+
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <qdrawutil.h>
+
+namespace horavell {
+
+namespace {
+
+constexpr int frameWidth = 3; // the raised border and a pixel of space inside it
+constexpr int textGap = 18;   // after the longest caption of a column
+
+// A caption without its "&" marks ("&&" is a plain ampersand).
+QString plainText(const QString& caption) {
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
+// The classic check mark, three pixels thick, centred on `centre`.
+void drawCheck(QPainter& painter, QPoint centre, const QColor& color) {
+    painter.setPen(color);
+    for (int row = 0; row < 3; ++row) {
+        const int y = centre.y() - 1 + row;
+        painter.drawLine(centre.x() - 3, y, centre.x() - 1, y + 2);
+        painter.drawLine(centre.x() - 1, y + 2, centre.x() + 3, y - 2);
+    }
+}
+
+} // namespace
+
+MenuPopup::MenuPopup(const PopupMenu& menu) : QWidget(nullptr, Qt::Popup) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(toQFont(horavell::Font{}));
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    int column = 0;
+    for (MenuItem* item : menu.Items()) {
+        if (!item->Visible())
+            continue;
+        if (item->Break() && !m_entries.empty())
+            ++column;
+        m_entries.push_back({item,
+                             item->lifetime(),
+                             toQString(item->Caption()),
+                             item->Checked(),
+                             item->Enabled(),
+                             column,
+                             {}});
+    }
+    layOut();
+}
+
+void MenuPopup::layOut() {
+    const QFontMetrics metrics(font());
+    const int itemHeight = std::max(metrics.height() + 4, 17);
+    m_checkWidth = std::max(itemHeight, 18);
+    int left = frameWidth;
+    int bottom = frameWidth;
+    for (std::size_t first = 0; first < m_entries.size();) {
+        const int column = m_entries[first].column;
+        std::size_t end = first;
+        int textWidth = 0;
+        while (end < m_entries.size() && m_entries[end].column == column) {
+            textWidth =
+                std::max(textWidth, metrics.horizontalAdvance(plainText(m_entries[end].caption)));
+            ++end;
+        }
+        const int width = m_checkWidth + textWidth + textGap;
+        int top = frameWidth;
+        for (std::size_t i = first; i < end; ++i) {
+            m_entries[i].rect = QRect(left, top, width, itemHeight);
+            top += itemHeight;
+        }
+        bottom = std::max(bottom, top);
+        left += width;
+        first = end;
+    }
+    setFixedSize(left + frameWidth, bottom + frameWidth);
+}
+
+void MenuPopup::popupAt(const QPoint& at) {
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->geometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    QPoint place = at;
+    if (place.x() + width() > room.right() + 1)
+        place.rx() = at.x() - width();
+    if (place.y() + height() > room.bottom() + 1)
+        place.ry() = at.y() - height();
+    place.rx() =
+        std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - width()));
+    place.ry() =
+        std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height()));
+    move(place);
+    show();
+    activateWindow();
+    setFocus(Qt::PopupFocusReason);
+}
+
+MenuItem* MenuPopup::choice() const {
+    if (m_chosen < 0)
+        return nullptr;
+    const Entry& entry = m_entries[static_cast<std::size_t>(m_chosen)];
+    return entry.alive.expired() ? nullptr : entry.item;
+}
+
+int MenuPopup::mnemonicEntry(QChar letter) const {
+    const QChar wanted = letter.toUpper();
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const QString& caption = m_entries[i].caption;
+        for (qsizetype at = 0; at + 1 < caption.size(); ++at) {
+            if (caption[at] != '&')
+                continue;
+            if (caption[at + 1] != '&') {
+                if (caption[at + 1].toUpper() == wanted)
+                    return static_cast<int>(i);
+                break;
+            }
+            ++at;
+        }
+    }
+    return -1;
+}
+
+void MenuPopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    qDrawWinPanel(&painter, rect(), palette(), false);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry& entry = m_entries[i];
+        const bool selected = static_cast<int>(i) == m_selected;
+        if (selected)
+            painter.fillRect(entry.rect, palette().color(QPalette::Highlight));
+        const QColor ink = !entry.enabled
+                               ? palette().color(QPalette::Disabled, QPalette::WindowText)
+                           : selected ? palette().color(QPalette::HighlightedText)
+                                      : palette().color(QPalette::WindowText);
+        QRect textBox = entry.rect.adjusted(m_checkWidth, 0, 0, 0);
+        if (!entry.enabled && !selected) {
+            painter.setPen(palette().color(QPalette::Light));
+            painter.drawText(textBox.translated(1, 1), flags, entry.caption);
+        }
+        painter.setPen(ink);
+        painter.drawText(textBox, flags, entry.caption);
+        if (entry.checked)
+            drawCheck(painter,
+                      QPoint(entry.rect.left() + m_checkWidth / 2, entry.rect.center().y()), ink);
+    }
+}
+
+int MenuPopup::entryAt(const QPoint& pos) const {
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].rect.contains(pos))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void MenuPopup::mouseMoveEvent(QMouseEvent* event) {
+    const int index = entryAt(event->position().toPoint());
+    if (index != m_selected) {
+        m_selected = index;
+        update();
+    }
+}
+
+void MenuPopup::mouseReleaseEvent(QMouseEvent* event) {
+    const int index = entryAt(event->position().toPoint());
+    if (index >= 0)
+        choose(index);
+}
+
+void MenuPopup::choose(int index) {
+    if (!m_entries[static_cast<std::size_t>(index)].enabled)
+        return;
+    m_chosen = index;
+    hide();
+}
+
+void MenuPopup::moveSelection(int key) {
+    const int count = static_cast<int>(m_entries.size());
+    if (count == 0)
+        return;
+    if (m_selected < 0) {
+        m_selected = key == Qt::Key_Up ? count - 1 : 0;
+        update();
+        return;
+    }
+    const Entry& current = m_entries[static_cast<std::size_t>(m_selected)];
+    int next = m_selected;
+    switch (key) {
+    case Qt::Key_Down:
+        next = (m_selected + 1) % count;
+        break;
+    case Qt::Key_Up:
+        next = (m_selected + count - 1) % count;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        // The item at the same height in the neighbouring column, or that column's last.
+        const int columns = m_entries.back().column + 1;
+        const int column = (current.column + (key == Qt::Key_Right ? 1 : columns - 1)) % columns;
+        int best = -1;
+        for (int i = 0; i < count; ++i) {
+            const Entry& entry = m_entries[static_cast<std::size_t>(i)];
+            if (entry.column != column)
+                continue;
+            if (best < 0 || entry.rect.top() <= current.rect.top())
+                best = i;
+        }
+        next = best;
+        break;
+    }
+    default:
+        break;
+    }
+    m_selected = next;
+    update();
+}
+
+void MenuPopup::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        hide();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_selected >= 0)
+            choose(m_selected);
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        moveSelection(event->key());
+        return;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text[0].isLetterOrNumber()) {
+        const int index = mnemonicEntry(text[0]);
+        if (index >= 0)
+            choose(index);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuPopup::hideEvent(QHideEvent* event) {
+    m_finished = true;
+    QWidget::hideEvent(event);
+}
+
+} // namespace horavell

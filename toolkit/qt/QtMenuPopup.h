@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QWidget>
+
+namespace horavell {
+
+class MenuItem;
+class PopupMenu;
+
+// A popup menu drawn by the program, as a Windows menu is: items top to bottom, an item marked
+// Break heading a new column to the right of the previous one with no dividing line, a check
+// mark left of a checked item's caption, the letter after "&" underlined. Qt's own QMenu knows no
+// column breaks, so the menu is a widget of its own. Keys: the arrows move the selection (left
+// and right between columns), Enter chooses, Esc dismisses, a letter chooses its item. A click
+// outside dismisses it.
+class MenuPopup : public QWidget {
+public:
+    struct Entry {
+        MenuItem* item = nullptr;
+        std::weak_ptr<void> alive;
+        QString caption;
+        bool checked = false;
+        bool enabled = true;
+        int column = 0;
+        QRect rect; // in the popup
+    };
+
+    // The visible items of the menu as they are now.
+    explicit MenuPopup(const PopupMenu& menu);
+
+    // Shows the menu with its top-left corner at the screen point, or beside it where the menu
+    // would leave the screen.
+    void popupAt(const QPoint& at);
+    // Closed: an item was chosen or the menu dismissed.
+    bool finished() const { return m_finished; }
+    // The item chosen; nullptr when dismissed or when the item has gone meanwhile.
+    MenuItem* choice() const;
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    int selected() const { return m_selected; }
+    // The index of the entry whose mnemonic is the letter; -1 for none.
+    int mnemonicEntry(QChar letter) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void layOut();
+    int entryAt(const QPoint& pos) const;
+    void choose(int index);
+    void moveSelection(int key);
+
+    std::vector<Entry> m_entries;
+    int m_selected = -1;
+    int m_chosen = -1;
+    bool m_finished = false;
+    int m_checkWidth = 0;
+};
+
+} // namespace horavell

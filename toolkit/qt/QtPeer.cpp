@@ -1,0 +1,113 @@
+#include "toolkit/qt/QtPeer.h"
+
+#include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtLook.h"
+
+#include <unordered_map>
+
+namespace horavell {
+
+namespace {
+
+std::unordered_map<const QWidget*, QtPeer*>& peers() {
+    static std::unordered_map<const QWidget*, QtPeer*> all;
+    return all;
+}
+
+} // namespace
+
+QtPeer* peerOf(const QWidget* widget) {
+    const auto found = peers().find(widget);
+    return found == peers().end() ? nullptr : found->second;
+}
+
+QWidget* qtWidget(const Control& control) {
+    const auto* peer = dynamic_cast<const QtPeer*>(control.peer());
+    return peer ? peer->widget() : nullptr;
+}
+
+QtPeer::QtPeer(QtBackend& backend, Control& control, QWidget* widget)
+    : m_backend(backend), m_control(control), m_widget(widget) {
+    peers()[widget] = this;
+    // Positions are the design's, left to right whatever the desktop's direction: "Slower" stays
+    // left of the slider and the slider's right arrow goes towards "Faster".
+    widget->setLayoutDirection(Qt::LeftToRight);
+}
+
+QtPeer::~QtPeer() {
+    for (auto it = peers().begin(); it != peers().end();)
+        it = it->second == this ? peers().erase(it) : std::next(it);
+    delete m_widget.data();
+}
+
+void QtPeer::build() {
+    setBounds(m_control.BoundsRect());
+    setEnabled(m_control.Enabled());
+    applyLook();
+    setHint(m_control.shownHint());
+    setText(shownText());
+    refresh();
+    if (m_control.controlKind() != ControlKind::Form)
+        m_widget->setVisible(m_control.Visible());
+}
+
+void QtPeer::setBounds(const Rect& bounds) {
+    m_widget->setGeometry(toQRect(bounds));
+}
+
+void QtPeer::setVisible(bool visible) {
+    m_widget->setVisible(visible);
+}
+
+void QtPeer::setEnabled(bool enabled) {
+    m_widget->setEnabled(enabled);
+}
+
+void QtPeer::setText(const std::string&) {
+    m_widget->update();
+}
+
+void QtPeer::setFont(const Font& font) {
+    m_widget->setFont(toQFont(font));
+    QPalette palette = m_widget->palette();
+    palette.setColor(textRole(), systemColor(font.color));
+    m_widget->setPalette(palette);
+    m_widget->update();
+}
+
+void QtPeer::setColor(Color color) {
+    const bool fill = fillsBackground();
+    m_widget->setAutoFillBackground(fill);
+    if (fill) {
+        QPalette palette = m_widget->palette();
+        palette.setColor(m_widget->backgroundRole(), systemColor(color));
+        m_widget->setPalette(palette);
+    }
+    m_widget->update();
+}
+
+void QtPeer::applyLook() {
+    // The roles not set below follow the desktop's palette.
+    m_widget->setPalette(QPalette());
+    setFont(m_control.Font());
+    setColor(m_control.Color());
+}
+
+void QtPeer::setHint(const std::string& hint) {
+    m_widget->setToolTip(toQString(hint));
+}
+
+void QtPeer::setFocus() {
+    // As from the keyboard: an edit field selects its whole text.
+    m_widget->setFocus(Qt::TabFocusReason);
+}
+
+void QtPeer::refresh() {
+    m_widget->update();
+}
+
+bool QtPeer::fillsBackground() const {
+    return true;
+}
+
+} // namespace horavell
