@@ -16,8 +16,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # asan:  the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # mingw: the Windows build of the unit suites, run under Wine
 # fuzz:  the fuzz targets, each for a bounded time
+# bench: optional: builds the benchmarks optimised and runs their short forms (figures only)
 # A new suite is a function suite_NAME that runs its tests, and its name in this list.
-readonly allSuites=(dev e2e asan mingw fuzz)
+readonly allSuites=(dev e2e asan mingw fuzz bench)
 
 # ctestPreset PRESET [CTEST ARGS...]: runs the preset's tests on every core and adds the
 # counts of CTest's closing line to the suite's tally for the summary.
@@ -65,6 +66,22 @@ suite_fuzz() {
     fi
     ctestPreset fuzz
 }
+
+# ---- optional: the benchmarks (bench/), built optimised; they print figures, assert nothing ----
+# The full runs and their commands are in the README's "Benchmarks" section; CI runs three
+# days of the accuracy simulation and a short pass of the tick's CPU time.
+suite_bench() {
+    say "building the benchmarks in the release preset"
+    (
+        cd "$root"
+        runLogged "$logs/release-configure.log" cmake --preset release
+        runLogged "$logs/bench-build.log" cmake --build --preset release --parallel "$jobs" \
+            --target bench_accuracy bench_tick bench_tray_baseline
+    )
+    "$root/build/release/bench/accuracy/bench_accuracy" --days 3 --downtime 1
+    "$root/build/release/bench/footprint/bench_tick" --benchmark_min_time=0.1
+}
+# ---- end of the benchmarks step ----
 
 readonly tally="$logs/tally"
 summary=()
