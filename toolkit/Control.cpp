@@ -153,7 +153,7 @@ void Control::parentLookChanged() {
 
 bool Control::CanFocus() const {
     const Form* form = parentForm();
-    return acceptsFocus() && form && Showing() && enabledInParents();
+    return acceptsFocus() && form && usable();
 }
 
 bool Control::Focused() const {

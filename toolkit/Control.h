@@ -96,6 +96,8 @@ public:
     bool CanFocus() const;
     // Enabled, and so are all its parents.
     bool enabledInParents() const;
+    // Showing and enabledInParents: the user can reach it with the mouse or a key.
+    bool usable() const { return Showing() && enabledInParents(); }
     bool Focused() const;
     // Gives the control the focus: its form's ActiveControl.
     void SetFocus();

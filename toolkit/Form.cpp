@@ -31,14 +31,10 @@ Button* findButton(const Control& parent, bool (Button::*marked)() const) {
     return nullptr;
 }
 
-bool usable(const Control& control) {
-    return control.Showing() && control.enabledInParents();
-}
-
 // Clicks the button that Enter or Escape stands for; false when there is none the user could
 // click, so that the key goes on to the window.
 bool clickIfUsable(Button* button) {
-    if (!button || !usable(*button))
+    if (!button || !button->usable())
         return false;
     button->Click();
     return true;
@@ -277,7 +273,7 @@ bool Form::clickMnemonic(char letter) {
         char letter;
         bool operator()(const Control& parent) const {
             for (Control* control : parent.Controls()) {
-                if (control->mnemonic() == letter && usable(*control) && control->mnemonicClick())
+                if (control->mnemonic() == letter && control->usable() && control->mnemonicClick())
                     return true;
                 if ((*this)(*control))
                     return true;

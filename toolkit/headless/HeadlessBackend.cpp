@@ -40,10 +40,6 @@ char typedChar(Key key, ShiftState shift) {
     return 0;
 }
 
-bool usable(const Control& control) {
-    return control.Showing() && control.enabledInParents();
-}
-
 } // namespace
 
 HeadlessBackend::HeadlessBackend() = default;
@@ -345,7 +341,7 @@ Control& HeadlessBackend::findControl(const std::string& name, const std::string
     auto* control = dynamic_cast<Control*>(form.FindComponent(name));
     if (!control || control->parentForm() != &form)
         fail(action + ": the active form '" + form.Caption() + "' has no control of that name");
-    if (!usable(*control))
+    if (!control->usable())
         fail(action + ": the control is hidden or disabled");
     return *control;
 }
