@@ -1,0 +1,92 @@
+// The clock of Horavell-e2e.exe: the system's readings, a tick count that starts where the test
+// says, and settings that are written down instead of made. The system's clock is never set.
+//
+// Beside the program, "Horavell-e2e-clock.ini" holds the test's wishes:
+//   [Clock]
+//   Tick=1199000   the tick count at the program's start
+//   Refuse=1       every setting fails, as without the right to set the clock
+// and each request to set the clock is a line of "Horavell-e2e-clock.log":
+//   <the reading it corrects> -> <the time asked for>   (UTC, yyyy-mm-dd hh:mm:ss.mmm)
+#include "app/win32/ProgramClock.h"
+#include "platform/ClockPort.h"
+
+#include <cstdio>
+#include <string>
+
+#include <windows.h>
+
+namespace horavell {
+
+namespace {
+
+std::string besideProgram(const char* name) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string full = path;
+    return full.substr(0, full.find_last_of("\\:") + 1) + name;
+}
+
+SystemTime fromWindows(const SYSTEMTIME& t) {
+    return {t.wYear, t.wMonth,  t.wDayOfWeek, t.wDay,
+            t.wHour, t.wMinute, t.wSecond,    t.wMilliseconds};
+}
+
+std::string text(const SystemTime& t) {
+    char buffer[32] = {};
+    std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u.%03u", t.wYear, t.wMonth,
+                  t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+    return buffer;
+}
+
+class RecordingClock : public ClockPort {
+public:
+    RecordingClock()
+        : m_config(besideProgram("Horavell-e2e-clock.ini")),
+          m_log(besideProgram("Horavell-e2e-clock.log")),
+          m_startTick(static_cast<std::uint32_t>(
+              GetPrivateProfileIntA("Clock", "Tick", 0, m_config.c_str()))),
+          m_refuse(GetPrivateProfileIntA("Clock", "Refuse", 0, m_config.c_str()) != 0),
+          m_systemStart(::GetTickCount()) {}
+
+    SystemTime GetSystemTime() override {
+        SYSTEMTIME now{};
+        ::GetSystemTime(&now);
+        m_reading = fromWindows(now);
+        return m_reading;
+    }
+
+    bool SetSystemTime(const SystemTime& utc) override {
+        if (FILE* log = std::fopen(m_log.c_str(), "a")) {
+            std::fprintf(log, "%s -> %s\n", text(m_reading).c_str(), text(utc).c_str());
+            std::fclose(log);
+        }
+        return !m_refuse;
+    }
+
+    SystemTime GetLocalTime() override {
+        SYSTEMTIME now{};
+        ::GetLocalTime(&now);
+        return fromWindows(now);
+    }
+
+    std::uint32_t GetTickCount() override {
+        return m_startTick + (::GetTickCount() - m_systemStart);
+    }
+
+private:
+    std::string m_config;
+    std::string m_log;
+    std::uint32_t m_startTick;
+    bool m_refuse;
+    std::uint32_t m_systemStart;
+    SystemTime m_reading;
+};
+
+} // namespace
+
+ClockPort& programClock() {
+    static RecordingClock clock;
+    return clock;
+}
+
+} // namespace horavell
