@@ -94,11 +94,9 @@ public:
 
     // Runs the queued steps outside of any loop, until the queue is empty.
     void runQueued();
-    bool queueEmpty() const { return m_script.empty() && m_posted.empty(); }
 
     // ---- the desktop ----
     void setCursorPos(Point pos) { m_cursor = pos; }
-    void setScreenSize(Size size) { m_screen = size; }
     // At most this many system timers at a time; more requests get none.
     void setTimerLimit(std::size_t limit) { m_timerLimit = limit; }
     std::string clipboard;
