@@ -8,6 +8,9 @@ namespace horavell {
 
 // The system clock and the tick counter, as the correction tick sees them. The program never
 // touches the clock in any other way; tests hand it a fake.
+//
+// The readings do not fail on Windows. A port whose system call can fail raises Error with the
+// message that the error box shows ("Unable to read the system clock"); nothing is set then.
 class ClockPort {
 public:
     virtual ~ClockPort() = default;
@@ -21,7 +24,7 @@ public:
     // between GetSystemTime and this call is not lost (see the platform implementations).
     virtual bool SetSystemTime(const SystemTime& utc) = 0;
 
-    // The local date and time now, truncated to the millisecond.
+    // The local date and time now, in the system's time zone, truncated to the millisecond.
     virtual SystemTime GetLocalTime() = 0;
 
     // Milliseconds since the system started, counting time spent suspended; unaffected by
