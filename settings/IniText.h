@@ -9,8 +9,8 @@ namespace horavell {
 // The text of an INI file in the Windows profile-file layout, read and edited in memory.
 //
 // - Lines end in LF or CR LF (a CR that ends the text ends its line); each line keeps its own
-//   ending. Lines that the program adds take the
-//   ending of the file's first line, LF in a file that has none.
+//   ending. Lines that the program adds take the ending of the file's first line, LF in a file
+//   that has none.
 // - Blanks are spaces and tabs; blanks around a line, a name or a value are not part of it.
 // - "[Name]" starts a section; the name runs to the first "]", or to the end of a line that has
 //   none, and whatever follows the "]" is ignored.
