@@ -443,6 +443,13 @@ std::shared_ptr<const IconImage> HeadlessBackend::createIcon(std::vector<std::ui
     return std::make_shared<IconImage>(std::move(iconFile), m_nextIcon++);
 }
 
+std::vector<std::string> HeadlessBackend::messageBoxTexts() const {
+    std::vector<std::string> texts;
+    for (const MessageBoxRecord& box : m_messageBoxes)
+        texts.push_back(box.text);
+    return texts;
+}
+
 const HeadlessBackend::Rendered* HeadlessBackend::rendered(const Control& control) const {
     const auto found = m_peers.find(&control);
     return found == m_peers.end() ? nullptr : &found->second->state;

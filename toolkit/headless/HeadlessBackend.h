@@ -114,6 +114,8 @@ public:
         MessageBoxIcon icon = MessageBoxIcon::None;
     };
     const std::vector<MessageBoxRecord>& messageBoxes() const { return m_messageBoxes; }
+    // The texts of the message boxes shown, in order.
+    std::vector<std::string> messageBoxTexts() const;
     bool messageBoxOpen() const { return openWait(Wait::MessageBox) != nullptr; }
 
     struct MenuItemRecord {

@@ -56,7 +56,8 @@ TEST_F(FormCloseTest, ModalFormClosesAfterItsButtonsHandlerAlsoWhenItFailed) {
     backend.click("OKBitBtn");
     backend.answerMessageBox();
     EXPECT_EQ(dialog->ShowModal(), mrOk);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Invalid floating point operation."});
+    EXPECT_EQ(backend.messageBoxTexts(),
+              std::vector<std::string>{"Invalid floating point operation."});
 }
 
 TEST_F(FormCloseTest, ModalCloseRoads) {
@@ -92,7 +93,8 @@ TEST_F(FormCloseTest, CloseQueryAndOnCloseCanKeepAModalFormOpen) {
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(queries, 3);
     EXPECT_EQ(closes, 2);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Unable to write to C:\\Tools\\Horavell.ini."});
+    EXPECT_EQ(backend.messageBoxTexts(),
+              std::vector<std::string>{"Unable to write to C:\\Tools\\Horavell.ini."});
 }
 
 TEST_F(FormCloseTest, AcceptedCloseOfTheMainFormEndsTheRun) {
@@ -128,7 +130,7 @@ TEST_F(FormCloseTest, AFailingOnCloseAbandonsTheCloseOfTheMainForm) {
     backend.clickCloseBox();
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(attempts, 3);
-    EXPECT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(backend.messageBoxTexts().size(), 1u);
 }
 
 TEST_F(FormCloseTest, ReleaseDestroysTheFormOnceTheEventIsFinished) {
@@ -182,7 +184,8 @@ TEST_F(FormCloseTest, AnErrorInOnShowIsReportedAndTheFormShowsAllTheSame) {
     backend.answerMessageBox();
     backend.click("CancelBitBtn");
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Invalid floating point operation."});
+    EXPECT_EQ(backend.messageBoxTexts(),
+              std::vector<std::string>{"Invalid floating point operation."});
 }
 
 TEST_F(FormCloseTest, AWaitWithNothingLeftToDoFailsTheTest) {

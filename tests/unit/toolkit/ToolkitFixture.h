@@ -34,13 +34,6 @@ protected:
         return control;
     }
 
-    std::vector<std::string> boxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : backend.messageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-
     HeadlessBackend backend;
     Application app{backend};
 };

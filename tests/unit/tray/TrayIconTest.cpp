@@ -99,13 +99,6 @@ protected:
         }
     }
 
-    std::vector<std::string> boxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : backend.messageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-
     // The ports outlive the application, which destroys the components it owns.
     FakeShell shell;
     FakeOsVersion os{5};
@@ -483,7 +476,8 @@ TEST_F(TrayIconTest, ARefusedAddReportsTheErrorAndLeavesTheProgramOnTheTaskbar) 
     backend.answerMessageBox();
     backend.runQueued();
 
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Cannot create shell notification icon."});
+    EXPECT_EQ(backend.messageBoxTexts(),
+              std::vector<std::string>{"Cannot create shell notification icon."});
     EXPECT_EQ(backend.messageBoxes()[0].icon, MessageBoxIcon::Error);
     EXPECT_TRUE(backend.applicationWindowState().visible);
     EXPECT_TRUE(backend.applicationWindowState().minimized);

@@ -230,7 +230,7 @@ TEST_P(CalibrationTable, OkStoresTheEntriesAndMovesTheSlider) {
     });
     backend.clickCloseBox();
     run();
-    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(backend.messageBoxTexts().empty());
 }
 
 // The rate in force, 12.7, puts the slider at 13 before the dialog opens.
@@ -302,7 +302,7 @@ TEST_P(CalibrationFailure, ShowsOneErrorBoxAndStillClosesWithOk) {
     ASSERT_EQ(openings.size(), 1u);
     EXPECT_EQ(openings[0].result, mrOk);
     if (c.box.empty()) {
-        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_TRUE(backend.messageBoxTexts().empty());
     } else {
         ASSERT_EQ(backend.messageBoxes().size(), 1u);
         EXPECT_EQ(backend.messageBoxes()[0].title, "Horavell");
@@ -387,10 +387,10 @@ TEST_P(CalibrationDriftText, IsReadAsADecimalInteger) {
     backend.runQueued();
 
     if (c.value) {
-        EXPECT_TRUE(boxTexts().empty());
+        EXPECT_TRUE(backend.messageBoxTexts().empty());
         EXPECT_EQ(state.CalibDrift, *c.value);
     } else {
-        EXPECT_EQ(boxTexts(),
+        EXPECT_EQ(backend.messageBoxTexts(),
                   std::vector<std::string>{"'" + c.text + "' is not a valid integer value."});
         EXPECT_EQ(state.CalibDrift, Before.drift);
     }
@@ -425,7 +425,7 @@ TEST_P(CalibrationKeyFilter, LetsOnlyDigitsAndBackspaceIntoTheField) {
     backend.click("OKBitBtn");
     backend.runQueued();
 
-    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(backend.messageBoxTexts().empty());
     EXPECT_EQ(period ? state.CalibPeriod : state.CalibDrift, 13);
 }
 
@@ -503,8 +503,9 @@ TEST_F(CalibrationDialog, APeriodOfZeroIsShownNextTimeAndFailsAgain) {
 
     EXPECT_EQ(next.drift, "5");
     EXPECT_EQ(next.period, "0");
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Floating point division by zero.",
-                                                    "Floating point division by zero."}));
+    EXPECT_EQ(backend.messageBoxTexts(),
+              (std::vector<std::string>{"Floating point division by zero.",
+                                        "Floating point division by zero."}));
     EXPECT_EQ(slider->Position(), 0);
     EXPECT_EQ(openings.size(), 2u);
 }

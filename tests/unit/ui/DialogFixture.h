@@ -36,13 +36,6 @@ protected:
         });
     }
 
-    std::vector<std::string> boxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : backend.messageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-
     // The focused control of the active form, by name.
     std::string focusedName() const {
         const Form* form = backend.activeForm();

@@ -329,7 +329,7 @@ TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTh
     backend.clickCloseBox();
 
     EXPECT_EQ(runHoravell(backend, failingPorts), 0);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"The program file is gone."});
+    EXPECT_EQ(backend.messageBoxTexts(), std::vector<std::string>{"The program file is gone."});
     EXPECT_TRUE(store.exists("Horavell.ini"));
 }
 

@@ -88,13 +88,6 @@ public:
         backend.call([this, check] { check(form()); });
     }
 
-    std::vector<std::string> boxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : backend.messageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-
     const HeadlessBackend::Rendered& rendered(const Control& control) const {
         const HeadlessBackend::Rendered* state = backend.rendered(control);
         if (!state)
