@@ -5,8 +5,9 @@
 namespace horavell {
 
 // Floating-point steps that never hand on an infinity or a NaN. An argument that is not finite is
-// an invalid operation; a result that would be infinite is an overflow. These are the only places
-// where the three arithmetic errors of core/Errors.h are raised.
+// an invalid operation; a result that would be infinite is an overflow. The rate conversions are
+// built on these; the calendar (core/DateTime.h) and the number texts (settings/ValueText.h) raise
+// the same errors for values outside their own ranges.
 
 // EInvalidOp when `x` is a NaN or an infinity; `x` otherwise.
 double requireFinite(double x);
