@@ -52,13 +52,10 @@ TAboutForm::TAboutForm(Component* owner) : Form(owner) {
     AboutIcon->setStretch(true);
 
     // Default and cancel at once, so that Enter, Esc and a click all close the box with OK.
-    OKBitBtn = place<BitBtn>(*this, *this, "OKBitBtn", {8, 224, 53, 49}, "&OK");
-    OKBitBtn->setKind(BitBtnKind::OK);
+    OKBitBtn =
+        kindButton(*this, "OKBitBtn", {8, 224, 53, 49}, "&OK", BitBtnKind::OK, aboutOkGlyph(), 0);
     OKBitBtn->setCancel(true);
     OKBitBtn->setFont({"Arial", 12});
-    OKBitBtn->setGlyph(aboutOkGlyph());
-    OKBitBtn->setNumGlyphs(2);
-    OKBitBtn->setTabOrder(0);
 
     MainGroupBox = place<GroupBox>(*this, *this, "MainGroupBox", {0, 0, 251, 219});
     MainGroupBox->setTabOrder(1);

@@ -99,16 +99,9 @@ TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state, Scr
     Panel3 = choicePanel(*this, "Panel3", {364, 8, 71, 41}, 6);
     DaysRadioButton = choice(*this, *Panel3, "DaysRadioButton", {2, 1, 67, 17}, "day(s)", 0);
     WeeksRadioButton = choice(*this, *Panel3, "WeeksRadioButton", {2, 20, 67, 17}, "week(s)", 1);
-    OKBitBtn = place<BitBtn>(*this, *this, "OKBitBtn", {4, 52, 75, 25}, "&OK");
-    OKBitBtn->setKind(BitBtnKind::OK);
-    OKBitBtn->setGlyph(okGlyph());
-    OKBitBtn->setNumGlyphs(2);
-    OKBitBtn->setTabOrder(2);
-    CancelBitBtn = place<BitBtn>(*this, *this, "CancelBitBtn", {88, 52, 75, 25}, "&Cancel");
-    CancelBitBtn->setKind(BitBtnKind::Cancel);
-    CancelBitBtn->setGlyph(cancelGlyph());
-    CancelBitBtn->setNumGlyphs(2);
-    CancelBitBtn->setTabOrder(3);
+    OKBitBtn = kindButton(*this, "OKBitBtn", {4, 52, 75, 25}, "&OK", BitBtnKind::OK, okGlyph(), 2);
+    CancelBitBtn = kindButton(*this, "CancelBitBtn", {88, 52, 75, 25}, "&Cancel",
+                              BitBtnKind::Cancel, cancelGlyph(), 3);
 
     OnShow = [this](Component& sender) { FormShow(sender); };
     DriftEdit->OnKeyPress = [this](Component& sender, char& key) { EditKeyPress(sender, key); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/BitBtn.h"
 #include "toolkit/Control.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
@@ -20,6 +21,19 @@ C* place(Form& form, Control& parent, const char* name, Rect bounds,
     control->setBounds(bounds.left, bounds.top, bounds.width, bounds.height);
     control->setCaption(caption);
     return control;
+}
+
+// An OK or Cancel glyph button of `form`, placed in the form as place() does: the button's kind
+// makes it the default or the cancel button with its modal result, and `glyph` holds its normal
+// image and, beside it, the greyed one.
+inline BitBtn* kindButton(Form& form, const char* name, Rect bounds, const char* caption,
+                          BitBtnKind kind, const Bitmap& glyph, int tabOrder) {
+    auto* button = place<BitBtn>(form, form, name, bounds, caption);
+    button->setKind(kind);
+    button->setGlyph(glyph);
+    button->setNumGlyphs(2);
+    button->setTabOrder(tabOrder);
+    return button;
 }
 
 } // namespace horavell

@@ -131,20 +131,13 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::buildControls() {
-    OKBitBtn = place<BitBtn>(*this, *this, "OKBitBtn", {0, 80, 81, 25}, "&OK");
-    OKBitBtn->setKind(BitBtnKind::OK);
-    OKBitBtn->setGlyph(okGlyph());
-    OKBitBtn->setNumGlyphs(2);
+    OKBitBtn = kindButton(*this, "OKBitBtn", {0, 80, 81, 25}, "&OK", BitBtnKind::OK, okGlyph(), 0);
     OKBitBtn->setHint("Apply the change, if any.");
-    OKBitBtn->setTabOrder(0);
     OKBitBtn->OnClick = [this](Component& sender) { OKBitBtnClick(sender); };
 
-    CancelBitBtn = place<BitBtn>(*this, *this, "CancelBitBtn", {84, 80, 85, 25}, "&Cancel");
-    CancelBitBtn->setKind(BitBtnKind::Cancel);
-    CancelBitBtn->setGlyph(cancelGlyph());
-    CancelBitBtn->setNumGlyphs(2);
+    CancelBitBtn = kindButton(*this, "CancelBitBtn", {84, 80, 85, 25}, "&Cancel",
+                              BitBtnKind::Cancel, cancelGlyph(), 1);
     CancelBitBtn->setHint("Leave scroll button where it was last.");
-    CancelBitBtn->setTabOrder(1);
     CancelBitBtn->OnClick = [this](Component& sender) { CancelBitBtnClick(sender); };
 
     CalibrateBitBtn =
