@@ -34,9 +34,17 @@ def cpu_ns(pid):
         return int(schedstat.read().split()[0])
 
 
+def private_kib(pid):
+    """The resident memory that is the process's own, not shared with other processes."""
+    with open(f"/proc/{pid}/smaps_rollup", encoding="ascii") as rollup:
+        return sum(int(line.split()[1]) for line in rollup
+                   if line.startswith(("Private_Clean:", "Private_Dirty:")))
+
+
 def measure(run, idle):
     """Starts `run`, waits for its first caption tick, lets it tick for `idle` seconds and
-    returns (seconds to the first tick, resident KiB at the end, CPU seconds over the idle)."""
+    returns (seconds to the first tick, resident KiB at the end, of it private KiB, CPU seconds
+    over the idle)."""
     with run:
         _, startup = run.first_tick(timeout=30)
         cpu_before = cpu_ns(run.pid)
@@ -44,7 +52,7 @@ def measure(run, idle):
         if run.process.poll() is not None:
             raise RuntimeError(f"{run.program} ended early:\n{run.errors()}")
         cpu = (cpu_ns(run.pid) - cpu_before) / 1e9
-        return startup, run.resident_kib(), cpu
+        return startup, run.resident_kib(), private_kib(run.pid), cpu
 
 
 def main():
@@ -73,7 +81,8 @@ def main():
     print(f"  {'':38}{'baseline':>12}{'horavell':>12}{'ratio':>8}")
     rows = (("start to the first caption tick, s", 0, "{:.3f}"),
             (f"resident memory after {args.idle:.0f} s, KiB", 1, "{:d}"),
-            (f"CPU time over {args.idle:.0f} s of ticking, s", 2, "{:.4f}"))
+            ("  of it the process's own, KiB", 2, "{:d}"),
+            (f"CPU time over {args.idle:.0f} s of ticking, s", 3, "{:.4f}"))
     for label, index, form in rows:
         ratio = program[index] / baseline[index] if baseline[index] else float("nan")
         print(f"  {label:38}{form.format(baseline[index]):>12}{form.format(program[index]):>12}"
