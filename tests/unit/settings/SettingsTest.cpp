@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "core/Errors.h"
+#include "tests/support/DefaultSettingsFile.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
@@ -63,13 +64,7 @@ struct Program {
 
 class SettingsTest : public testing::Test, protected Program {};
 
-const std::vector<Write> DefaultFile = {
-    {Ini, "DateTime", "Tweak millisecs", "0"}, {Ini, "Calib. Dlg", "Loses/Gains", "1"},
-    {Ini, "Calib. Dlg", "Drift", "0"},         {Ini, "Calib. Dlg", "Secs/Mins", "1"},
-    {Ini, "Calib. Dlg", "Period", "1"},        {Ini, "Calib. Dlg", "Days/Weeks", "1"},
-    {Ini, "Options", "Auto Closedown", "0"},   {Ini, "Options", "Minimize on Run", "0"},
-    {Ini, "Options", "Display Hints", "1"},
-};
+const std::vector<Write> DefaultFile = test::defaultSettingsWrites(Ini);
 
 TEST_F(SettingsTest, WithoutAFileLoadsTheDefaultsAndTheFirstSaveWritesTheNineKeys) {
     settings.LoadSettings(state, host);

@@ -1,6 +1,7 @@
 // The program from its entry: start-up, the first display, the ways it ends, and the road of one
 // correction, driven as a user would drive it.
 #include "core/Errors.h"
+#include "tests/support/DefaultSettingsFile.h"
 #include "tests/unit/ui/ProgramFixture.h"
 #include "toolkit/Label.h"
 #include "toolkit/ScrollBar.h"
@@ -103,15 +104,7 @@ TEST_F(HoravellTest, AFirstRunWithoutSettingsTakesTheDefaultsAndItsCloseCreatesT
     });
     backend.clickCloseBox();
     run();
-
-    const std::vector<FakeProfileStore::Write> expected = {
-        {IniPath, "DateTime", "Tweak millisecs", "0"}, {IniPath, "Calib. Dlg", "Loses/Gains", "1"},
-        {IniPath, "Calib. Dlg", "Drift", "0"},         {IniPath, "Calib. Dlg", "Secs/Mins", "1"},
-        {IniPath, "Calib. Dlg", "Period", "1"},        {IniPath, "Calib. Dlg", "Days/Weeks", "1"},
-        {IniPath, "Options", "Auto Closedown", "0"},   {IniPath, "Options", "Minimize on Run", "0"},
-        {IniPath, "Options", "Display Hints", "1"},
-    };
-    EXPECT_EQ(store.writes, expected);
+    EXPECT_EQ(store.writes, defaultSettingsWrites(IniPath));
 }
 
 TEST_F(HoravellTest, TheRoadOfOneCorrection) {
