@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "core/Errors.h"
+#include "tests/support/CalibrationEntries.h"
 #include "tests/support/DefaultSettingsFile.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeLocale.h"
@@ -73,11 +74,7 @@ TEST_F(SettingsTest, WithoutAFileLoadsTheDefaultsAndTheFirstSaveWritesTheNineKey
     EXPECT_EQ(state.AppliedTweak, 0.0);
     EXPECT_EQ(host.position, 0);
     EXPECT_EQ(host.sliderChanges, 0);
-    EXPECT_TRUE(state.CalibLoses);
-    EXPECT_EQ(state.CalibDrift, 0);
-    EXPECT_TRUE(state.CalibSeconds);
-    EXPECT_EQ(state.CalibPeriod, 1);
-    EXPECT_TRUE(state.CalibDays);
+    EXPECT_EQ(test::calibrationOf(state), test::DefaultCalibration);
     EXPECT_FALSE(host.autoClosedown);
     EXPECT_FALSE(host.minimizeOnRun);
     EXPECT_TRUE(host.displayHints);

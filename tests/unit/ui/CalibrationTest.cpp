@@ -1,6 +1,7 @@
 #include "ui/Calibration.h"
 
 #include "core/Correction.h"
+#include "tests/support/CalibrationEntries.h"
 #include "tests/unit/ui/DialogFixture.h"
 #include "tests/unit/ui/ProgramFixture.h"
 #include "toolkit/Edit.h"
@@ -34,40 +35,8 @@ struct Entries {
     bool days = true;
 };
 
-// Typed entries and stored ones read alike: "loses 5 s every 1 day(s)".
-std::ostream& printCalibration(std::ostream& out, const auto& c) {
-    return out << (c.loses ? "loses " : "gains ") << c.drift << (c.seconds ? " s" : " min")
-               << " every " << c.period << (c.days ? " day(s)" : " week(s)");
-}
-
 std::ostream& operator<<(std::ostream& out, const Entries& e) {
     return printCalibration(out, e);
-}
-
-struct Calibration {
-    bool loses;
-    std::int32_t drift;
-    bool seconds;
-    std::int32_t period;
-    bool days;
-    bool operator==(const Calibration&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Calibration& c) {
-    return printCalibration(out, c);
-}
-
-Calibration calibrationOf(const CorrectionState& state) {
-    return {state.CalibLoses, state.CalibDrift, state.CalibSeconds, state.CalibPeriod,
-            state.CalibDays};
-}
-
-void setCalibration(CorrectionState& state, const Calibration& c) {
-    state.CalibLoses = c.loses;
-    state.CalibDrift = c.drift;
-    state.CalibSeconds = c.seconds;
-    state.CalibPeriod = c.period;
-    state.CalibDays = c.days;
 }
 
 // Queues the entries as a user makes them, starting from the focus in DriftEdit as the dialog is
@@ -453,7 +422,7 @@ TEST_P(CalibrationCancel, StoresNothingAndTheNextOpeningShowsTheOldEntries) {
 
     ASSERT_EQ(openings.size(), 2u);
     EXPECT_EQ(openings[0].result, mrCancel);
-    EXPECT_EQ(calibrationOf(state), (Calibration{true, 0, true, 1, true}));
+    EXPECT_EQ(calibrationOf(state), DefaultCalibration);
     EXPECT_EQ(slider->Position(), -40);
     EXPECT_EQ(sliderChanges, 0);
     EXPECT_TRUE(next.loses && next.seconds && next.days);

@@ -1,6 +1,7 @@
 // The program from its entry: start-up, the first display, the ways it ends, and the road of one
 // correction, driven as a user would drive it.
 #include "core/Errors.h"
+#include "tests/support/CalibrationEntries.h"
 #include "tests/support/DefaultSettingsFile.h"
 #include "tests/unit/ui/ProgramFixture.h"
 #include "toolkit/Label.h"
@@ -91,11 +92,7 @@ TEST_F(HoravellTest, AFirstRunWithoutSettingsTakesTheDefaultsAndItsCloseCreatesT
         EXPECT_EQ(state.AppliedTweak, 0.0);
         EXPECT_EQ(state.LastPostTime, 0.0);
         EXPECT_EQ(form.MainScrollBar->Position(), 0);
-        EXPECT_TRUE(state.CalibLoses);
-        EXPECT_EQ(state.CalibDrift, 0);
-        EXPECT_TRUE(state.CalibSeconds);
-        EXPECT_EQ(state.CalibPeriod, 1);
-        EXPECT_TRUE(state.CalibDays);
+        EXPECT_EQ(calibrationOf(state), DefaultCalibration);
         EXPECT_TRUE(form.DisplayHintsItm->Checked());
         EXPECT_FALSE(form.AutoClosedownItm->Checked());
         EXPECT_FALSE(form.MinimizeItm->Checked());

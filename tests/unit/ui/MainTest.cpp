@@ -1,4 +1,5 @@
 // The main window: its layout, the slider and its sentence, the four buttons and the keyboard.
+#include "tests/support/CalibrationEntries.h"
 #include "tests/unit/ui/ProgramFixture.h"
 #include "toolkit/BitBtn.h"
 #include "toolkit/Button.h"
@@ -248,11 +249,7 @@ TEST_F(MainWindowTest, ResetPutsTheSliderAndTheCalibrationBackAndOKThenStopsTheC
         EXPECT_EQ(form.MainScrollBar->Position(), 0);
         EXPECT_EQ(state.SliderTweak, 0.0);
         EXPECT_EQ(state.AppliedTweak, 100.0);
-        EXPECT_TRUE(state.CalibLoses);
-        EXPECT_EQ(state.CalibDrift, 0);
-        EXPECT_TRUE(state.CalibSeconds);
-        EXPECT_EQ(state.CalibPeriod, 1);
-        EXPECT_TRUE(state.CalibDays);
+        EXPECT_EQ(calibrationOf(state), DefaultCalibration);
         EXPECT_TRUE(backend.applicationWindowState().visible);
     });
     // At 0 already: no change to report, the sentence stays.
