@@ -88,8 +88,6 @@ public:
     void setHintColor(horavell::Color color);
     int HintPause() const { return m_hintStyle.pauseMs; }
     void setHintPause(int pauseMs);
-    static constexpr int HintShortPause = 50;
-    static constexpr int HintHidePause = 2500;
 
     Point cursorPos() const { return m_backend.cursorPos(); }
     Size screenSize() const { return m_backend.screenSize(); }
