@@ -1,0 +1,550 @@
+// The end-to-end driver: starts Horavell-e2e.exe in a folder of its own, finds its windows,
+// reads them and works them as a user would, through window messages, and checks the settings
+// file and the clock's record of requests. Run under Wine by run_e2e.py, which provides the
+// desktop and takes the screenshots the driver asks for.
+//
+//   E2eDriver.exe SCENARIO PROGRAM-FOLDER SHOTS-FOLDER
+#include "core/DateTime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+int failures = 0;
+
+void check(bool condition, const std::string& what) {
+    std::printf("%s %s\n", condition ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!condition)
+        ++failures;
+}
+
+// Aborts the scenario: the program is stopped by the caller.
+struct Abort {
+    std::string what;
+};
+
+void require(bool condition, const std::string& what) {
+    check(condition, what);
+    if (!condition)
+        throw Abort{what};
+}
+
+std::string text(HWND window) {
+    char buffer[1024] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                        SMTO_ABORTIFHUNG, 2000, &length);
+    return std::string(buffer, length);
+}
+
+std::string className(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Waits up to `timeout` for `found` to give something.
+template <class T>
+T waitFor(const std::function<T()>& found, std::chrono::milliseconds timeout = 5000ms) {
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        if (T result = found())
+            return result;
+        if (Clock::now() > end)
+            return T{};
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5000ms) {
+    return waitFor<bool>(condition, timeout);
+}
+
+struct WindowSearch {
+    DWORD pid;
+    std::string windowClass;
+    bool hidden;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
+    auto& search = *reinterpret_cast<WindowSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == search.pid && className(window) == search.windowClass &&
+        (search.hidden || IsWindowVisible(window)))
+        search.found.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK collectWindow(HWND window, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+    return TRUE;
+}
+
+// The window comes to show `expected`; the failure names what it shows instead.
+void expectText(HWND window, const std::string& expected, const std::string& what) {
+    const bool shown = waitUntil([&] { return text(window) == expected; });
+    check(shown, shown ? what : what + ": '" + text(window) + "'");
+}
+
+class Program {
+public:
+    Program(const std::string& folder) : m_folder(folder) {
+        const std::string exe = folder + "\\Horavell-e2e.exe";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        const auto started = Clock::now();
+        require(CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.c_str(), &startup, &m_process) != FALSE,
+                "the program starts");
+        // Visible, with its controls made: FindWindow can succeed while WM_CREATE still runs.
+        const HWND main = mainForm();
+        require(main != nullptr && waitUntil([&] { return controls(main).size() >= 9; }),
+                "the main window shows with its controls");
+        std::printf("start-up to the main window: %lld ms\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               Clock::now() - started)
+                                               .count()));
+    }
+    ~Program() {
+        if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(m_process.hProcess, 99);
+        CloseHandle(m_process.hThread);
+        CloseHandle(m_process.hProcess);
+    }
+
+    // The program's top-level windows of a class, the visible ones unless `hidden`.
+    std::vector<HWND> windows(const std::string& windowClass, bool hidden = false) const {
+        WindowSearch search{m_process.dwProcessId, windowClass, hidden, {}};
+        EnumWindows(&matchWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    HWND form(const std::string& captionPrefix, std::chrono::milliseconds timeout = 5000ms) const {
+        return waitFor<HWND>(
+            [&]() -> HWND {
+                for (HWND window : windows("HoravellForm"))
+                    if (startsWith(text(window), captionPrefix))
+                        return window;
+                return nullptr;
+            },
+            timeout);
+    }
+    HWND mainForm() const { return form("Horavell", 10000ms); }
+    HWND hiddenMainForm() const {
+        for (HWND window : windows("HoravellForm", true))
+            if (startsWith(text(window), "Horavell") && !startsWith(text(window), "Horavell - A") &&
+                !startsWith(text(window), "Horavell - C"))
+                return window;
+        return nullptr;
+    }
+    HWND applicationWindow() const {
+        const std::vector<HWND> found = windows("HoravellApplication", true);
+        return found.empty() ? nullptr : found.front();
+    }
+    HWND messageBox() const {
+        return waitFor<HWND>([&]() -> HWND {
+            const std::vector<HWND> found = windows("#32770");
+            return found.empty() ? nullptr : found.front();
+        });
+    }
+    // The tray icon's callback window.
+    HWND trayWindow() const {
+        for (HWND window = nullptr;
+             (window = FindWindowExA(HWND_MESSAGE, window, "HoravellMessage", nullptr));) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(window, &pid);
+            if (pid == m_process.dwProcessId)
+                return window;
+        }
+        return nullptr;
+    }
+
+    // Every window inside `parent`, at any depth.
+    static std::vector<HWND> controls(HWND parent) {
+        std::vector<HWND> found;
+        EnumChildWindows(parent, &collectWindow, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    // The controls of a class inside `parent`, from left to right.
+    static std::vector<HWND> controlsOf(HWND parent, const std::string& windowClass) {
+        std::vector<HWND> found;
+        for (HWND window : controls(parent))
+            if (className(window) == windowClass)
+                found.push_back(window);
+        std::sort(found.begin(), found.end(), [](HWND a, HWND b) {
+            RECT ra{}, rb{};
+            GetWindowRect(a, &ra);
+            GetWindowRect(b, &rb);
+            return ra.left < rb.left;
+        });
+        return found;
+    }
+    static HWND control(HWND parent, const std::string& windowClass,
+                        const std::string& textPrefix = {}) {
+        for (HWND window : controls(parent))
+            if (className(window) == windowClass && startsWith(text(window), textPrefix))
+                return window;
+        return nullptr;
+    }
+
+    bool exited(std::chrono::milliseconds timeout, DWORD& code) const {
+        if (WaitForSingleObject(m_process.hProcess, static_cast<DWORD>(timeout.count())) !=
+            WAIT_OBJECT_0)
+            return false;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return true;
+    }
+
+    std::string file(const char* name) const { return m_folder + "\\" + name; }
+
+private:
+    std::string m_folder;
+    PROCESS_INFORMATION m_process{};
+};
+
+// ---- what a user does ----
+
+void click(HWND button) {
+    // Posted: a click that opens a modal window returns only when it closes.
+    PostMessageA(button, BM_CLICK, 0, 0);
+}
+
+void pressKey(HWND window, UINT key) {
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void type(HWND window, const std::string& characters) {
+    for (const char ch : characters)
+        PostMessageA(window, WM_CHAR, static_cast<unsigned char>(ch), 1);
+}
+
+// Drags the slider's thumb to `position` and lets it go there.
+void moveSlider(HWND bar, int position) {
+    SendMessageA(bar, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
+    PostMessageA(GetParent(bar), WM_HSCROLL,
+                 MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(position)),
+                 reinterpret_cast<LPARAM>(bar));
+    PostMessageA(GetParent(bar), WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0),
+                 reinterpret_cast<LPARAM>(bar));
+}
+
+// Right-clicks the tray icon and chooses the item of that mnemonic from the menu.
+void chooseFromTrayMenu(const Program& program, char mnemonic, const std::string& shot = {},
+                        const std::string& shots = {});
+
+// ---- screenshots, taken by run_e2e.py ----
+
+std::string shotsFolder;
+
+// Asks for a screenshot of the window and waits until it is taken. `samples` are points of the
+// window (x, y from its top-left corner) and the colour expected there.
+void screenshot(const std::string& name, HWND window,
+                const std::vector<std::tuple<int, int, COLORREF>>& samples = {}) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    {
+        std::ofstream request(shotsFolder + "\\" + name + ".request.tmp");
+        request << rect.left << ' ' << rect.top << ' ' << rect.right - rect.left << ' '
+                << rect.bottom - rect.top << '\n';
+        for (const auto& [x, y, color] : samples) {
+            char hex[8] = {};
+            std::snprintf(hex, sizeof hex, "%02x%02x%02x", GetRValue(color), GetGValue(color),
+                          GetBValue(color));
+            request << x << ' ' << y << ' ' << hex << '\n';
+        }
+    }
+    MoveFileA((shotsFolder + "\\" + name + ".request.tmp").c_str(),
+              (shotsFolder + "\\" + name + ".request").c_str());
+    const std::string done = shotsFolder + "\\" + name + ".done";
+    check(waitUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                    15000ms),
+          "screenshot " + name + " taken");
+}
+
+void chooseFromTrayMenu(const Program& program, char mnemonic, const std::string& shot,
+                        const std::string&) {
+    const HWND tray = program.trayWindow();
+    require(tray != nullptr, "the tray icon has its callback window");
+    PostMessageA(tray, 1025, 0, WM_RBUTTONUP);
+    const HWND menu = waitFor<HWND>([&]() -> HWND {
+        HWND found = FindWindowA("#32768", nullptr);
+        return found && IsWindowVisible(found) ? found : nullptr;
+    });
+    require(menu != nullptr, std::string("the tray menu opens for '") + mnemonic + "'");
+    if (!shot.empty())
+        screenshot(shot, menu);
+    PostMessageA(menu, WM_CHAR, static_cast<WPARAM>(mnemonic), 1);
+    check(waitUntil([&] { return !IsWindowVisible(menu); }), "the menu closes");
+}
+
+// ---- the files ----
+
+std::map<std::string, std::string> iniSection(const std::string& path, const char* section) {
+    std::map<std::string, std::string> values;
+    char buffer[4096] = {};
+    const DWORD length = GetPrivateProfileSectionA(section, buffer, sizeof buffer, path.c_str());
+    for (const char* entry = buffer; entry < buffer + length && *entry;
+         entry += strlen(entry) + 1) {
+        const std::string line = entry;
+        const auto equals = line.find('=');
+        values[line.substr(0, equals)] = equals == std::string::npos ? "" : line.substr(equals + 1);
+    }
+    return values;
+}
+
+void writeIni(const std::string& path, const char* section, const char* key,
+              const std::string& value) {
+    WritePrivateProfileStringA(section, key, value.c_str(), path.c_str());
+}
+
+std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> result;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);)
+        result.push_back(line);
+    return result;
+}
+
+// Milliseconds between two "yyyy-mm-dd hh:mm:ss.mmm" times of the clock's record.
+long long msBetween(const std::string& from, const std::string& to) {
+    const auto ms = [](const std::string& t) {
+        int year, month, day, hour, minute, second, milli;
+        std::sscanf(t.c_str(), "%d-%d-%d %d:%d:%d.%d", &year, &month, &day, &hour, &minute, &second,
+                    &milli);
+        const long long days =
+            horavell::daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+        return ((days * 24 + hour) * 60 + minute) * 60'000LL + second * 1000LL + milli;
+    };
+    return ms(to) - ms(from);
+}
+
+std::string localNowSerial(double daysBefore) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const horavell::SystemTime local{now.wYear, now.wMonth,  now.wDayOfWeek, now.wDay,
+                                     now.wHour, now.wMinute, now.wSecond,    now.wMilliseconds};
+    char text[64] = {};
+    std::snprintf(text, sizeof text, "%.10f", horavell::systemTimeToDateTime(local) - daysBefore);
+    return text;
+}
+
+// ---- the scenarios ----
+
+const char* const usualSpeed = "Your computer's time will run at its usual speed.";
+
+COLORREF panelSample() {
+    return GetSysColor(COLOR_ACTIVECAPTION);
+}
+
+// A first run without a settings file: every window, the slider, the calibration, the tray
+// menu's items, and the settings the Exit saves.
+void firstRun(const std::string& folder) {
+    Program program(folder);
+    const HWND main = program.mainForm();
+    RECT client{};
+    GetClientRect(main, &client);
+    check(client.right == 424 && client.bottom == 108,
+          "the main window's client area is 424 x 108");
+    const HWND sentence = Program::control(main, "Static", "Your computer");
+    require(sentence != nullptr, "the sentence under the slider is there");
+    check(text(sentence) == usualSpeed, "the sentence reads the usual speed");
+    check(Program::control(main, "Static", "Slower") && Program::control(main, "Static", "Faster"),
+          "the slider's ends are labelled Slower and Faster");
+    const bool clockShown = waitUntil([&] {
+        const std::string caption = text(main);
+        return startsWith(caption, "Horavell - ") && caption.back() == ' ' && caption.size() > 15;
+    });
+    check(clockShown, "the caption shows the time and ends in a blank: '" + text(main) + "'");
+    const std::string first = text(main);
+    check(waitUntil([&] { return text(main) != first; }, 3000ms), "the caption clock runs");
+    screenshot("main", main, {{20, 40, panelSample()}, {410, 60, panelSample()}});
+
+    const HWND bar = Program::control(main, "ScrollBar");
+    require(bar != nullptr, "the slider is there");
+    moveSlider(bar, 100);
+    expectText(sentence, "Your computer's time will run 0.0083% faster than usual.",
+               "the slider at 100 reads 0.0083% faster");
+    moveSlider(bar, -69);
+    expectText(sentence, "Your computer's time will run 0.0058% slower than usual.",
+               "the slider at -69 reads 0.0058% slower");
+
+    click(Program::control(main, "Button", "C&alibrate"));
+    const HWND calibration = program.form("Horavell - Calibration");
+    require(calibration != nullptr, "Calibrate opens the calibration dialog");
+    check(!IsWindowEnabled(main), "the main window waits while the dialog is open");
+    RECT place{};
+    GetWindowRect(calibration, &place);
+    GetClientRect(calibration, &client);
+    check(place.left == 208 && place.top == 125, "the dialog stands at 208, 125");
+    check(client.right == 436 && client.bottom == 79, "the dialog's client area is 436 x 79");
+    const std::vector<HWND> fields = Program::controlsOf(calibration, "Edit");
+    require(fields.size() == 2, "the dialog has its two fields");
+    const HWND drift = fields.front();
+    check(text(fields.back()) == "1", "the period field shows 1");
+    check(text(drift) == "0", "the drift field shows 0: '" + text(drift) + "'");
+    screenshot("calibration", calibration);
+    type(drift, "x-3.6");
+    check(waitUntil([&] { return text(drift) == "36"; }),
+          "the drift field takes only digits: '" + text(drift) + "'");
+    pressKey(drift, VK_RETURN);
+    check(waitUntil([&] { return !IsWindow(calibration) || !IsWindowVisible(calibration); }),
+          "Enter closes the dialog");
+    expectText(sentence, "Your computer's time will run 0.0417% faster than usual.",
+               "loses 36 seconds a day puts the slider at 500");
+    check(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }), "the main window is back");
+
+    click(Program::control(main, "Button", "&OK"));
+    check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
+    check(!IsWindowVisible(program.applicationWindow()), "and the program leaves the taskbar");
+
+    chooseFromTrayMenu(program, 'a', "menu", shotsFolder);
+    const HWND about = program.form("Horavell - About");
+    require(about != nullptr, "About opens the About box");
+    GetClientRect(about, &client);
+    check(client.right == 251 && client.bottom == 273, "the About box's client area is 251 x 273");
+    check(Program::control(about, "Static", "V e r s i o n  1 . 0 0") != nullptr,
+          "the About box shows the version");
+    check(program.trayWindow() != nullptr && !IsWindowVisible(main),
+          "the main window stays hidden behind the About box");
+    screenshot("about", about);
+    pressKey(Program::control(about, "Button", "&OK"), VK_ESCAPE);
+    check(waitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }),
+          "Esc closes the About box");
+
+    chooseFromTrayMenu(program, 't');
+    check(waitUntil([&] { return IsWindowVisible(main) != FALSE; }),
+          "Tweak brings the window back");
+    check(text(sentence) == "Your computer's time will run 0.0417% faster than usual.",
+          "with the rate in force on the slider");
+    click(Program::control(main, "Button", "&Cancel"));
+    check(waitUntil([&] { return !IsWindowVisible(main); }), "Cancel hides the window");
+
+    chooseFromTrayMenu(program, 'd');
+    chooseFromTrayMenu(program, 'e');
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "Exit ends the program with code 0");
+
+    const std::string ini = program.file("Horavell.ini");
+    auto values = iniSection(ini, "DateTime");
+    check(values["Tweak millisecs"] == "500" && !values.count("Last date/time"),
+          "the rate in force is saved, no posting recorded");
+    values = iniSection(ini, "Calib. Dlg");
+    check(values["Loses/Gains"] == "1" && values["Drift"] == "36" && values["Secs/Mins"] == "1" &&
+              values["Period"] == "1" && values["Days/Weeks"] == "1",
+          "the calibration is saved");
+    values = iniSection(ini, "Options");
+    check(values["Auto Closedown"] == "0" && values["Minimize on Run"] == "0" &&
+              values["Display Hints"] == "0",
+          "the options are saved, Display Hints switched off");
+    check(lines(program.file("Horavell-e2e-clock.log")).empty(), "the clock was not set");
+}
+
+// The first tick of a run 20 minutes after the system started catches up the postings missed
+// since the one a day ago; the posting is recorded.
+void catchUp(const std::string& folder) {
+    const std::string ini = folder + "\\Horavell.ini";
+    const std::string lastPosting = localNowSerial(1.0);
+    writeIni(ini, "DateTime", "Tweak millisecs", "100");
+    writeIni(ini, "DateTime", "Last date/time", lastPosting);
+    writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "1199000");
+    Program program(folder);
+    const std::string log = program.file("Horavell-e2e-clock.log");
+    check(waitUntil([&] { return !lines(log).empty(); }, 5000ms), "the first tick posts");
+    const std::vector<std::string> requests = lines(log);
+    if (!requests.empty()) {
+        const std::string& request = requests.front();
+        const long long moved = msBetween(request.substr(0, 23), request.substr(27, 23));
+        check(moved == 7200, "72 intervals of 100 ms are added: " + std::to_string(moved) + " ms");
+    }
+    check(waitUntil([&] { return iniSection(ini, "DateTime")["Last date/time"] != lastPosting; }),
+          "the posting's time is recorded");
+    PostMessageA(program.mainForm(), WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "the close box ends the program");
+    check(iniSection(ini, "Calib. Dlg")["Period"] == "1", "the close saved the settings");
+}
+
+// A clock that cannot be set: the message, nothing recorded, and the session's end halts the
+// program.
+void refusedAndSessionEnd(const std::string& folder) {
+    const std::string ini = folder + "\\Horavell.ini";
+    writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "1199000");
+    writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Refuse", "1");
+    writeIni(ini, "DateTime", "Last date/time", localNowSerial(0.0));
+    Program program(folder);
+    const HWND box = program.messageBox();
+    require(box != nullptr, "a failed posting shows a message box");
+    const HWND message = Program::control(box, "Static", "Unable");
+    check(text(box) == "Horavell" && message &&
+              text(message) == "Unable to post time - pls contact Wexmoor Software.",
+          "titled Horavell, with the failure's message");
+    screenshot("message", box);
+    const HWND main = program.mainForm();
+    const std::string caption = text(main);
+    check(waitUntil([&] { return text(main) != caption; }, 3000ms),
+          "the caption clock goes on while the box is open");
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    check(waitUntil([&] { return !IsWindow(box); }), "OK closes the box");
+    check(!iniSection(ini, "DateTime").count("Tweak millisecs"), "nothing was saved yet");
+
+    const HWND app = program.applicationWindow();
+    check(SendMessageA(app, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != 0,
+          "the program agrees to the end of the session");
+    SendMessageA(app, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "the end of the session ends the program");
+    // The program saves what it can at the session's end, and shows nothing.
+    check(iniSection(ini, "DateTime")["Tweak millisecs"] == "0" &&
+              iniSection(ini, "Calib. Dlg")["Period"] == "1",
+          "saving the settings on the way");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: E2eDriver SCENARIO PROGRAM-FOLDER SHOTS-FOLDER\n");
+        return 2;
+    }
+    const std::string scenario = argv[1];
+    const std::string folder = argv[2];
+    shotsFolder = argv[3];
+    const std::map<std::string, void (*)(const std::string&)> scenarios = {
+        {"first-run", &firstRun},
+        {"catch-up", &catchUp},
+        {"refused", &refusedAndSessionEnd},
+    };
+    const auto found = scenarios.find(scenario);
+    if (found == scenarios.end()) {
+        std::fprintf(stderr, "no scenario %s\n", scenario.c_str());
+        return 2;
+    }
+    try {
+        found->second(folder);
+    } catch (const Abort&) {
+    }
+    std::printf("%s: %d failure(s)\n", scenario.c_str(), failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Runs the Windows program end to end under Wine: a virtual desktop with the trayer tray host
+(tests/e2e/desktop.py), a Wine prefix of the end-to-end run's own, and the driver
+(E2eDriver.cpp) working Horavell-e2e.exe scenario by scenario. The screenshots the driver asks
+for are taken here with ImageMagick's import and checked for their size and content.
+
+The program runs on its recording clock (E2eClock.cpp): no scenario sets the system's clock."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+from desktop import VirtualDesktop, missing_tools  # noqa: E402
+
+SCENARIOS = ("first-run", "catch-up", "refused")
+
+
+def windows_path(path):
+    """A Linux path as Wine's drive Z: shows it."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def pixel(image, x, y):
+    """The colour at (x, y) of an image file, as "rrggbb"."""
+    out = subprocess.run(["convert", str(image), "-format", f"%[hex:p{{{x},{y}}}]", "info:"],
+                         capture_output=True, text=True, check=True).stdout.strip()
+    return out[:6].lower()
+
+
+def close(a, b, tolerance=8):
+    return all(abs(int(a[i:i + 2], 16) - int(b[i:i + 2], 16)) <= tolerance for i in (0, 2, 4))
+
+
+def take_screenshots(desktop, shots, problems):
+    """Answers the driver's screenshot requests that are waiting; returns how many."""
+    taken = 0
+    for request in sorted(shots.glob("*.request")):
+        name = request.name[:-len(".request")]
+        lines = request.read_text().split("\n")
+        x, y, width, height = (int(v) for v in lines[0].split())
+        image = shots / f"{name}.png"
+        desktop.run("import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
+                    "+repage", str(image))
+        size = desktop.run("identify", "-format", "%w %h", str(image)).split()
+        if [int(v) for v in size] != [width, height]:
+            problems.append(f"{name}: the screenshot is {size}, the window {width} x {height}")
+        colours = int(desktop.run("identify", "-format", "%k", str(image)))
+        if colours < 3:
+            problems.append(f"{name}: only {colours} colours, the window is not drawn")
+        for line in lines[1:]:
+            if not line.strip():
+                continue
+            if line.strip() == "tray-icon":
+                if not desktop.tray_icons():
+                    problems.append(f"{name}: no icon is docked in the tray host")
+                continue
+            sx, sy, expected = line.split()
+            found = pixel(image, int(sx), int(sy))
+            if not close(found, expected):
+                problems.append(f"{name}: {found} at {sx}, {sy} where {expected} was expected")
+        request.unlink()
+        (shots / f"{name}.done").touch()
+        print(f"screenshot {name}: {width} x {height}, {colours} colours", flush=True)
+        taken += 1
+    return taken
+
+
+def run_scenario(desktop, env, args, scenario):
+    prefix = Path(env["WINEPREFIX"])
+    folder = prefix / "drive_c" / "horavell-e2e" / scenario
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    shutil.copy(args.program, folder / "Horavell-e2e.exe")
+    shots = Path(args.artifacts) / scenario
+    shutil.rmtree(shots, ignore_errors=True)
+    shots.mkdir(parents=True)
+    problems = []
+    started = time.monotonic()
+    driver = subprocess.Popen(
+        ["wine", args.driver, scenario, f"C:\\horavell-e2e\\{scenario}", windows_path(shots)],
+        env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    while driver.poll() is None:
+        take_screenshots(desktop, shots, problems)
+        if time.monotonic() - started > 180:
+            driver.kill()
+            problems.append("the driver did not finish in 180 s")
+            break
+        time.sleep(0.1)
+    output = driver.stdout.read()
+    print(output, end="", flush=True)
+    for problem in problems:
+        print(f"FAIL {problem}", flush=True)
+    return driver.returncode == 0 and not problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--program", required=True, help="Horavell-e2e.exe")
+    parser.add_argument("--driver", required=True, help="the driver, e2e_driver.exe")
+    parser.add_argument("--prefix", required=True, help="the Wine prefix of the run")
+    parser.add_argument("--artifacts", required=True, help="where the screenshots go")
+    parser.add_argument("scenarios", nargs="*", default=SCENARIOS)
+    args = parser.parse_args()
+    missing = missing_tools() + [t for t in ("wine", "wineserver", "convert")
+                                 if shutil.which(t) is None]
+    if missing:
+        print(f"missing tools: {' '.join(missing)}", file=sys.stderr)
+        return 1
+
+    env = dict(os.environ, WINEPREFIX=args.prefix)
+    subprocess.run([str(HERE / "wine-prefix.sh"), "ensure"], env=env, check=True)
+    ok = True
+    with VirtualDesktop() as desktop:
+        env = desktop.environment(env)
+        # Wine's desktop process, which hosts the tray icons, belongs to the display of the
+        # first program that starts in the prefix: a fresh server starts it on this one.
+        subprocess.run(["wineserver", "-k"], env=env, check=False)
+        subprocess.run(["wineserver", "-w"], env=env, check=False)
+        try:
+            for scenario in args.scenarios:
+                print(f"---- {scenario}", flush=True)
+                ok = run_scenario(desktop, env, args, scenario) and ok
+        finally:
+            subprocess.run(["wineserver", "-k"], env=env, check=False)
+    print("end-to-end: " + ("passed" if ok else "FAILED"), flush=True)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
