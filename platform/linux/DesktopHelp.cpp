@@ -11,11 +11,14 @@ DesktopHelp::DesktopHelp() : DesktopHelp({HORAVELL_INSTALLED_MANUAL, HORAVELL_SO
 DesktopHelp::DesktopHelp(std::vector<std::string> fallbackManuals)
     : m_fallbacks(std::move(fallbackManuals)) {}
 
+std::string DesktopHelp::manualFromProgramDir() {
+    return HORAVELL_MANUAL_FROM_PROGRAM_DIR;
+}
+
 std::string DesktopHelp::manualFor(const std::string& helpFile) const {
     std::vector<std::string> candidates;
     const QString programDir = QFileInfo(QString::fromStdString(helpFile)).absolutePath();
-    candidates.push_back(
-        (programDir + "/" + HORAVELL_MANUAL_FROM_PROGRAM_DIR + "/index.html").toStdString());
+    candidates.push_back(programDir.toStdString() + "/" + manualFromProgramDir() + "/index.html");
     candidates.insert(candidates.end(), m_fallbacks.begin(), m_fallbacks.end());
     for (const std::string& candidate : candidates) {
         const QFileInfo manual(QString::fromStdString(candidate));

@@ -24,6 +24,8 @@ public:
 
     // The manual that showContents opens for that help file; empty when there is none.
     std::string manualFor(const std::string& helpFile) const;
+    // Where the installed manual's folder lies seen from the installed program's directory.
+    static std::string manualFromProgramDir();
 
 private:
     std::vector<std::string> m_fallbacks;

@@ -112,6 +112,8 @@ QtBackend::QtBackend()
     : m_context(std::make_unique<QObject>()), m_filter(std::make_unique<AppFilter>(*this)),
       m_icons(std::make_shared<std::map<std::uintptr_t, QIcon>>()) {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The system font of the design: message boxes and hints use it.
+    QApplication::setFont(toQFont(Font{}));
     auto* style = new HoravellStyle;
     QApplication::setStyle(style); // the application owns it
     qApp->installEventFilter(m_filter.get());

@@ -6,6 +6,16 @@
 
 namespace horavell {
 
+QString withoutMnemonics(const QString& caption) {
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
 QPalette::ColorRole paletteRole(Color color) {
     switch (color) {
     case Color::BtnFace:

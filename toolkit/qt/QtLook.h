@@ -22,6 +22,9 @@ inline std::string fromQString(const QString& text) {
     return text.toStdString();
 }
 
+// A caption as it reads, without its "&" marks ("&&" is a plain ampersand).
+QString withoutMnemonics(const QString& caption);
+
 inline QRect toQRect(const Rect& rect) {
     return {rect.left, rect.top, rect.width, rect.height};
 }

@@ -21,17 +21,6 @@ namespace {
 constexpr int frameWidth = 3; // the raised border and a pixel of space inside it
 constexpr int textGap = 18;   // after the longest caption of a column
 
-// A caption without its "&" marks ("&&" is a plain ampersand).
-QString plainText(const QString& caption) {
-    QString text;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size())
-            ++i;
-        text += caption[i];
-    }
-    return text;
-}
-
 // The classic check mark, three pixels thick, centred on `centre`.
 void drawCheck(QPainter& painter, QPoint centre, const QColor& color) {
     painter.setPen(color);
@@ -44,7 +33,8 @@ void drawCheck(QPainter& painter, QPoint centre, const QColor& color) {
 
 } // namespace
 
-MenuPopup::MenuPopup(const PopupMenu& menu) : QWidget(nullptr, Qt::Popup) {
+MenuPopup::MenuPopup(const PopupMenu& menu)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFont(toQFont(horavell::Font{}));
     setAutoFillBackground(true);
@@ -78,8 +68,8 @@ void MenuPopup::layOut() {
         std::size_t end = first;
         int textWidth = 0;
         while (end < m_entries.size() && m_entries[end].column == column) {
-            textWidth =
-                std::max(textWidth, metrics.horizontalAdvance(plainText(m_entries[end].caption)));
+            textWidth = std::max(
+                textWidth, metrics.horizontalAdvance(withoutMnemonics(m_entries[end].caption)));
             ++end;
         }
         const int width = m_checkWidth + textWidth + textGap;

@@ -257,8 +257,7 @@ private:
             const QRect room(0, 0, m_label.Width(), 1 << 16);
             widget()->resize(m_label.Width(), metrics.boundingRect(room, flags, text).height());
         } else {
-            const QSize size = metrics.size(Qt::TextShowMnemonic, text);
-            widget()->resize(size.width(), std::max(size.height(), metrics.height()));
+            widget()->resize(metrics.horizontalAdvance(withoutMnemonics(text)), metrics.height());
         }
     }
 

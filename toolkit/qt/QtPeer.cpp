@@ -5,6 +5,8 @@
 
 #include <unordered_map>
 
+#include <QApplication>
+
 namespace horavell {
 
 namespace {
@@ -12,6 +14,20 @@ namespace {
 std::unordered_map<const QWidget*, QtPeer*>& peers() {
     static std::unordered_map<const QWidget*, QtPeer*> all;
     return all;
+}
+
+// The application's palette with every role set, so that a widget inherits none of its
+// parent's.
+QPalette desktopPalette() {
+    const QPalette source = QApplication::palette();
+    QPalette palette;
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto colorGroup = static_cast<QPalette::ColorGroup>(group);
+            const auto colorRole = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(colorGroup, colorRole, source.brush(colorGroup, colorRole));
+        }
+    return palette;
 }
 
 } // namespace
@@ -87,8 +103,8 @@ void QtPeer::setColor(Color color) {
 }
 
 void QtPeer::applyLook() {
-    // The roles not set below follow the desktop's palette.
-    m_widget->setPalette(QPalette());
+    // Every role is the desktop's, not inherited: a control on the blue panel is not blue.
+    m_widget->setPalette(desktopPalette());
     setFont(m_control.Font());
     setColor(m_control.Color());
 }

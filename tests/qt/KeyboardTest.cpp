@@ -1,0 +1,201 @@
+// The keyboard and the mouse on the Qt backend reach the controls' own behaviour: the slider's
+// scroll codes, the edit fields' key filter, the forms' Enter, Esc and mnemonics.
+#include "tests/qt/QtFixture.h"
+#include "toolkit/BitBtn.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Form.h"
+#include "toolkit/ScrollBar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+namespace horavell::test {
+namespace {
+
+class KeyboardTest : public QtTest {
+protected:
+    KeyboardTest() {
+        form->setBounds(100, 100, 300, 120);
+        bar->setParent(form);
+        bar->setBounds(10, 10, 281, 25);
+        bar->setParams(0, -5000, 5000);
+        bar->setLargeChange(100);
+        bar->OnChange = [this](Component&) { ++changes; };
+        digits->setParent(form);
+        digits->setBounds(10, 40, 60, 24);
+        digits->OnKeyPress = [](Component&, char& key) {
+            if (!((key >= '0' && key <= '9') || key == '\b'))
+                key = 0;
+        };
+        plain->setParent(form);
+        plain->setBounds(80, 40, 60, 24);
+        ok->setParent(form);
+        ok->setKind(BitBtnKind::OK);
+        ok->setCaption("&OK");
+        ok->setBounds(10, 80, 75, 25);
+        cancel->setParent(form);
+        cancel->setKind(BitBtnKind::Cancel);
+        cancel->setCaption("&Cancel");
+        cancel->setBounds(90, 80, 75, 25);
+        cancel->OnClick = [this](Component&) { ++cancelClicks; };
+    }
+
+    // The key pressed in the form's window, while `modal` shows it modally; the modal result.
+    int pressDuringModal(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        soon([=, this] { QTest::keyClick(&widget(*form), key, modifiers); });
+        return form->ShowModal();
+    }
+
+    QRect arrowRect(QStyle::SubControl part) {
+        auto& qbar = static_cast<QScrollBar&>(widget(*bar));
+        QStyleOptionSlider option;
+        option.initFrom(&qbar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = qbar.minimum();
+        option.maximum = qbar.maximum();
+        option.sliderPosition = qbar.sliderPosition();
+        option.sliderValue = qbar.value();
+        option.pageStep = qbar.pageStep();
+        option.singleStep = qbar.singleStep();
+        option.subControls = QStyle::SC_All;
+        return qbar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &qbar);
+    }
+
+    Form* form = new Form(&app);
+    ScrollBar* bar = new ScrollBar(form);
+    Edit* digits = new Edit(form);
+    Edit* plain = new Edit(form);
+    BitBtn* ok = new BitBtn(form);
+    BitBtn* cancel = new BitBtn(form);
+    int changes = 0;
+    int cancelClicks = 0;
+};
+
+TEST_F(KeyboardTest, SliderKeysMoveAsTheScrollCodesSayInEitherDirectionOfTheDesktop) {
+    struct Case {
+        Qt::Key key;
+        int position;
+    };
+    const Case cases[] = {{Qt::Key_Right, 1},  {Qt::Key_Down, 1},       {Qt::Key_Left, -1},
+                          {Qt::Key_Up, -1},    {Qt::Key_PageDown, 100}, {Qt::Key_PageUp, -100},
+                          {Qt::Key_End, 5000}, {Qt::Key_Home, -5000}};
+    form->Show();
+    bar->SetFocus();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        for (const Case& c : cases) {
+            bar->setPosition(0);
+            QTest::keyClick(&widget(*bar), c.key);
+            EXPECT_EQ(bar->Position(), c.position)
+                << "key " << c.key << ", direction " << direction;
+            EXPECT_EQ(static_cast<QScrollBar&>(widget(*bar)).value(), c.position);
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(KeyboardTest, SliderArrowsAndTroughMoveTowardsTheirSideInEitherDirectionOfTheDesktop) {
+    form->Show();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        bar->setPosition(0);
+        QTest::mouseClick(&widget(*bar), Qt::LeftButton, {},
+                          arrowRect(QStyle::SC_ScrollBarAddLine).center());
+        EXPECT_EQ(bar->Position(), 1) << "the right arrow, direction " << direction;
+        QTest::mouseClick(&widget(*bar), Qt::LeftButton, {},
+                          arrowRect(QStyle::SC_ScrollBarAddPage).center());
+        EXPECT_EQ(bar->Position(), 101) << "the trough right of the thumb";
+        QTest::mouseClick(&widget(*bar), Qt::LeftButton, {},
+                          arrowRect(QStyle::SC_ScrollBarSubLine).center());
+        EXPECT_EQ(bar->Position(), 100) << "the left arrow";
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(KeyboardTest, SliderClampsAndFiresItsChangeOnlyWhenThePositionMoves) {
+    form->Show();
+    bar->setPosition(5000);
+    changes = 0;
+    QTest::mouseClick(&widget(*bar), Qt::LeftButton, {},
+                      arrowRect(QStyle::SC_ScrollBarAddLine).center());
+    EXPECT_EQ(bar->Position(), 5000);
+    EXPECT_EQ(static_cast<QScrollBar&>(widget(*bar)).value(), 5000);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(KeyboardTest, EditFilterDiscardsCharactersAndTheClipboardShortcuts) {
+    form->Show();
+    QGuiApplication::clipboard()->setText("77x");
+    digits->SetFocus();
+    QLineEdit& field = static_cast<QLineEdit&>(widget(*digits));
+    QTest::keyClicks(&field, "1a2-. 3");
+    EXPECT_EQ(digits->Text(), "123");
+    EXPECT_EQ(field.text(), "123");
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(digits->Text(), "123") << "Ctrl+V, Ctrl+X and Ctrl+Z arrive as characters and go";
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    EXPECT_EQ(digits->Text(), "12");
+    QTest::keyClick(&field, Qt::Key_Left);
+    QTest::keyClick(&field, Qt::Key_Delete);
+    EXPECT_EQ(digits->Text(), "1") << "keys that type no character are the field's own";
+}
+
+TEST_F(KeyboardTest, EditWithoutFilterPastesAndTypesWhatAFilterPutsInstead) {
+    form->Show();
+    QGuiApplication::clipboard()->setText("77");
+    plain->SetFocus();
+    QLineEdit& field = static_cast<QLineEdit&>(widget(*plain));
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(plain->Text(), "77");
+    plain->OnKeyPress = [](Component&, char& key) {
+        if (key == 'x')
+            key = 'y';
+    };
+    QTest::keyClicks(&field, "ax");
+    EXPECT_EQ(plain->Text(), "77ay");
+}
+
+TEST_F(KeyboardTest, EnterAndEscCloseTheModalFormAsItsButtonsSay) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool focusCancel;
+        int result;
+    };
+    const Case cases[] = {
+        {"Enter clicks the default button", Qt::Key_Return, {}, false, mrOk},
+        {"keypad Enter too", Qt::Key_Enter, Qt::KeypadModifier, false, mrOk},
+        {"Esc clicks the cancel button", Qt::Key_Escape, {}, false, mrCancel},
+        {"Enter clicks the focused button", Qt::Key_Return, {}, true, mrCancel},
+        {"Alt+C clicks Cancel", Qt::Key_C, Qt::AltModifier, false, mrCancel},
+        {"Alt+O clicks OK", Qt::Key_O, Qt::AltModifier, false, mrOk},
+    };
+    for (const Case& c : cases) {
+        cancelClicks = 0;
+        form->setActiveControl(c.focusCancel ? static_cast<Control*>(cancel)
+                                             : static_cast<Control*>(ok));
+        EXPECT_EQ(pressDuringModal(c.key, c.modifiers), c.result) << c.what;
+        EXPECT_EQ(cancelClicks, c.result == mrCancel ? 1 : 0) << c.what << ": clicked once";
+        EXPECT_FALSE(widget(*form).isVisible()) << c.what;
+    }
+}
+
+TEST_F(KeyboardTest, TabRunsThroughTheFormsTabOrder) {
+    form->Show();
+    ok->SetFocus();
+    QTest::keyClick(&widget(*form), Qt::Key_Tab);
+    EXPECT_EQ(form->ActiveControl(), cancel);
+    QTest::keyClick(&widget(*form), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(form->ActiveControl(), ok);
+}
+
+} // namespace
+} // namespace horavell::test

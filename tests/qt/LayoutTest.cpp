@@ -1,0 +1,165 @@
+// The program's three windows on the Qt backend: client sizes, placing, the geometry of their
+// controls, fonts and colours.
+#include "tests/qt/QtFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeHelp.h"
+#include "tests/support/FakeLocale.h"
+#include "tests/support/FakeProfileStore.h"
+#include "tests/support/FakeShell.h"
+#include "toolkit/ScrollBar.h"
+#include "ui/About.h"
+#include "ui/Calibration.h"
+#include "ui/Main.h"
+
+#include <QScreen>
+
+namespace horavell::test {
+namespace {
+
+struct Placed {
+    const char* name;
+    QRect geometry; // in the parent's widget
+};
+
+// The ports outlive the application, whose windows use them until they are gone.
+struct FakePorts {
+    FakeClock clock;
+    FakeProfileStore store;
+    FakeLocale locale;
+    FakeProgramFiles programFiles;
+    FakeShell shell;
+    FakeOsVersion osVersion;
+    FakeHelp help;
+    Ports ports{clock, store, locale, programFiles, shell, osVersion, help};
+};
+
+class LayoutTest : private FakePorts, public QtTest {
+protected:
+    Form& mainWindow() {
+        auto* form = app.CreateForm<TMainForm>(ports);
+        form->Show();
+        settle();
+        return *form;
+    }
+    Form& calibrationDialog() {
+        slider.setParams(0, -5000, 5000);
+        auto* form = createForm<TCalibrationForm>(&app, state, slider);
+        form->Show();
+        return *form;
+    }
+    Form& aboutBox() {
+        auto* form = createForm<TAboutForm>(&app);
+        form->Show();
+        settle();
+        return *form;
+    }
+
+    // The events of showing are handled (a centred window is placed again once its frame is
+    // known).
+    void settle() {
+        bool done = false;
+        soon([&] { done = true; });
+        runUntil([&] { return done; });
+    }
+
+    void expectPlaced(Form& form, const std::vector<Placed>& controls) {
+        for (const Placed& placed : controls) {
+            auto* control = dynamic_cast<Control*>(form.FindComponent(placed.name));
+            ASSERT_NE(control, nullptr) << placed.name;
+            EXPECT_EQ(widget(*control).geometry(), placed.geometry) << placed.name;
+        }
+    }
+
+    CorrectionState state;
+    ScrollBar& slider = *new ScrollBar(&app);
+};
+
+QPoint screenCentre() {
+    return QGuiApplication::primaryScreen()->geometry().center();
+}
+
+TEST_F(LayoutTest, MainWindowIsCentredWithItsControlsInPlace) {
+    Form& form = mainWindow();
+    QWidget& window = widget(form);
+    EXPECT_EQ(window.size(), QSize(424, 108));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a dialog border has a fixed size";
+    EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
+    expectPlaced(form, {{"MainPanel", {0, 4, 421, 41}},
+                        {"MainScrollBar", {68, 8, 281, 25}},
+                        {"FasterLabel", {360, 12, 53, 19}},
+                        {"TextLabel", {0, 52, 425, 20}},
+                        {"OKBitBtn", {0, 80, 81, 25}},
+                        {"CancelBitBtn", {84, 80, 85, 25}},
+                        {"ResetButton", {228, 80, 91, 25}},
+                        {"CalibrateBitBtn", {324, 80, 97, 25}}});
+    // "Slower" is sized to its text, from its designed corner.
+    auto& slower = *dynamic_cast<Control*>(form.FindComponent("SlowerLabel"));
+    EXPECT_EQ(widget(slower).pos(), QPoint(12, 12));
+    EXPECT_EQ(widget(slower).width(),
+              QFontMetrics(widget(slower).font()).horizontalAdvance("Slower"));
+}
+
+TEST_F(LayoutTest, MainWindowFontsAndColoursComeFromTheDesignAndTheDesktop) {
+    Form& form = mainWindow();
+    const QFont font = widget(form).font();
+    EXPECT_EQ(font.pixelSize(), 13);
+    EXPECT_TRUE(QFontInfo(font).family() == "Arial" ||
+                QFontInfo(font).family() == "Liberation Sans")
+        << QFontInfo(font).family().toStdString();
+
+    auto& panel = *dynamic_cast<Control*>(form.FindComponent("MainPanel"));
+    auto& faster = *dynamic_cast<Control*>(form.FindComponent("FasterLabel"));
+    auto& bar = *dynamic_cast<Control*>(form.FindComponent("MainScrollBar"));
+    const QPalette desktop = QApplication::palette();
+    EXPECT_EQ(widget(panel).palette().color(QPalette::Window), desktop.color(QPalette::Highlight));
+    EXPECT_EQ(widget(faster).palette().color(QPalette::WindowText),
+              desktop.color(QPalette::HighlightedText));
+    EXPECT_TRUE(widget(faster).font().italic());
+    EXPECT_EQ(widget(faster).font().pixelSize(), 16);
+    // The slider on the blue panel keeps the desktop's own colours.
+    EXPECT_EQ(widget(bar).palette().color(QPalette::Window), desktop.color(QPalette::Window));
+}
+
+TEST_F(LayoutTest, CalibrationDialogStandsAtItsDesignedPlace) {
+    Form& form = calibrationDialog();
+    QWidget& window = widget(form);
+    EXPECT_EQ(window.size(), QSize(436, 79));
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(208, 125));
+    expectPlaced(form, {{"CalibLabel1", {4, 17, 118, 23}},
+                        {"Panel1", {120, 8, 57, 41}},
+                        {"LosesRadioButton", {2, 1, 49, 17}},
+                        {"GainsRadioButton", {2, 20, 53, 17}},
+                        {"DriftEdit", {180, 16, 29, 24}},
+                        {"PeriodEdit", {332, 16, 29, 24}},
+                        {"WeeksRadioButton", {2, 20, 67, 17}},
+                        {"OKBitBtn", {4, 52, 75, 25}},
+                        {"CancelBitBtn", {88, 52, 75, 25}}});
+    auto& loses = *dynamic_cast<Control*>(form.FindComponent("LosesRadioButton"));
+    EXPECT_EQ(widget(loses).parentWidget(), &widget(*loses.Parent()));
+}
+
+TEST_F(LayoutTest, AboutBoxIsCentredWithItsPictureAndTexts) {
+    Form& form = aboutBox();
+    QWidget& window = widget(form);
+    EXPECT_EQ(window.size(), QSize(251, 273));
+    EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
+    expectPlaced(form, {{"IconBevel", {188, 224, 53, 49}},
+                        {"AboutIcon", {198, 234, 30, 30}},
+                        {"OKBitBtn", {8, 224, 53, 49}},
+                        {"MainGroupBox", {0, 0, 251, 219}},
+                        {"ProductLabel", {41, 14, 157, 45}},
+                        {"VersionLabel", {57, 42, 116, 16}},
+                        {"CopyrightLabel", {72, 79, 101, 47}}});
+    auto& product = *dynamic_cast<Control*>(form.FindComponent("ProductLabel"));
+    const QFont font = widget(product).font();
+    EXPECT_EQ(font.pixelSize(), 28);
+    EXPECT_TRUE(font.bold() && font.italic());
+    // The version label, placed later, lies over the product label.
+    auto& version = *dynamic_cast<Control*>(form.FindComponent("VersionLabel"));
+    const QWidgetList stack =
+        widget(*product.Parent()).findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    EXPECT_LT(stack.indexOf(&widget(product)), stack.indexOf(&widget(version)));
+}
+
+} // namespace
+} // namespace horavell::test

@@ -1,0 +1,93 @@
+// The Linux shell port over QSystemTrayIcon: requests kept per icon, mouse actions translated
+// into the callback message.
+#include "platform/linux/QtTrayShell.h"
+#include "tests/qt/QtFixture.h"
+
+#include <cstring>
+
+namespace horavell::test {
+namespace {
+
+TEST(TrayMessagesTest, ActivationsAndMouseEventsBecomeTheWindowsMouseMessages) {
+    using R = QSystemTrayIcon;
+    EXPECT_EQ(activationMessage(R::Trigger), 514);
+    EXPECT_EQ(activationMessage(R::DoubleClick), 515);
+    EXPECT_EQ(activationMessage(R::Context), 517);
+    EXPECT_EQ(activationMessage(R::MiddleClick), 520);
+    EXPECT_EQ(activationMessage(R::Unknown), std::nullopt);
+
+    EXPECT_EQ(mouseMessage(QEvent::MouseButtonRelease, Qt::LeftButton), 514);
+    EXPECT_EQ(mouseMessage(QEvent::MouseButtonDblClick, Qt::LeftButton), 515);
+    EXPECT_EQ(mouseMessage(QEvent::MouseButtonRelease, Qt::RightButton), 517);
+    EXPECT_EQ(mouseMessage(QEvent::MouseButtonPress, Qt::RightButton), std::nullopt);
+    EXPECT_EQ(mouseMessage(QEvent::MouseButtonPress, Qt::LeftButton), std::nullopt);
+    EXPECT_EQ(mouseMessage(QEvent::MouseButtonDblClick, Qt::RightButton), std::nullopt);
+}
+
+class TrayShellTest : public QtTest {
+protected:
+    TrayShellTest() {
+        window = app.allocateMessageWindow(
+            [this](std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+                received.push_back({msg, wParam, lParam});
+                return std::intptr_t{0};
+            });
+        data.cbSize = 88;
+        data.hWnd = window;
+        data.uID = 7;
+        data.uFlags = NotifyIconFlags::Message | NotifyIconFlags::Icon | NotifyIconFlags::Tip;
+        data.uCallbackMessage = 1025;
+        std::strcpy(data.szTip, "Horavell");
+    }
+
+    struct Message {
+        std::uint32_t msg;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+        bool operator==(const Message&) const = default;
+    };
+
+    QtTrayShell shell{backend};
+    WindowHandle window = 0;
+    NotifyIconData data;
+    std::vector<Message> received;
+};
+
+TEST_F(TrayShellTest, AddWithoutANotificationAreaFailsButKeepsTheIconForWhenOneAppears) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has none";
+    EXPECT_FALSE(shell.notifyIcon(ShellMessage::Add, data));
+    QSystemTrayIcon* icon = shell.trayIcon(window, 7);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->toolTip(), "Horavell");
+}
+
+TEST_F(TrayShellTest, ModifyChangesWhatItsFlagsNameAndDeleteTakesTheIconAway) {
+    EXPECT_FALSE(shell.notifyIcon(ShellMessage::Modify, data)) << "no such icon yet";
+    EXPECT_FALSE(shell.notifyIcon(ShellMessage::Delete, data)) << "no such icon yet";
+    shell.notifyIcon(ShellMessage::Add, data);
+    std::strcpy(data.szTip, "");
+    data.uFlags = NotifyIconFlags::Message | NotifyIconFlags::Icon;
+    EXPECT_TRUE(shell.notifyIcon(ShellMessage::Modify, data));
+    EXPECT_EQ(shell.trayIcon(window, 7)->toolTip(), "Horavell") << "no tip flag, the tip stays";
+    std::strcpy(data.szTip, "Other");
+    data.uFlags |= NotifyIconFlags::Tip;
+    EXPECT_TRUE(shell.notifyIcon(ShellMessage::Modify, data));
+    EXPECT_EQ(shell.trayIcon(window, 7)->toolTip(), "Other");
+    EXPECT_TRUE(shell.notifyIcon(ShellMessage::Delete, data));
+    EXPECT_EQ(shell.trayIcon(window, 7), nullptr);
+    EXPECT_FALSE(shell.notifyIcon(ShellMessage::Delete, data));
+}
+
+TEST_F(TrayShellTest, HostActivationsArriveAsTheCallbackMessageToTheIconsWindow) {
+    shell.notifyIcon(ShellMessage::Add, data);
+    QSystemTrayIcon* icon = shell.trayIcon(window, 7);
+    ASSERT_NE(icon, nullptr);
+    Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
+    Q_EMIT icon->activated(QSystemTrayIcon::Context);
+    runUntil([&] { return received.size() == 2; });
+    EXPECT_EQ(received, (std::vector<Message>{{1025, 7, 514}, {1025, 7, 517}}));
+}
+
+} // namespace
+} // namespace horavell::test
