@@ -37,11 +37,18 @@ struct NotifyIconData {
 static_assert(sizeof(void*) != 4 || sizeof(NotifyIconData) == 88,
               "on a 32-bit target the record has the layout of the ANSI NOTIFYICONDATA");
 
+// The mouse messages that a callback message carries in lParam, numbered as Windows numbers them
+// (WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONUP); a shell may send others as well.
+namespace TrayMouseMessage {
+constexpr std::intptr_t LeftButtonUp = 514;
+constexpr std::intptr_t LeftButtonDoubleClick = 515;
+constexpr std::intptr_t RightButtonUp = 517;
+} // namespace TrayMouseMessage
+
 // The shell's notification area (Shell_NotifyIconA on Windows, the desktop's tray on Linux).
 // Callback messages come back to the record's window as messages to a message window of the
 // window library, on the user-interface thread: uCallbackMessage with wParam the icon's
-// identifier and lParam the mouse message (WM_LBUTTONUP 514, WM_LBUTTONDBLCLK 515, WM_RBUTTONUP
-// 517, and others).
+// identifier and lParam one of the mouse messages above, or another.
 class ShellNotifyPort {
 public:
     virtual ~ShellNotifyPort() = default;

@@ -11,11 +11,6 @@ namespace horavell {
 
 namespace {
 
-// The mouse messages that the callback message carries in lParam.
-constexpr std::intptr_t WM_LBUTTONUP = 514;
-constexpr std::intptr_t WM_LBUTTONDBLCLK = 515;
-constexpr std::intptr_t WM_RBUTTONUP = 517;
-
 // The tray component's hold on one of the application's notifications. It keeps the handler it
 // replaced, so that the component can hand it back, and so that a hook left behind by a
 // component that is gone (a later one had taken the notification over, then handed this hook
@@ -177,15 +172,15 @@ std::intptr_t TTrayIcon::TrayWindowProc(std::uint32_t msg, std::uintptr_t wParam
     if (msg != CallbackMessage)
         return application().defaultWindowProc(TrayWindow, msg, wParam, lParam);
     switch (lParam) {
-    case WM_LBUTTONUP:
+    case TrayMouseMessage::LeftButtonUp:
         if (OnClick)
             OnClick(*this);
         break;
-    case WM_LBUTTONDBLCLK:
+    case TrayMouseMessage::LeftButtonDoubleClick:
         if (OnDblClick)
             OnDblClick(*this);
         break;
-    case WM_RBUTTONUP:
+    case TrayMouseMessage::RightButtonUp:
         HandleRightButton();
         break;
     default:
