@@ -17,7 +17,11 @@
 #include <thread>
 #include <vector>
 
+// <commctrl.h> needs the types of <windows.h> before it.
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 namespace {
 
@@ -250,18 +254,16 @@ void moveSlider(HWND bar, int position) {
                  reinterpret_cast<LPARAM>(bar));
 }
 
-// Right-clicks the tray icon and chooses the item of that mnemonic from the menu.
-void chooseFromTrayMenu(const Program& program, char mnemonic, const std::string& shot = {},
-                        const std::string& shots = {});
-
 // ---- screenshots, taken by run_e2e.py ----
 
 std::string shotsFolder;
 
 // Asks for a screenshot of the window and waits until it is taken. `samples` are points of the
-// window (x, y from its top-left corner) and the colour expected there.
+// window (x, y from its top-left corner) and the colour expected there; with `trayIcon` the
+// program's icon must also be docked in the tray host.
 void screenshot(const std::string& name, HWND window,
-                const std::vector<std::tuple<int, int, COLORREF>>& samples = {}) {
+                const std::vector<std::tuple<int, int, COLORREF>>& samples = {},
+                bool trayIcon = false) {
     RECT rect{};
     GetWindowRect(window, &rect);
     {
@@ -274,6 +276,8 @@ void screenshot(const std::string& name, HWND window,
                           GetBValue(color));
             request << x << ' ' << y << ' ' << hex << '\n';
         }
+        if (trayIcon)
+            request << "tray-icon\n";
     }
     MoveFileA((shotsFolder + "\\" + name + ".request.tmp").c_str(),
               (shotsFolder + "\\" + name + ".request").c_str());
@@ -283,8 +287,9 @@ void screenshot(const std::string& name, HWND window,
           "screenshot " + name + " taken");
 }
 
-void chooseFromTrayMenu(const Program& program, char mnemonic, const std::string& shot,
-                        const std::string&) {
+// Right-clicks the tray icon and chooses the item of that mnemonic from the menu; a screenshot
+// of the menu when `shot` names it.
+void chooseFromTrayMenu(const Program& program, char mnemonic, const std::string& shot = {}) {
     const HWND tray = program.trayWindow();
     require(tray != nullptr, "the tray icon has its callback window");
     PostMessageA(tray, 1025, 0, WM_RBUTTONUP);
@@ -294,9 +299,17 @@ void chooseFromTrayMenu(const Program& program, char mnemonic, const std::string
     });
     require(menu != nullptr, std::string("the tray menu opens for '") + mnemonic + "'");
     if (!shot.empty())
-        screenshot(shot, menu);
+        screenshot(shot, menu, {}, true);
     PostMessageA(menu, WM_CHAR, static_cast<WPARAM>(mnemonic), 1);
     check(waitUntil([&] { return !IsWindowVisible(menu); }), "the menu closes");
+}
+
+// The hints the program's tooltip windows hold.
+int hintCount(const Program& program) {
+    int count = 0;
+    for (HWND tips : program.windows("tooltips_class32", true))
+        count += static_cast<int>(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0));
+    return count;
 }
 
 // ---- the files ----
@@ -386,6 +399,8 @@ void firstRun(const std::string& folder) {
     moveSlider(bar, 100);
     expectText(sentence, "Your computer's time will run 0.0083% faster than usual.",
                "the slider at 100 reads 0.0083% faster");
+    check(hintCount(program) == 5, "the main window's five controls have hints");
+
     moveSlider(bar, -69);
     expectText(sentence, "Your computer's time will run 0.0058% slower than usual.",
                "the slider at -69 reads 0.0058% slower");
@@ -419,7 +434,7 @@ void firstRun(const std::string& folder) {
     check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
     check(!IsWindowVisible(program.applicationWindow()), "and the program leaves the taskbar");
 
-    chooseFromTrayMenu(program, 'a', "menu", shotsFolder);
+    chooseFromTrayMenu(program, 'a', "menu");
     const HWND about = program.form("Horavell - About");
     require(about != nullptr, "About opens the About box");
     GetClientRect(about, &client);
@@ -442,6 +457,8 @@ void firstRun(const std::string& folder) {
     check(waitUntil([&] { return !IsWindowVisible(main); }), "Cancel hides the window");
 
     chooseFromTrayMenu(program, 'd');
+    check(waitUntil([&] { return hintCount(program) == 0; }),
+          "Display Hints off takes the hints away");
     chooseFromTrayMenu(program, 'e');
     DWORD code = 1;
     check(program.exited(5000ms, code) && code == 0, "Exit ends the program with code 0");
