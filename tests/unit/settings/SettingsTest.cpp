@@ -6,7 +6,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
-#include "tests/unit/settings/FakeSettingsHost.h"
+#include "tests/support/FakeSettingsHost.h"
 
 #include <functional>
 #include <limits>
