@@ -21,6 +21,7 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 // clang-format on
 
 namespace {
@@ -259,11 +260,12 @@ void moveSlider(HWND bar, int position) {
 std::string shotsFolder;
 
 // Asks for a screenshot of the window and waits until it is taken. `samples` are points of the
-// window (x, y from its top-left corner) and the colour expected there; with `trayIcon` the
-// program's icon must also be docked in the tray host.
+// window (x, y from its top-left corner) and the colour expected there; `trayIcons` is the
+// number of icons that must then be docked in the tray host, -1 for any. A screenshot of the
+// desktop window is of the whole screen, which need not show much.
 void screenshot(const std::string& name, HWND window,
                 const std::vector<std::tuple<int, int, COLORREF>>& samples = {},
-                bool trayIcon = false) {
+                int trayIcons = -1) {
     RECT rect{};
     GetWindowRect(window, &rect);
     {
@@ -276,8 +278,10 @@ void screenshot(const std::string& name, HWND window,
                           GetBValue(color));
             request << x << ' ' << y << ' ' << hex << '\n';
         }
-        if (trayIcon)
-            request << "tray-icon\n";
+        if (window == GetDesktopWindow())
+            request << "desktop\n";
+        if (trayIcons >= 0)
+            request << "tray-icons " << trayIcons << '\n';
     }
     MoveFileA((shotsFolder + "\\" + name + ".request.tmp").c_str(),
               (shotsFolder + "\\" + name + ".request").c_str());
@@ -299,7 +303,7 @@ void chooseFromTrayMenu(const Program& program, char mnemonic, const std::string
     });
     require(menu != nullptr, std::string("the tray menu opens for '") + mnemonic + "'");
     if (!shot.empty())
-        screenshot(shot, menu, {}, true);
+        screenshot(shot, menu, {}, 1);
     PostMessageA(menu, WM_CHAR, static_cast<WPARAM>(mnemonic), 1);
     check(waitUntil([&] { return !IsWindowVisible(menu); }), "the menu closes");
 }
@@ -447,6 +451,15 @@ void firstRun(const std::string& folder) {
     pressKey(Program::control(about, "Button", "&OK"), VK_ESCAPE);
     check(waitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }),
           "Esc closes the About box");
+
+    // The shell loses the icon (as when Explorer ends) and starts afresh: the icon comes back.
+    NOTIFYICONDATAA icon{};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = program.trayWindow();
+    check(Shell_NotifyIconA(NIM_DELETE, &icon) != FALSE, "the shell drops the icon");
+    screenshot("tray-lost", GetDesktopWindow(), {}, 0);
+    SendMessageA(program.applicationWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    screenshot("tray-restarted", GetDesktopWindow(), {}, 1);
 
     chooseFromTrayMenu(program, 't');
     check(waitUntil([&] { return IsWindowVisible(main) != FALSE; }),

@@ -51,14 +51,22 @@ def take_screenshots(desktop, shots, problems):
         if [int(v) for v in size] != [width, height]:
             problems.append(f"{name}: the screenshot is {size}, the window {width} x {height}")
         colours = int(desktop.run("identify", "-format", "%k", str(image)))
-        if colours < 3:
+        # The desktop itself may be as good as empty; a window of the program never is.
+        if colours < 3 and "desktop" not in lines:
             problems.append(f"{name}: only {colours} colours, the window is not drawn")
         for line in lines[1:]:
-            if not line.strip():
+            if not line.strip() or line == "desktop":
                 continue
-            if line.strip() == "tray-icon":
-                if not desktop.tray_icons():
-                    problems.append(f"{name}: no icon is docked in the tray host")
+            if line.startswith("tray-icons "):
+                # Wine docks each icon as a window with a child, so only none or some counts.
+                wanted = int(line.split()[1]) > 0
+                # The tray host docks and undocks its icons a moment after the shell's request.
+                deadline = time.monotonic() + 5
+                while bool(desktop.tray_icons()) != wanted and time.monotonic() < deadline:
+                    time.sleep(0.2)
+                if bool(desktop.tray_icons()) != wanted:
+                    problems.append(f"{name}: the icon is {'not ' if wanted else ''}docked in "
+                                    "the tray host")
                 continue
             sx, sy, expected = line.split()
             found = pixel(image, int(sx), int(sy))
