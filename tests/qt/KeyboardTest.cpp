@@ -147,6 +147,19 @@ TEST_F(KeyboardTest, EditFilterDiscardsCharactersAndTheClipboardShortcuts) {
     EXPECT_EQ(digits->Text(), "1") << "keys that type no character are the field's own";
 }
 
+TEST_F(KeyboardTest, EditGivenTheFocusByTabOrTheProgramIsReplacedByTyping) {
+    digits->setText("12");
+    plain->setText("ab");
+    form->Show();
+    digits->SetFocus();
+    QTest::keyClicks(&widget(*digits), "3");
+    EXPECT_EQ(digits->Text(), "3");
+    QTest::keyClick(&widget(*form), Qt::Key_Tab);
+    ASSERT_EQ(form->ActiveControl(), plain);
+    QTest::keyClicks(&widget(*plain), "c");
+    EXPECT_EQ(plain->Text(), "c");
+}
+
 TEST_F(KeyboardTest, EditWithoutFilterPastesAndTypesWhatAFilterPutsInstead) {
     form->Show();
     QGuiApplication::clipboard()->setText("77");

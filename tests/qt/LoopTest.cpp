@@ -6,6 +6,8 @@
 #include "toolkit/Form.h"
 #include "toolkit/Timer.h"
 
+#include <csignal>
+
 #include <QAbstractButton>
 #include <QMessageBox>
 
@@ -148,6 +150,17 @@ TEST_F(LoopTest, CloseBoxAsksTheFormToClose) {
     EXPECT_TRUE(dialog->Visible() && widget(*dialog).isVisible()) << "the handler kept it open";
     widget(*dialog).close();
     EXPECT_FALSE(dialog->Visible() || widget(*dialog).isVisible());
+}
+
+TEST_F(LoopTest, SessionEndSignalHaltsTheProgramWithoutClosingItsWindows) {
+    int ended = 0;
+    int closed = 0;
+    app.OnEndSession = [&](Component&) { ++ended; };
+    main->OnClose = [&](Component&, CloseAction&) { ++closed; };
+    soon([] { std::raise(SIGTERM); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(closed, 0) << "the close, which saves the settings, does not run";
 }
 
 TEST_F(LoopTest, DesktopSettingsChangeReachesTheApplicationOnceAfterThePaletteSettled) {

@@ -9,6 +9,7 @@
 #include "toolkit/qt/QtLook.h"
 #include "toolkit/qt/QtMenuPopup.h"
 #include "toolkit/qt/QtPainted.h"
+#include "toolkit/qt/QtSessionEnd.h"
 #include "toolkit/qt/QtStyle.h"
 
 #include <algorithm>
@@ -128,6 +129,7 @@ QtBackend::QtBackend()
                          if (form && form->ActiveControl() != &control && control.CanFocus())
                              deliver([form, &control] { form->focusChanged(&control); });
                      });
+    m_sessionEnd = std::make_unique<SessionEndWatch>([this] { return m_client; });
     setHintStyle(m_hintStyle);
 }
 

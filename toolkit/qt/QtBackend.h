@@ -17,6 +17,7 @@ class QWidget;
 namespace horavell {
 
 class QtFormPeer;
+class SessionEndWatch;
 
 // The window library on Qt 6 Widgets. A QApplication must exist for the backend's whole life.
 //
@@ -26,6 +27,8 @@ class QtFormPeer;
 // other forms keep their own state (a dialog shown while the program is in the tray appears on
 // its own). A minimise or restore of the main form's window by the window manager reaches the
 // application as the taskbar's commands.
+//
+// The session's end reaches the application as SessionEndWatch tells (QtSessionEnd.h).
 //
 // Every event that reaches a component from Qt (a signal, a key, a timer, a posted call, a
 // message to a message window) goes through deliver(), which runs it inside the application's
@@ -94,6 +97,7 @@ private:
     BackendClient* m_client = nullptr;
     std::unique_ptr<QObject> m_context; // receiver of posted calls; gone with the backend
     std::unique_ptr<AppFilter> m_filter;
+    std::unique_ptr<SessionEndWatch> m_sessionEnd;
     std::map<TimerId, std::unique_ptr<QTimer>> m_timers;
     TimerId m_nextTimer = 1;
     std::map<WindowHandle, WindowProc> m_messageWindows;

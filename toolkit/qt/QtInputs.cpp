@@ -206,6 +206,13 @@ public:
         build();
     }
 
+    // Given the focus by the program or by Tab, a field selects its whole text, so typing
+    // replaces it; also when the window becomes active only afterwards.
+    void setFocus() override {
+        QtPeer::setFocus();
+        lineEdit().selectAll();
+    }
+
     void setText(const std::string& text) override {
         const QString shown = toQString(text);
         if (lineEdit().text() != shown)
