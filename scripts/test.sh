@@ -14,7 +14,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # e2e:   the real Linux program on a virtual display with a tray host, and its clock set
 #        through a test time service on a private bus (the dev build's tests labelled e2e)
 # asan:  the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# mingw: the Windows build of the unit suites, run under Wine
+# mingw: the Windows build: Horavell.exe, the unit suites and the Windows ports' tests run
+#        under Wine, and Horavell-e2e.exe driven end to end on a virtual desktop with a tray
+#        host (its clock records what it is asked to set; tests/win32)
 # fuzz:  the fuzz targets, each for a bounded time
 # bench: optional: builds the benchmarks optimised and runs their short forms (figures only)
 # A new suite is a function suite_NAME that runs its tests, and its name in this list.
