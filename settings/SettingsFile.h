@@ -13,8 +13,6 @@ class SettingsFile {
 public:
     SettingsFile(ProfileStore& store, std::string fileName);
 
-    const std::string& fileName() const { return m_fileName; }
-
     // The key's text, or `fallback` when the file, the section or the key is missing.
     std::string readString(const std::string& section, const std::string& key,
                            const std::string& fallback);
