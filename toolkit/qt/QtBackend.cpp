@@ -173,8 +173,12 @@ TimerId QtBackend::createTimer(unsigned intervalMs, std::function<void()> onTick
     timer->setInterval(static_cast<int>(intervalMs));
     // Windows' timers are accurate to the scheduler's tick; a coarse Qt timer may drift by 5%.
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer.get(), &QTimer::timeout, m_context.get(),
-                     [this, onTick = std::move(onTick)] { deliver(onTick); });
+    // Queued: Qt never fires a timer again while its own timeout is being delivered, so a tick
+    // run straight from it would hold up the next ticks for as long as a message box it opens
+    // stays open; the caption clock has to go on meanwhile.
+    QObject::connect(
+        timer.get(), &QTimer::timeout, m_context.get(),
+        [this, onTick = std::move(onTick)] { deliver(onTick); }, Qt::QueuedConnection);
     timer->start();
     const TimerId id = m_nextTimer++;
     m_timers[id] = std::move(timer);
