@@ -404,6 +404,12 @@ void firstRun(const std::string& folder) {
     expectText(sentence, "Your computer's time will run 0.0083% faster than usual.",
                "the slider at 100 reads 0.0083% faster");
     check(hintCount(program) == 5, "the main window's five controls have hints");
+    const std::vector<HWND> tips = program.windows("tooltips_class32", true);
+    check(!tips.empty() &&
+              static_cast<COLORREF>(SendMessageA(tips.front(), TTM_GETTIPBKCOLOR, 0, 0)) ==
+                  GetSysColor(COLOR_WINDOW) &&
+              SendMessageA(tips.front(), TTM_GETDELAYTIME, TTDT_INITIAL, 0) == 1200,
+          "hints show on the window colour after 1200 ms");
 
     moveSlider(bar, -69);
     expectText(sentence, "Your computer's time will run 0.0058% slower than usual.",
@@ -510,10 +516,21 @@ void catchUp(const std::string& folder) {
     }
     check(waitUntil([&] { return iniSection(ini, "DateTime")["Last date/time"] != lastPosting; }),
           "the posting's time is recorded");
-    PostMessageA(program.mainForm(), WM_CLOSE, 0, 0);
+    const HWND main = program.mainForm();
+    const HWND sentence = Program::control(main, "Static", "Your computer");
+    require(sentence != nullptr, "the sentence under the slider is there");
+    expectText(sentence, "Your computer's time will run 0.0083% faster than usual.",
+               "the stored rate is on the slider");
+    // Alt+R, the Reset button's mnemonic.
+    PostMessageA(main, WM_SYSKEYDOWN, 'R', 0x20000001);
+    PostMessageA(main, WM_SYSKEYUP, 'R', 0xE0000001);
+    expectText(sentence, usualSpeed, "Alt+R resets the slider");
+    PostMessageA(main, WM_CLOSE, 0, 0);
     DWORD code = 1;
     check(program.exited(5000ms, code) && code == 0, "the close box ends the program");
-    check(iniSection(ini, "Calib. Dlg")["Period"] == "1", "the close saved the settings");
+    check(iniSection(ini, "Calib. Dlg")["Period"] == "1" &&
+              iniSection(ini, "DateTime")["Tweak millisecs"] == "100",
+          "the close saved the settings, the rate in force unchanged by the reset slider");
 }
 
 // A clock that cannot be set: the message, nothing recorded, and the session's end halts the
