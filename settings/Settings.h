@@ -86,7 +86,8 @@ private:
         SettingKey key;
         Value value;
     };
-    static constexpr std::size_t SavedKeyCount = 9;
+    // Every key but "Last date/time", which only RecordPostTime writes.
+    static constexpr std::size_t SavedKeyCount = SettingKeyCount - 1;
     using Entries = std::array<Entry, SavedKeyCount>;
 
     // The values that a save writes, in the order it writes them.
