@@ -255,6 +255,9 @@ class ProgramRun:
         return self.process.pid
 
     def errors(self):
+        """What the program wrote to its standard error so far."""
+        if not self.stderr:
+            return ""
         self.stderr.seek(0)
         return self.stderr.read()
 
@@ -291,6 +294,9 @@ class ProgramRun:
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        if self.stderr:
+            self.stderr.close()
+            self.stderr = None
 
 
 def write_opener(folder):

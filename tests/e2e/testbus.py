@@ -67,6 +67,8 @@ class TestBus:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+            if process and process.stdout:
+                process.stdout.close()
         self.service = self.daemon = None
 
     def environment(self, base=None):
