@@ -18,8 +18,8 @@ namespace horavell {
 class QtBackend;
 
 // The notification area of a Linux desktop through Qt's system-tray icon, which speaks
-// StatusNotifierItem over D-Bus where a host is registered and XEmbed (the system tray
-// specification) otherwise. One QSystemTrayIcon stands for each (window, identifier) of the
+// StatusNotifierItem over D-Bus where a host is registered and XEmbed (freedesktop.org's system
+// tray protocol) otherwise. One QSystemTrayIcon stands for each (window, identifier) of the
 // records: an add shows it, a modify changes the members its flags name, a delete hides and
 // destroys it. The icon handle is one of the toolkit's icons (QtBackend::icon).
 //
