@@ -47,12 +47,12 @@ FileTime preciseNow() {
     return (static_cast<FileTime>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
-// Enables the right to set the clock on the process token. Systems without tokens (the first
-// Windows) let every program set the clock.
+// Enables the right to set the clock on the process token; false when the account does not
+// hold it.
 bool enableClockRight() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
-        return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED;
+        return false;
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
