@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -199,6 +200,18 @@ TEST_F(KeyboardTest, EnterAndEscCloseTheModalFormAsItsButtonsSay) {
         EXPECT_EQ(cancelClicks, c.result == mrCancel ? 1 : 0) << c.what << ": clicked once";
         EXPECT_FALSE(widget(*form).isVisible()) << c.what;
     }
+}
+
+TEST_F(KeyboardTest, TheFocusedButtonOrElseTheDefaultOneIsDrawnAsWhatEnterClicks) {
+    form->Show();
+    auto& okButton = static_cast<QPushButton&>(widget(*ok));
+    auto& cancelButton = static_cast<QPushButton&>(widget(*cancel));
+    cancel->SetFocus();
+    EXPECT_TRUE(cancelButton.isDefault());
+    EXPECT_FALSE(okButton.isDefault());
+    digits->SetFocus();
+    EXPECT_TRUE(okButton.isDefault());
+    EXPECT_FALSE(cancelButton.isDefault());
 }
 
 TEST_F(KeyboardTest, TabRunsThroughTheFormsTabOrder) {

@@ -123,6 +123,7 @@ QtBackend::QtBackend()
                          QtPeer* peer = now ? peerOf(now) : nullptr;
                          if (!peer)
                              return;
+                         showDefaultButton(*now->window());
                          Control& control = peer->control();
                          Form* form = control.parentForm();
                          // The program's own focus changes are known to the form already.

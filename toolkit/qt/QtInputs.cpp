@@ -37,7 +37,7 @@ public:
         // click the button a second time.
         push().setShortcut(QKeySequence());
     }
-    void setDefault(bool isDefault) override { push().setDefault(isDefault); }
+    void setDefault(bool) override { showDefaultButton(*widget()->window()); }
 
     void refresh() override {
         if (m_button.controlKind() != ControlKind::BitBtn)
@@ -230,6 +230,20 @@ private:
 };
 
 } // namespace
+
+void showDefaultButton(QWidget& window) {
+    const auto buttons = window.findChildren<QPushButton*>();
+    auto* focused = qobject_cast<QPushButton*>(window.focusWidget());
+    if (focused && !buttons.contains(focused))
+        focused = nullptr;
+    for (QPushButton* button : buttons) {
+        const QtPeer* peer = peerOf(button);
+        if (!peer)
+            continue;
+        const auto& control = static_cast<const Button&>(peer->control());
+        button->setDefault(focused ? button == focused : control.Default());
+    }
+}
 
 std::unique_ptr<QtPeer> makeInputPeer(QtBackend& backend, Control& control, QWidget* parent) {
     switch (control.controlKind()) {

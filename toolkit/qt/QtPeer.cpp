@@ -1,6 +1,7 @@
 #include "toolkit/qt/QtPeer.h"
 
 #include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtInputs.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <unordered_map>
@@ -116,6 +117,8 @@ void QtPeer::setHint(const std::string& hint) {
 void QtPeer::setFocus() {
     // As from the keyboard: an edit field selects its whole text.
     m_widget->setFocus(Qt::TabFocusReason);
+    // Qt reports focus changes only within the active window; this one may not be yet.
+    showDefaultButton(*m_widget->window());
 }
 
 void QtPeer::refresh() {
