@@ -66,8 +66,12 @@ struct CorrectionState {
     bool FirstTick = true;          // the first tick of this run has not finished
     DateTime LastPostTime = 0.0;    // local; as the settings held it at start-up
     std::uint32_t LastPostTick = 0; // tick count at the last posting
-    std::string CaptionSuffix;      // " " once the first display is over
-    std::string ProgramDir;         // ends in a directory separator
+    // What the postings of this run asked for beyond the whole milliseconds the clock took,
+    // [-0.5, 0.5] ms; the next posting adds it, so a fractional rate is not rounded the same way
+    // every 20 minutes.
+    double CarriedMs = 0.0;
+    std::string CaptionSuffix; // " " once the first display is over
+    std::string ProgramDir;    // ends in a directory separator
 };
 
 } // namespace horavell

@@ -36,6 +36,13 @@ double catchUpIntervals(const CorrectionState& state, ClockPort& clock) {
 SystemTime correctedReading(const SystemTime& reading, double correctionMs) {
     return dateTimeToSystemTime(addDays(systemTimeToDateTime(reading), MsToDays(correctionMs)));
 }
+
+// The whole milliseconds by which `corrected` lies ahead of `reading`. Both are whole
+// milliseconds, so the difference of their serials is within a microsecond of a whole number.
+double msBetween(const SystemTime& reading, const SystemTime& corrected) {
+    const double days = systemTimeToDateTime(corrected) - systemTimeToDateTime(reading);
+    return roundHalfEven(days * static_cast<double>(msPerDay));
+}
 } // namespace
 
 void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host) {
@@ -56,9 +63,12 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
         // in its message box do not post again.
         state.LastPostTick = clock.GetTickCount();
         const SystemTime reading = clock.GetSystemTime();
-        const double correctionMs =
-            firstTick ? checkedMultiply(state.AppliedTweak, intervals) : state.AppliedTweak;
-        if (clock.SetSystemTime(correctedReading(reading, correctionMs))) {
+        const double correctionMs = checkedAdd(
+            firstTick ? checkedMultiply(state.AppliedTweak, intervals) : state.AppliedTweak,
+            state.CarriedMs);
+        const SystemTime corrected = correctedReading(reading, correctionMs);
+        if (clock.SetSystemTime(corrected)) {
+            state.CarriedMs = correctionMs - msBetween(reading, corrected);
             // The clock has been set whatever the settings file does, so a failed record does
             // not undo what belongs to the posting: Auto Closedown and Minimize on Run still
             // follow, and the error is raised once they have.

@@ -224,6 +224,55 @@ TEST_F(CorrectionTick, LaterPostingsAddTheRateOnce) {
     EXPECT_EQ(clock.utcMs - afterCatchUp, 20 * minute + second + 250);
 }
 
+// The clock takes whole milliseconds; what a fractional rate asks for beyond them is added to
+// the next posting, so a day of postings moves the clock by the day's drift and not by 72
+// roundings of it.
+TEST_F(CorrectionTick, FractionalRatesAddUpOverThePostings) {
+    struct Case {
+        double rate;
+        int postings;
+        std::vector<std::int64_t> firstSteps;
+        std::int64_t totalMs;
+    };
+    const Case cases[] = {
+        {12.7, 10, {13, 12, 13}, 127},
+        {-93.6, 5, {-94, -93, -94, -93, -94}, -468},
+        {1000.0 / 72.0, 72, {14, 14, 14, 14, 13}, 1000}, // loses 1 second every day
+        {0.25, 8, {0, 0, 1, 0, 0}, 2},                   // halves of the carry go to even
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        state = CorrectionState{};
+        state.AppliedTweak = c.rate;
+        clock.tickCount = 0;
+        clock.setCalls.clear();
+        std::int64_t readAt = 0;
+        clock.onSet = [&] { readAt = clock.utcMs; };
+        tick();
+        std::vector<std::int64_t> steps;
+        std::int64_t total = 0;
+        for (int i = 0; i < c.postings; ++i) {
+            tickUntilPosted();
+            const std::int64_t step = clock.utcMs - readAt;
+            total += step;
+            if (steps.size() < c.firstSteps.size()) {
+                steps.push_back(step);
+            }
+        }
+        EXPECT_EQ(steps, c.firstSteps);
+        EXPECT_EQ(total, c.totalMs);
+        EXPECT_LE(std::abs(state.CarriedMs), 0.5);
+    }
+}
+
+TEST_F(CorrectionTick, AFailedSettingCarriesNothing) {
+    state.AppliedTweak = 12.7;
+    clock.refuseSet = true;
+    tick();
+    tickUntilPosted();
+    EXPECT_EQ(state.CarriedMs, 0.0);
+}
+
 TEST_F(CorrectionTick, ACorrectionOutsideTheCalendarFailsBeforeTheClockIsSet) {
     struct Case {
         SystemTime reading;
