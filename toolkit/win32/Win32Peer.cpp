@@ -101,8 +101,12 @@ Win32Peer::~Win32Peer() {
     if (!m_hwnd)
         return;
     setHint({});
-    DestroyWindow(m_hwnd);
+    // The window's last messages go to its class alone: a system class gets its own procedure
+    // back to free what it holds.
+    if (m_systemProc)
+        SetWindowLongPtrA(m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_systemProc));
     RemovePropA(m_hwnd, peerProperty);
+    DestroyWindow(m_hwnd);
 }
 
 Win32Peer* Win32Peer::of(HWND window) {
