@@ -190,8 +190,12 @@ void QtBackend::destroyTimer(TimerId timer) {
     const auto found = m_timers.find(timer);
     if (found == m_timers.end())
         return;
-    // The timer may be the one whose tick is running now.
-    found->second.release()->deleteLater();
+    // The timer may be the one whose tick is running now: it goes once that tick is over, and
+    // ticks no more meanwhile.
+    QTimer* gone = found->second.release();
+    gone->stop();
+    gone->disconnect();
+    gone->deleteLater();
     m_timers.erase(found);
 }
 
