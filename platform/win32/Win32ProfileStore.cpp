@@ -6,22 +6,26 @@ namespace horavell {
 
 namespace {
 
-// A value is the rest of one line of the file, so it never holds a line break: a default made
-// of one tells a missing key from any value, the empty one included.
-constexpr char missing[] = "\n";
 // 1,023 characters and the terminating zero.
 constexpr DWORD bufferSize = 1024;
+
+std::string profileString(const std::string& path, const std::string& section,
+                          const std::string& key, const char* fallback) {
+    char buffer[bufferSize] = {};
+    const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback, buffer,
+                                                  bufferSize, path.c_str());
+    return std::string(buffer, length);
+}
 
 } // namespace
 
 std::optional<std::string> Win32ProfileStore::readString(const std::string& path,
                                                          const std::string& section,
                                                          const std::string& key) {
-    char buffer[bufferSize] = {};
-    const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), missing, buffer,
-                                                  bufferSize, path.c_str());
-    std::string value(buffer, length);
-    if (value == missing)
+    // The function gives the caller's default for a missing key, and no default is safe from
+    // being a value: a key that gives each of two defaults is missing.
+    std::string value = profileString(path, section, key, "0");
+    if (value == "0" && profileString(path, section, key, "1") == "1")
         return std::nullopt;
     return value;
 }

@@ -42,7 +42,7 @@ TEST_F(Win32ProfileStoreTest, MissingFileSectionOrKeyReadsAsNothing) {
 
 TEST_F(Win32ProfileStoreTest, ValuesAsTheFileHoldsThem) {
     writeFile("[DateTime]\r\nTweak millisecs=\r\nLast date/time =  45356.3368894676  \r\n"
-              "[Calib. Dlg]\r\nDrift=0x1F\r\nnewline=\n");
+              "[Calib. Dlg]\r\nDrift=0x1F\r\n[Options]\r\nAuto Closedown=0\r\nDisplay Hints=1\r\n");
     const struct {
         const char* section;
         const char* key;
@@ -52,6 +52,9 @@ TEST_F(Win32ProfileStoreTest, ValuesAsTheFileHoldsThem) {
         {"DateTime", "Last date/time", "45356.3368894676"},
         {"datetime", "LAST DATE/TIME", "45356.3368894676"},
         {"Calib. Dlg", "Drift", "0x1F"},
+        // values that are also what the store asks for as defaults
+        {"Options", "Auto Closedown", "0"},
+        {"Options", "Display Hints", "1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(store.readString(path, c.section, c.key), c.value) << c.section << '/' << c.key;
