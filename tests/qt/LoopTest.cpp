@@ -51,8 +51,12 @@ TEST_F(LoopTest, TicksArriveWhileAModalFormWaits) {
         if (dialog->Modal() && ++ticksWhileModal == 3)
             dialog->setModalResult(mrOk);
     };
+    int mainCloses = 0;
+    main->OnClose = [&](Component&, CloseAction&) { ++mainCloses; };
     main->Show();
+    soon([this] { widget(*main).close(); });
     EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(mainCloses, 0) << "the disabled window's close box does nothing";
     EXPECT_EQ(ticksWhileModal, 3);
     EXPECT_TRUE(widget(*main).isEnabled()) << "the other forms are enabled again";
 }

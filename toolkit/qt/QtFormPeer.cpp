@@ -19,8 +19,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        // The form decides: it hides itself, or ends the program, or stays.
+        // The form decides: it hides itself, or ends the program, or stays. A window that a
+        // modal form disabled takes no input, its close box included.
         event->ignore();
+        if (!isEnabled())
+            return;
         Form& form = m_peer.form();
         m_peer.backend().deliver([&form] { form.Close(); });
     }
