@@ -118,6 +118,22 @@ TEST_F(KeyboardTest, SliderArrowsAndTroughMoveTowardsTheirSideInEitherDirectionO
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+TEST_F(KeyboardTest, DraggingTheThumbReportsEveryPositionOnTheWay) {
+    form->Show();
+    std::vector<int> seen;
+    bar->OnChange = [&](Component&) { seen.push_back(bar->Position()); };
+    QWidget& qbar = widget(*bar);
+    const QPoint start = arrowRect(QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(&qbar, Qt::LeftButton, {}, start);
+    for (int dx = 10; dx <= 40; dx += 10)
+        QTest::mouseMove(&qbar, start + QPoint(dx, 0));
+    QTest::mouseRelease(&qbar, Qt::LeftButton, {}, start + QPoint(40, 0));
+    ASSERT_EQ(seen.size(), 4u) << "one change for each move of the thumb";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.front(), 0);
+    EXPECT_EQ(static_cast<QScrollBar&>(qbar).value(), bar->Position());
+}
+
 TEST_F(KeyboardTest, SliderClampsAndFiresItsChangeOnlyWhenThePositionMoves) {
     form->Show();
     bar->setPosition(5000);

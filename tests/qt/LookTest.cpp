@@ -4,6 +4,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QStyle>
+#include <QToolTip>
 
 namespace horavell::test {
 namespace {
@@ -35,6 +37,22 @@ TEST(LookTest, FacesOfTheDesignFallBackToInstalledFacesAtTheirPixelHeight) {
     const QFontInfo arial(toQFont({"Arial", 13}));
     EXPECT_TRUE(arial.family() == "Arial" || arial.family() == "Liberation Sans")
         << "a face with Arial's metrics, not " << arial.family().toStdString();
+}
+
+} // namespace
+} // namespace horavell::test
+
+namespace horavell::test {
+namespace {
+
+class HintLookTest : public QtTest {};
+
+TEST_F(HintLookTest, HintsTakeTheApplicationsColourAndPause) {
+    app.setHintColor(Color::Window);
+    app.setHintPause(1200);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase),
+              QApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1200);
 }
 
 } // namespace
