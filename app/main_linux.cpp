@@ -16,6 +16,12 @@
 int main(int argc, char** argv) {
     // The decimal separator and the time format come from the user's locale.
     std::setlocale(LC_ALL, "");
+    // The windows stand at screen positions of their design and the tray menu opens at the
+    // pointer, which a Wayland compositor does not let a client choose: on a Wayland desktop
+    // with XWayland the program runs as an X11 client, unless the user chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication qtApplication(argc, argv);
 
     horavell::QtBackend backend;
