@@ -56,6 +56,11 @@ public:
             if (watched == qApp)
                 m_backend.desktopSettingsChanged();
             return false;
+        case QEvent::ThemeChange:
+            // The desktop's theme (colours, fonts, regional settings of a desktop that has
+            // them) changed: every window hears it.
+            m_backend.desktopSettingsChanged();
+            return false;
         default:
             return false;
         }
