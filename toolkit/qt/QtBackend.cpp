@@ -1,7 +1,6 @@
 #include "toolkit/qt/QtBackend.h"
 
 #include "core/Errors.h"
-#include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/qt/QtFormPeer.h"
 #include "toolkit/qt/QtInputs.h"

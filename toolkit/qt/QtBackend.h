@@ -8,7 +8,6 @@
 #include <memory>
 
 #include <QIcon>
-#include <QPointer>
 
 class QObject;
 class QTimer;
@@ -50,11 +49,8 @@ public:
     QIcon icon(std::uintptr_t handle) const;
     const HintStyle& hintStyle() const { return m_hintStyle; }
 
-    // The main form's window goes where the application window goes: shown only while the
-    // application window is visible and not minimised.
-    bool applicationShown() const { return m_appVisible && !m_appMinimized; }
-    // Shows, minimises or hides the main form's window by its own visibility and the
-    // application window's state.
+    // The main form's window goes where the application window goes: shown, minimised or
+    // hidden by its own visibility and the application window's state.
     void placeMainForm(QtFormPeer& peer);
 
     // ---- Backend ----
