@@ -31,17 +31,24 @@ def boot_seconds():
     return time.clock_gettime(time.CLOCK_BOOTTIME)
 
 
-def time_namespace_works():
-    """Whether unshare can start a program in a time namespace whose boot clock runs ahead.
-    Such a namespace offsets CLOCK_BOOTTIME and CLOCK_MONOTONIC for the program only; the
-    system's clock (CLOCK_REALTIME) cannot be moved by it."""
+def time_namespace_prefix():
+    """The command prefix that starts a program in a time namespace of its own, in which the
+    boot clock runs ahead or behind by the offset that follows it; None where this machine
+    allows none. Such a namespace offsets CLOCK_BOOTTIME and CLOCK_MONOTONIC for that program
+    only; the system's clock (CLOCK_REALTIME) cannot be moved by it. Root may make one; other
+    users may where unprivileged user namespaces are allowed."""
     if shutil.which("unshare") is None:
-        return False
-    probe = subprocess.run(["unshare", "--time", "--boottime", "3600", "cat", "/proc/uptime"],
-                           capture_output=True, text=True)
-    if probe.returncode != 0:
-        return False
-    return float(probe.stdout.split()[0]) > boot_seconds() + 3000
+        return None
+    for prefix in (["unshare", "--time"], ["unshare", "--user", "--map-root-user", "--time"]):
+        probe = subprocess.run(prefix + ["--boottime", "3600", "cat", "/proc/uptime"],
+                               capture_output=True, text=True)
+        if probe.returncode == 0 and float(probe.stdout.split()[0]) > boot_seconds() + 3000:
+            return prefix
+    return None
+
+
+def time_namespace_works():
+    return time_namespace_prefix() is not None
 
 
 class VirtualDesktop:
@@ -240,7 +247,7 @@ class ProgramRun:
         command = [self.program]
         if self.uptime is not None:
             offset = int(self.uptime - boot_seconds())
-            command = ["unshare", "--time", "--boottime", str(offset), "--"] + command
+            command = time_namespace_prefix() + ["--boottime", str(offset), "--"] + command
         self.stderr = tempfile.TemporaryFile(mode="w+")
         self.started = time.monotonic()
         # A session of its own, so that a Ctrl+C meant for the caller reaches the caller,
