@@ -24,6 +24,7 @@ struct Call {
     std::int64_t microseconds;
     bool relative;
     bool interactive;
+    bool allowPrompt; // the message's flag that lets polkit ask the user
     std::string outcome;
 
     friend bool operator==(const Call&, const Call&) = default;
@@ -31,7 +32,7 @@ struct Call {
 
 void PrintTo(const Call& call, std::ostream* out) {
     *out << "{" << call.microseconds << ", " << call.relative << ", " << call.interactive << ", "
-         << call.outcome << "}";
+         << call.allowPrompt << ", " << call.outcome << "}";
 }
 
 // The control interface of the test time service.
@@ -80,14 +81,16 @@ public:
             ADD_FAILURE() << "the test time service gave no calls";
             return calls;
         }
-        sd_bus_message_enter_container(reply, 'a', "(xbbs)");
+        sd_bus_message_enter_container(reply, 'a', "(xbbbs)");
         std::int64_t microseconds = 0;
         int relative = 0;
         int interactive = 0;
+        int allowPrompt = 0;
         const char* outcome = nullptr;
-        while (sd_bus_message_read(reply, "(xbbs)", &microseconds, &relative, &interactive,
-                                   &outcome) > 0) {
-            calls.push_back({microseconds, relative != 0, interactive != 0, outcome});
+        while (sd_bus_message_read(reply, "(xbbbs)", &microseconds, &relative, &interactive,
+                                   &allowPrompt, &outcome) > 0) {
+            calls.push_back(
+                {microseconds, relative != 0, interactive != 0, allowPrompt != 0, outcome});
         }
         sd_bus_message_unref(reply);
         return calls;
@@ -104,10 +107,10 @@ TEST(TimedatedClient, AsksTimedatedForARelativeInteractiveMove) {
         EXPECT_TRUE(client.setTimeRelative(microseconds)) << client.lastError();
         EXPECT_EQ(client.lastError(), "");
     }
-    EXPECT_EQ(service.calls(), (std::vector<Call>{{13'000, true, true, "set"},
-                                                  {-5'000'000, true, true, "set"},
-                                                  {7'200'000'000, true, true, "set"},
-                                                  {0, true, true, "set"}}));
+    EXPECT_EQ(service.calls(), (std::vector<Call>{{13'000, true, true, true, "set"},
+                                                  {-5'000'000, true, true, true, "set"},
+                                                  {7'200'000'000, true, true, true, "set"},
+                                                  {0, true, true, true, "set"}}));
 }
 
 TEST(TimedatedClient, TheLinuxClockPostsThroughIt) {
@@ -117,7 +120,7 @@ TEST(TimedatedClient, TheLinuxClockPostsThroughIt) {
     const SystemTime requested =
         dateTimeToSystemTime(addDays(systemTimeToDateTime(reading), 7200.0 / msPerDay));
     EXPECT_TRUE(clock.SetSystemTime(requested));
-    EXPECT_EQ(service.calls(), (std::vector<Call>{{7'200'000, true, true, "set"}}));
+    EXPECT_EQ(service.calls(), (std::vector<Call>{{7'200'000, true, true, true, "set"}}));
 }
 
 TEST(TimedatedClient, ReportsEachRefusalAndRecovers) {

@@ -155,8 +155,8 @@ class ProgramTest(unittest.TestCase):
         # second or so since the settings were written.
         calls = wait_until(self.bus.calls, 5)
         self.assertEqual(len(calls), 1, calls)
-        self.assertEqual((calls[0]["relative"], calls[0]["interactive"], calls[0]["outcome"]),
-                         (True, True, "set"))
+        self.assertEqual((calls[0]["relative"], calls[0]["interactive"],
+                          calls[0]["allow_prompt"], calls[0]["outcome"]), (True, True, True, "set"))
         self.assertGreaterEqual(calls[0]["usec_utc"], 7_200_000)
         self.assertLessEqual(calls[0]["usec_utc"], 7_210_000)
         self.assertEqual(calls[0]["usec_utc"] % 1000, 0)

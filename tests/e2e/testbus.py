@@ -82,8 +82,9 @@ class TestBus:
 
     def calls(self):
         """The SetTime calls received so far, oldest first, as dictionaries with usec_utc,
-        relative, interactive, outcome ("set", "stalled" or the D-Bus error's name) and
-        received (seconds since 1970, float)."""
+        relative, interactive, allow_prompt (the message's flag that allows an interactive
+        authorisation), outcome ("set", "stalled" or the D-Bus error's name) and received
+        (seconds since 1970, float)."""
         text = self.record.read_text(encoding="utf-8")
         return [json.loads(line) for line in text.splitlines() if line.strip()]
 

@@ -40,18 +40,18 @@ class TimeDate(dbus.service.Object):
         self.offset_us = 0  # how far the clock would have been moved
         self.name = None
 
-    def record(self, usec, relative, interactive, outcome):
+    def record(self, usec, relative, interactive, allow_prompt, outcome):
         call = {"usec_utc": int(usec), "relative": bool(relative),
-                "interactive": bool(interactive), "outcome": outcome,
-                "received": time.time()}
+                "interactive": bool(interactive), "allow_prompt": bool(allow_prompt),
+                "outcome": outcome, "received": time.time()}
         self.calls.append(call)
         if self.record_path:
             with open(self.record_path, "a", encoding="utf-8") as out:
                 out.write(json.dumps(call) + "\n")
 
     @dbus.service.method(TIMEDATE, in_signature="xbb", out_signature="",
-                         async_callbacks=("reply", "error"))
-    def SetTime(self, usec_utc, relative, interactive, reply, error):
+                         async_callbacks=("reply", "error"), message_keyword="message")
+    def SetTime(self, usec_utc, relative, interactive, reply, error, message):
         usec_utc = int(usec_utc)
         failure = None
         if self.ntp:
@@ -64,7 +64,9 @@ class TimeDate(dbus.service.Object):
         elif self.refusal[0]:
             failure = self.refusal
         outcome = failure[0] if failure else ("stalled" if self.stalled else "set")
-        self.record(usec_utc, relative, interactive, outcome)
+        # The header flag that lets polkit prompt the user, beside the method's own argument.
+        allow_prompt = message.get_allow_interactive_authorization()
+        self.record(usec_utc, relative, interactive, allow_prompt, outcome)
         if failure:
             error(dbus.DBusException(failure[1], name=failure[0]))
             return
@@ -100,11 +102,13 @@ class Control(dbus.service.Object):
         super().__init__(bus, CONTROL_PATH)
         self.timedate = timedate
 
-    @dbus.service.method(CONTROL, in_signature="", out_signature="a(xbbs)")
+    @dbus.service.method(CONTROL, in_signature="", out_signature="a(xbbbs)")
     def Calls(self):
+        """Every SetTime call: usec_utc, relative, interactive, the header flag that allows
+        an interactive authorisation, and the outcome ("set", "stalled" or the error's name)."""
         return dbus.Array([dbus.Struct((c["usec_utc"], c["relative"], c["interactive"],
-                                        c["outcome"]), signature="xbbs")
-                           for c in self.timedate.calls], signature="(xbbs)")
+                                        c["allow_prompt"], c["outcome"]), signature="xbbbs")
+                           for c in self.timedate.calls], signature="(xbbbs)")
 
     @dbus.service.method(CONTROL, in_signature="", out_signature="")
     def Clear(self):
