@@ -84,15 +84,25 @@ class VirtualDesktop:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
         if self.tray:
-            self.processes.append(subprocess.Popen(
-                ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                 "--height", "32", "--transparent", "false", "--tint", "0xd4d0c8",
-                 "--SetDockType", "true", "--expand", "true"],
-                env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True))
-            if not wait_until(lambda: self.search("--class", "trayer"), 10):
-                self.stop()
-                raise RuntimeError("trayer did not start")
+            self.start_tray()
+
+    def start_tray(self):
+        self.processes.append(subprocess.Popen(
+            ["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+             "--height", "32", "--transparent", "false", "--tint", "0xd4d0c8",
+             "--SetDockType", "true", "--expand", "true"],
+            env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True))
+        if not wait_until(lambda: self.search("--onlyvisible", "--class", "trayer"), 10):
+            self.stop()
+            raise RuntimeError("trayer did not start")
+
+    def restart_tray(self):
+        """Ends the tray host and starts a new one, as when a desktop's panel restarts."""
+        tray = self.processes.pop()
+        tray.terminate()
+        tray.wait(5)
+        self.start_tray()
 
     def stop(self):
         for process in reversed(self.processes):

@@ -258,6 +258,10 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(self.bus.calls(), [])
         self.desktop.click(main, *CANCEL_BUTTON)
         self.wait_hidden(main)
+        # The icon docks again in a tray host that restarts, and its menu still works.
+        self.assertTrue(wait_until(self.desktop.tray_icons, 10))
+        self.desktop.restart_tray()
+        self.assertTrue(wait_until(self.desktop.tray_icons, 10), "the icon did not come back")
         self.choose(run, "e")
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file), {
