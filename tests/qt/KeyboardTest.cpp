@@ -207,6 +207,11 @@ TEST_F(KeyboardTest, EnterAndEscCloseTheModalFormAsItsButtonsSay) {
         {"Enter clicks the focused button", Qt::Key_Return, {}, true, mrCancel},
         {"Alt+C clicks Cancel", Qt::Key_C, Qt::AltModifier, false, mrCancel},
         {"Alt+O clicks OK", Qt::Key_O, Qt::AltModifier, false, mrOk},
+        {"a plain C clicks Cancel while no edit field has the focus",
+         Qt::Key_C,
+         {},
+         false,
+         mrCancel},
     };
     for (const Case& c : cases) {
         cancelClicks = 0;
