@@ -140,6 +140,21 @@ TEST_F(LoopTest, ApplicationWindowStateIsCarriedOutOnTheMainForm) {
     EXPECT_FALSE(app.windowMinimized());
 }
 
+TEST_F(LoopTest, WindowManagerMinimisingTheMainFormIsTheTaskbarsCommand) {
+    int minimized = 0;
+    int restored = 0;
+    app.OnMinimize = [&](Component&) { ++minimized; };
+    app.OnRestore = [&](Component&) { ++restored; };
+    main->Show();
+    widget(*main).setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(minimized, 1);
+    EXPECT_TRUE(app.windowMinimized());
+    widget(*main).setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(restored, 1);
+    EXPECT_FALSE(app.windowMinimized());
+    EXPECT_EQ(minimized, 1) << "the program's own showing is no command";
+}
+
 TEST_F(LoopTest, CloseBoxAsksTheFormToClose) {
     auto* dialog = createForm<Form>(&app);
     dialog->setBounds(0, 0, 100, 50);
