@@ -442,7 +442,8 @@ void firstRun(const std::string& folder) {
 
     click(Program::control(main, "Button", "&OK"));
     check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
-    check(!IsWindowVisible(program.applicationWindow()), "and the program leaves the taskbar");
+    check(waitUntil([&] { return !IsWindowVisible(program.applicationWindow()); }),
+          "and the program leaves the taskbar");
 
     chooseFromTrayMenu(program, 'a', "menu");
     const HWND about = program.form("Horavell - About");
