@@ -35,14 +35,18 @@ function(horavell_use_wine)
     set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "WINEPREFIX=${HORAVELL_WINEPREFIX}")
 endfunction()
 
-# horavell_test_suite(NAME SOURCES ... LIBS ...): one test executable, registered with CTest.
-# Natively each test case is its own CTest entry; a cross build runs the whole executable
-# through CMAKE_CROSSCOMPILING_EMULATOR as one entry.
+# horavell_test_suite(NAME SOURCES ... LIBS ... [NO_TEST]): one test executable, registered with
+# CTest. Natively each test case is its own CTest entry; a cross build runs the whole executable
+# through CMAKE_CROSSCOMPILING_EMULATOR as one entry. With NO_TEST the caller registers it, for a
+# suite that needs more around it than the emulator (a display).
 function(horavell_test_suite name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_TEST" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     horavell_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} horavell_test_support GTest::gmock GTest::gtest_main)
+    if(ARG_NO_TEST)
+        return()
+    endif()
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${name} COMMAND ${name})
         horavell_use_wine(${name})

@@ -109,12 +109,16 @@ def run_scenario(desktop, env, args, scenario):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--program", required=True, help="Horavell-e2e.exe")
-    parser.add_argument("--driver", required=True, help="the driver, e2e_driver.exe")
+    parser.add_argument("--program", help="Horavell-e2e.exe")
+    parser.add_argument("--driver", help="the driver, e2e_driver.exe")
+    parser.add_argument("--unit", help="instead of the scenarios: a test executable that needs "
+                                       "the desktop (the Win32 backend's tests)")
     parser.add_argument("--prefix", required=True, help="the Wine prefix of the run")
-    parser.add_argument("--artifacts", required=True, help="where the screenshots go")
+    parser.add_argument("--artifacts", help="where the screenshots go")
     parser.add_argument("scenarios", nargs="*", default=SCENARIOS)
     args = parser.parse_args()
+    if not args.unit and not (args.program and args.driver and args.artifacts):
+        parser.error("the scenarios need --program, --driver and --artifacts")
     missing = missing_tools() + [t for t in ("wine", "wineserver", "convert")
                                  if shutil.which(t) is None]
     if missing:
@@ -131,9 +135,12 @@ def main():
         subprocess.run(["wineserver", "-k"], env=env, check=False)
         subprocess.run(["wineserver", "-w"], env=env, check=False)
         try:
-            for scenario in args.scenarios:
-                print(f"---- {scenario}", flush=True)
-                ok = run_scenario(desktop, env, args, scenario) and ok
+            if args.unit:
+                ok = subprocess.run(["wine", args.unit], env=env).returncode == 0
+            else:
+                for scenario in args.scenarios:
+                    print(f"---- {scenario}", flush=True)
+                    ok = run_scenario(desktop, env, args, scenario) and ok
         finally:
             subprocess.run(["wineserver", "-k"], env=env, check=False)
     print("end-to-end: " + ("passed" if ok else "FAILED"), flush=True)

@@ -10,6 +10,11 @@
 
 #include <windows.h>
 
+// <windows.h> makes MessageBox stand for MessageBoxA, which would rename Application::MessageBox
+// in every file that includes this one before the toolkit's headers; the system's function is
+// called by its full name.
+#undef MessageBox
+
 namespace horavell {
 
 class Win32FormPeer;

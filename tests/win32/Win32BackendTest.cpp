@@ -1,0 +1,275 @@
+// The Win32 backend in Wine's own window system (without a display the windows exist but show
+// nowhere): the loop, posted calls, timers, the system's modal waits, the native controls and the
+// application window.
+#include "toolkit/win32/Win32Backend.h"
+
+#include "core/Errors.h"
+#include "toolkit/Application.h"
+#include "toolkit/BitBtn.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Form.h"
+#include "toolkit/Label.h"
+#include "toolkit/ScrollBar.h"
+#include "toolkit/Timer.h"
+#include "toolkit/win32/Win32Peer.h"
+#include "ui/Pictures.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace horavell {
+namespace {
+
+class Win32BackendTest : public testing::Test {
+protected:
+    Win32BackendTest() { app.setTitle("Horavell"); }
+
+    // Runs the loop until `done`, failing the test after two seconds.
+    void runUntil(const std::function<bool()>& done) {
+        const DWORD start = GetTickCount();
+        bool late = false;
+        backend.processEventsUntil([&] {
+            late = GetTickCount() - start > 2000;
+            return done() || late;
+        });
+        EXPECT_FALSE(late) << "the loop did not get there in time";
+    }
+    // Lets the loop take what is queued now.
+    void settle() {
+        bool posted = false;
+        backend.post([&] { posted = true; });
+        runUntil([&] { return posted; });
+    }
+
+    static HWND hwnd(const Control& control) {
+        return static_cast<Win32Peer*>(control.peer())->hwnd();
+    }
+    static std::string windowClass(HWND window) {
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof name);
+        return name;
+    }
+
+    Win32Backend backend{GetModuleHandleA(nullptr)};
+    Application app{backend};
+};
+
+TEST_F(Win32BackendTest, PostedCallsRunInOrderAndTheLoopAsksAfterEachEvent) {
+    std::vector<int> order;
+    for (int i = 0; i < 3; ++i)
+        backend.post([&order, i] { order.push_back(i); });
+    runUntil([&] { return order.size() == 2; });
+    EXPECT_EQ(order, (std::vector<int>{0, 1}));
+    settle();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(Win32BackendTest, TimersTickUntilDestroyedAlsoByTheirOwnHandler) {
+    int ticks = 0;
+    TimerId timer = 0;
+    timer = backend.createTimer(10, [&] {
+        if (++ticks == 3)
+            backend.destroyTimer(timer);
+    });
+    ASSERT_NE(timer, 0u);
+    runUntil([&] { return ticks == 3; });
+    Sleep(50);
+    settle();
+    EXPECT_EQ(ticks, 3);
+}
+
+// A message box is the system's modal loop: ticks go on in it, and the quit request ends it.
+TEST_F(Win32BackendTest, TicksGoOnInAMessageBoxAndTheQuitRequestEndsIt) {
+    auto* form = new Form(&app);
+    auto* timer = new Timer(form);
+    int ticks = 0;
+    timer->OnTimer = [&](Component&) {
+        if (++ticks == 5)
+            app.Terminate();
+    };
+    // A new timer is enabled; the change of interval makes it ask for a system timer.
+    timer->setInterval(20);
+    backend.post([&] { app.MessageBox("Unable to post time", "Horavell"); });
+    runUntil([&] { return app.Terminated(); });
+    EXPECT_EQ(ticks, 5);
+    // The box has gone with the request: the loop is back here.
+    EXPECT_EQ(FindWindowA("#32770", "Horavell"), nullptr);
+}
+
+TEST_F(Win32BackendTest, FormsHaveADialogFrameAroundTheirClientSize) {
+    auto* form = new Form(&app);
+    form->setCaption("Horavell - About");
+    form->setBounds(208, 125, 436, 79);
+    form->Show();
+    const HWND window = hwnd(*form);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 436);
+    EXPECT_EQ(client.bottom, 79);
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CAPTION && style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), reinterpret_cast<HWND>(backend.applicationWindow()));
+    char caption[64] = {};
+    GetWindowTextA(window, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Horavell - About");
+}
+
+// The native windows of the controls, and the user's input back to the components.
+class Win32ControlsTest : public Win32BackendTest {
+protected:
+    Win32ControlsTest() {
+        form = new Form(&app);
+        form->setBounds(0, 0, 300, 100);
+        edit = add<Edit>({4, 4, 60, 24});
+        edit->OnKeyPress = [](Component&, char& key) {
+            if (key < '0' || key > '9')
+                key = 0;
+        };
+        ok = add<BitBtn>({4, 40, 80, 25});
+        ok->setKind(BitBtnKind::OK);
+        ok->setCaption("&OK");
+        ok->OnClick = [this](Component&) { ++clicks; };
+        bar = add<ScrollBar>({100, 4, 180, 20});
+        bar->setParams(0, -5000, 5000);
+        bar->OnChange = [this](Component&) { ++changes; };
+        label = add<Label>({100, 40, 100, 20});
+        label->setCaption("Slower");
+        form->Show();
+    }
+    template <class C>
+    C* add(Rect bounds) {
+        auto* control = new C(form);
+        control->setParent(form);
+        control->setBounds(bounds.left, bounds.top, bounds.width, bounds.height);
+        return control;
+    }
+    std::string text(HWND window) {
+        char buffer[256] = {};
+        GetWindowTextA(window, buffer, sizeof buffer);
+        return buffer;
+    }
+
+    Form* form;
+    Edit* edit;
+    BitBtn* ok;
+    ScrollBar* bar;
+    Label* label;
+    int clicks = 0;
+    int changes = 0;
+};
+
+TEST_F(Win32ControlsTest, EachComponentHasItsNativeWindow) {
+    EXPECT_EQ(windowClass(hwnd(*edit)), "Edit");
+    EXPECT_EQ(windowClass(hwnd(*ok)), "Button");
+    EXPECT_EQ(GetWindowLongA(hwnd(*ok), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_EQ(windowClass(hwnd(*bar)), "ScrollBar");
+    EXPECT_EQ(windowClass(hwnd(*label)), "Static");
+    EXPECT_EQ(text(hwnd(*label)), "Slower");
+    label->setCaption("Faster");
+    EXPECT_EQ(text(hwnd(*label)), "Faster");
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS;
+    bar->setPosition(250);
+    GetScrollInfo(hwnd(*bar), SB_CTL, &info);
+    EXPECT_EQ(info.nMin, -5000);
+    EXPECT_EQ(info.nMax, 5000);
+    EXPECT_EQ(info.nPos, 250);
+}
+
+TEST_F(Win32ControlsTest, TypedCharactersPassTheKeyFilterFirst) {
+    for (const char ch : std::string("4x-2"))
+        SendMessageA(hwnd(*edit), WM_CHAR, static_cast<unsigned char>(ch), 1);
+    EXPECT_EQ(text(hwnd(*edit)), "42");
+    EXPECT_EQ(edit->Text(), "42");
+}
+
+TEST_F(Win32ControlsTest, ClicksAndScrollsReachTheComponents) {
+    SendMessageA(hwnd(*ok), BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    // A position beyond 16 bits reaches the component whole, from the bar itself.
+    bar->setParams(0, -100000, 100000);
+    SendMessageA(hwnd(*bar), SBM_SETPOS, 70000, FALSE);
+    SendMessageA(hwnd(*form), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 70000 & 0xFFFF),
+                 reinterpret_cast<LPARAM>(hwnd(*bar)));
+    EXPECT_EQ(bar->Position(), 70000);
+    SendMessageA(hwnd(*form), WM_HSCROLL, SB_LINELEFT, reinterpret_cast<LPARAM>(hwnd(*bar)));
+    EXPECT_EQ(bar->Position(), 69999);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(Win32ControlsTest, KeysGoToTheFormBeforeTheNativeWindow) {
+    // Enter in the edit field clicks the default button and types nothing.
+    PostMessageA(hwnd(*edit), WM_KEYDOWN, VK_RETURN, 1);
+    settle();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(text(hwnd(*edit)), "");
+    // Alt+O, the button's mnemonic.
+    PostMessageA(hwnd(*edit), WM_SYSKEYDOWN, 'O', 0x20000001);
+    settle();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(Win32ControlsTest, MinimizeTakesTheFormsAlongAndRestoreBringsThemBack) {
+    const HWND window = hwnd(*form);
+    ASSERT_TRUE(IsWindowVisible(window));
+    app.Minimize();
+    EXPECT_TRUE(app.windowMinimized());
+    EXPECT_FALSE(IsWindowVisible(window));
+    app.showWindow(AppWindowCommand::Hide);
+    EXPECT_FALSE(app.windowVisible());
+    app.Restore();
+    EXPECT_FALSE(app.windowMinimized());
+    EXPECT_TRUE(app.windowVisible());
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(Win32BackendTest, TheSessionsEndHaltsTheProgram) {
+    int endSessions = 0;
+    app.OnEndSession = [&](Component&) { ++endSessions; };
+    const HWND window = reinterpret_cast<HWND>(backend.applicationWindow());
+    EXPECT_TRUE(SendMessageA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    SendMessageA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(endSessions, 1);
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Win32BackendTest, MessageWindowsGetTheirMessagesDispatched) {
+    std::vector<std::pair<std::uint32_t, std::intptr_t>> received;
+    const WindowHandle window = app.allocateMessageWindow(
+        [&](std::uint32_t msg, std::uintptr_t, std::intptr_t lParam) -> std::intptr_t {
+            if (msg == 1025)
+                received.emplace_back(msg, lParam);
+            return 0;
+        });
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(GetParent(reinterpret_cast<HWND>(window)), nullptr);
+    ASSERT_TRUE(backend.postMessage(window, 1025, 0, WM_RBUTTONUP));
+    settle();
+    EXPECT_EQ(received, (std::vector<std::pair<std::uint32_t, std::intptr_t>>{{1025, 517}}));
+    app.releaseMessageWindow(window);
+    EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(window)));
+}
+
+TEST_F(Win32BackendTest, IconsFromIconFilesOnly) {
+    const Icon icon = app.loadIcon(programIconFile());
+    EXPECT_NE(icon.Handle(), 0u);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(icon.Handle()), &info));
+    BITMAP mask{};
+    GetObjectA(info.hbmMask, sizeof mask, &mask);
+    EXPECT_EQ(mask.bmWidth, 32);
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    std::vector<std::uint8_t> truncated(programIconFile().begin(), programIconFile().begin() + 40);
+    EXPECT_THROW(app.loadIcon(truncated), Error);
+    EXPECT_THROW(app.loadIcon({'B', 'M', 0, 0, 0, 0}), Error);
+}
+
+} // namespace
+} // namespace horavell
