@@ -239,6 +239,27 @@ TEST_F(Win32BackendTest, TheSessionsEndHaltsTheProgram) {
     EXPECT_TRUE(app.Terminated());
 }
 
+// What the desktop tells the application window reaches the application.
+TEST_F(Win32BackendTest, TheDesktopsNewsReachesTheApplication) {
+    const HWND window = reinterpret_cast<HWND>(backend.applicationWindow());
+    int settingChanges = 0;
+    int shellRestarts = 0;
+    int minimizes = 0;
+    app.OnSettingChange = [&](Component&) { ++settingChanges; };
+    app.OnMinimize = [&](Component&) { ++minimizes; };
+    backend.onShellRestarted = [&] { ++shellRestarts; };
+    SendMessageA(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"));
+    EXPECT_EQ(settingChanges, 1);
+    SendMessageA(window, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_EQ(shellRestarts, 1);
+    // The taskbar button's commands are the application's Minimize and Restore.
+    SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(minimizes, 1);
+    EXPECT_TRUE(app.windowMinimized());
+    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(app.windowMinimized());
+}
+
 TEST_F(Win32BackendTest, MessageWindowsGetTheirMessagesDispatched) {
     std::vector<std::pair<std::uint32_t, std::intptr_t>> received;
     const WindowHandle window = app.allocateMessageWindow(
