@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "toolkit/Form.h"
 #include "toolkit/Menu.h"
+#include "toolkit/win32/Win32FormPeer.h"
 #include "toolkit/win32/Win32Peer.h"
 
 #include <algorithm>
