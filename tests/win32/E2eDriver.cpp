@@ -569,6 +569,43 @@ void refusedAndSessionEnd(const std::string& folder) {
           "saving the settings on the way");
 }
 
+// Minimize on Run: the window shows for the first second, then the program goes to the tray.
+void minimizeOnRun(const std::string& folder) {
+    const std::string ini = folder + "\\Horavell.ini";
+    writeIni(ini, "Options", "Minimize on Run", "1");
+    Program program(folder);
+    const HWND main = program.mainForm();
+    check(waitUntil([&] { return !IsWindowVisible(main); }, 3000ms),
+          "the first tick hides the main window");
+    check(waitUntil([&] { return !IsWindowVisible(program.applicationWindow()); }),
+          "and takes the program off the taskbar");
+    screenshot("minimized", GetDesktopWindow(), {}, 1);
+    chooseFromTrayMenu(program, 'e');
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "Exit from the tray ends the program");
+    check(iniSection(ini, "Options")["Minimize on Run"] == "1", "the option stays on");
+}
+
+// Auto Closedown: the program ends after its first regular posting, which adds the rate once.
+void autoClosedown(const std::string& folder) {
+    const std::string ini = folder + "\\Horavell.ini";
+    writeIni(ini, "Options", "Auto Closedown", "1");
+    writeIni(ini, "DateTime", "Tweak millisecs", "-50");
+    // The first tick comes well before the interval is over, a later one after it.
+    writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "1197000");
+    Program program(folder);
+    DWORD code = 1;
+    check(program.exited(10000ms, code) && code == 0, "the program ends by itself after posting");
+    const std::vector<std::string> requests = lines(program.file("Horavell-e2e-clock.log"));
+    check(requests.size() == 1, "after one posting");
+    if (!requests.empty())
+        check(msBetween(requests[0].substr(0, 23), requests[0].substr(27, 23)) == -50,
+              "which takes the rate of 50 ms off the clock once");
+    const auto values = iniSection(ini, "DateTime");
+    check(values.count("Last date/time") && values.at("Tweak millisecs") == "-50",
+          "the posting is recorded and the settings saved");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -580,9 +617,9 @@ int main(int argc, char** argv) {
     const std::string folder = argv[2];
     shotsFolder = argv[3];
     const std::map<std::string, void (*)(const std::string&)> scenarios = {
-        {"first-run", &firstRun},
-        {"catch-up", &catchUp},
-        {"refused", &refusedAndSessionEnd},
+        {"first-run", &firstRun},           {"catch-up", &catchUp},
+        {"refused", &refusedAndSessionEnd}, {"minimize-on-run", &minimizeOnRun},
+        {"auto-closedown", &autoClosedown},
     };
     const auto found = scenarios.find(scenario);
     if (found == scenarios.end()) {

@@ -18,7 +18,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 from desktop import VirtualDesktop, missing_tools  # noqa: E402
 
-SCENARIOS = ("first-run", "catch-up", "refused")
+SCENARIOS = ("first-run", "catch-up", "refused", "minimize-on-run", "auto-closedown")
 
 
 def windows_path(path):
