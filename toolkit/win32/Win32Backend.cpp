@@ -124,7 +124,8 @@ bool Win32Backend::keyForForm(const MSG& msg) {
         shift |= ssShift;
     if (GetKeyState(VK_CONTROL) < 0)
         shift |= ssCtrl;
-    if (msg.message == WM_SYSKEYDOWN || GetKeyState(VK_MENU) < 0)
+    // The message's context bit says Alt was down (F10 comes as a system key without it).
+    if ((msg.message == WM_SYSKEYDOWN && (msg.lParam & (1 << 29))) || GetKeyState(VK_MENU) < 0)
         shift |= ssAlt;
     bool used = false;
     Form& target = form->form();
