@@ -401,18 +401,16 @@ void HeadlessBackend::showApplicationWindow(AppWindowCommand command) {
 }
 
 WindowHandle HeadlessBackend::createMessageWindow(WindowProc proc) {
-    const WindowHandle window = m_nextWindow++;
-    m_messageWindows[window] = std::move(proc);
-    return window;
+    return m_messageWindows.create(std::move(proc));
 }
 
 void HeadlessBackend::destroyMessageWindow(WindowHandle window) {
-    m_messageWindows.erase(window);
+    m_messageWindows.destroy(window);
 }
 
 bool HeadlessBackend::postMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                                   std::intptr_t lParam) {
-    if (!m_messageWindows.count(window))
+    if (!m_messageWindows.exists(window))
         return false;
     m_posted.push_back({"message " + std::to_string(msg),
                         [=, this] { sendMessage(window, msg, wParam, lParam); }});
@@ -421,12 +419,7 @@ bool HeadlessBackend::postMessage(WindowHandle window, std::uint32_t msg, std::u
 
 void HeadlessBackend::sendMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                                   std::intptr_t lParam) {
-    const auto found = m_messageWindows.find(window);
-    // A message to a window that has gone is lost, as it is on Windows.
-    if (found == m_messageWindows.end())
-        return;
-    const WindowProc proc = found->second;
-    deliver([&] { proc(msg, wParam, lParam); });
+    m_messageWindows.send(window, msg, wParam, lParam, [this](auto&& call) { deliver(call); });
 }
 
 std::intptr_t HeadlessBackend::defaultWindowProc(WindowHandle, std::uint32_t, std::uintptr_t,

@@ -5,6 +5,7 @@
 #include "toolkit/Events.h"
 #include "toolkit/Form.h"
 #include "toolkit/Input.h"
+#include "toolkit/MessageWindows.h"
 
 #include <cstdint>
 #include <deque>
@@ -238,8 +239,7 @@ private:
     TimerId m_nextTimer = 1;
     std::size_t m_timerLimit = 1000;
     std::uint64_t m_now = 0;
-    std::map<WindowHandle, WindowProc> m_messageWindows;
-    WindowHandle m_nextWindow = 100;
+    MessageWindows m_messageWindows;
     std::map<const Control*, HeadlessPeer*> m_peers;
     std::vector<Form*> m_shownForms; // in order of showing
     std::vector<Wait*> m_waits;      // innermost last

@@ -309,28 +309,22 @@ void QtBackend::desktopSettingsChanged() {
 }
 
 WindowHandle QtBackend::createMessageWindow(WindowProc proc) {
-    const WindowHandle window = m_nextWindow++;
-    m_messageWindows[window] = std::move(proc);
-    return window;
+    return m_messageWindows.create(std::move(proc));
 }
 
 void QtBackend::destroyMessageWindow(WindowHandle window) {
-    m_messageWindows.erase(window);
+    m_messageWindows.destroy(window);
 }
 
 bool QtBackend::postMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
                             std::intptr_t lParam) {
-    if (!m_messageWindows.count(window))
+    if (!m_messageWindows.exists(window))
         return false;
     QMetaObject::invokeMethod(
         m_context.get(),
         [=, this] {
-            const auto found = m_messageWindows.find(window);
-            // A message to a window that has gone is lost, as it is on Windows.
-            if (found == m_messageWindows.end())
-                return;
-            const WindowProc proc = found->second;
-            deliver([&] { proc(msg, wParam, lParam); });
+            m_messageWindows.send(window, msg, wParam, lParam,
+                                  [this](auto&& call) { deliver(call); });
         },
         Qt::QueuedConnection);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/Backend.h"
+#include "toolkit/MessageWindows.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,8 +97,7 @@ private:
     std::unique_ptr<SessionEndWatch> m_sessionEnd;
     std::map<TimerId, std::unique_ptr<QTimer>> m_timers;
     TimerId m_nextTimer = 1;
-    std::map<WindowHandle, WindowProc> m_messageWindows;
-    WindowHandle m_nextWindow = 100;
+    MessageWindows m_messageWindows;
     std::shared_ptr<std::map<std::uintptr_t, QIcon>> m_icons;
     std::uintptr_t m_nextIcon = 1;
     std::vector<QtFormPeer*> m_formPeers;
