@@ -43,6 +43,7 @@ namespace TrayMouseMessage {
 constexpr std::intptr_t LeftButtonUp = 514;
 constexpr std::intptr_t LeftButtonDoubleClick = 515;
 constexpr std::intptr_t RightButtonUp = 517;
+constexpr std::intptr_t MiddleButtonUp = 520;
 } // namespace TrayMouseMessage
 
 // The shell's notification area (Shell_NotifyIconA on Windows, the desktop's tray on Linux).

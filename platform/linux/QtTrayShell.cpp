@@ -14,11 +14,6 @@ namespace horavell {
 
 namespace {
 
-constexpr std::intptr_t WM_LBUTTONUP = 514;
-constexpr std::intptr_t WM_LBUTTONDBLCLK = 515;
-constexpr std::intptr_t WM_RBUTTONUP = 517;
-constexpr std::intptr_t WM_MBUTTONUP = 520;
-
 // Qt's window of an XEmbed tray icon; a host of StatusNotifierItem has no window of ours.
 bool isXEmbedIconWindow(const QObject* object) {
     return std::strcmp(object->metaObject()->className(), "QSystemTrayIconSys") == 0;
@@ -34,13 +29,13 @@ QString tipText(const NotifyIconData& data) {
 std::optional<std::intptr_t> activationMessage(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
-        return WM_LBUTTONUP;
+        return TrayMouseMessage::LeftButtonUp;
     case QSystemTrayIcon::DoubleClick:
-        return WM_LBUTTONDBLCLK;
+        return TrayMouseMessage::LeftButtonDoubleClick;
     case QSystemTrayIcon::Context:
-        return WM_RBUTTONUP;
+        return TrayMouseMessage::RightButtonUp;
     case QSystemTrayIcon::MiddleClick:
-        return WM_MBUTTONUP;
+        return TrayMouseMessage::MiddleButtonUp;
     case QSystemTrayIcon::Unknown:
         break;
     }
@@ -51,17 +46,17 @@ std::optional<std::intptr_t> mouseMessage(int eventType, int button) {
     if (eventType == QEvent::MouseButtonRelease) {
         switch (button) {
         case Qt::LeftButton:
-            return WM_LBUTTONUP;
+            return TrayMouseMessage::LeftButtonUp;
         case Qt::RightButton:
-            return WM_RBUTTONUP;
+            return TrayMouseMessage::RightButtonUp;
         case Qt::MiddleButton:
-            return WM_MBUTTONUP;
+            return TrayMouseMessage::MiddleButtonUp;
         default:
             return std::nullopt;
         }
     }
     if (eventType == QEvent::MouseButtonDblClick && button == Qt::LeftButton)
-        return WM_LBUTTONDBLCLK;
+        return TrayMouseMessage::LeftButtonDoubleClick;
     return std::nullopt;
 }
 
