@@ -91,7 +91,8 @@ def run_scenario(desktop, env, args, scenario):
     problems = []
     started = time.monotonic()
     driver = subprocess.Popen(
-        ["wine", args.driver, scenario, f"C:\\horavell-e2e\\{scenario}", windows_path(shots)],
+        [str(HERE / "wine-run.sh"), args.driver, scenario, f"C:\\horavell-e2e\\{scenario}",
+         windows_path(shots)],
         env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     while driver.poll() is None:
         take_screenshots(desktop, shots, problems)
@@ -136,7 +137,7 @@ def main():
         subprocess.run(["wineserver", "-w"], env=env, check=False)
         try:
             if args.unit:
-                ok = subprocess.run(["wine", args.unit], env=env).returncode == 0
+                ok = subprocess.run([str(HERE / "wine-run.sh"), args.unit], env=env).returncode == 0
             else:
                 for scenario in args.scenarios:
                     print(f"---- {scenario}", flush=True)
