@@ -58,22 +58,22 @@ std::int64_t unixNsFromFileTime(FileTime time) {
     return (static_cast<std::int64_t>(time) - unixEpochFileTime) * nsPerFileTimeUnit;
 }
 
-// Win32Clock on the simulated PC. The arithmetic is the port's own (correctedTime); around it
-// stand the port's steps of Win32Clock::SetSystemTime with its Windows calls answered here.
+// Win32Clock on the simulated PC. The arithmetic is the port's own (RelativeClockSetting); around
+// it stand the port's steps of Win32Clock::SetSystemTime with its Windows calls answered here.
 class WindowsPath : public ClockPort {
 public:
     WindowsPath(SimulatedPc& pc, Jitter& jitter, bool preciseReading)
         : m_pc(pc), m_jitter(jitter), m_preciseReading(preciseReading) {}
 
     SystemTime GetSystemTime() override {
-        m_lastReading = *systemTimeFromFileTime(interruptFileTime());
-        return *m_lastReading;
+        const SystemTime reading = *systemTimeFromFileTime(interruptFileTime());
+        m_setting.noteReading(reading);
+        return reading;
     }
     bool SetSystemTime(const SystemTime& utc) override {
         const FileTime now =
             m_preciseReading ? fileTimeFromUnixNs(m_pc.realtimeNs()) : interruptFileTime();
-        const std::optional<SystemTime> target =
-            m_lastReading ? correctedTime(*m_lastReading, utc, now) : utc;
+        const std::optional<SystemTime> target = m_setting.target(utc, now);
         const std::optional<FileTime> setTo =
             target ? fileTimeFromSystemTime(*target) : std::nullopt;
         if (!setTo) {
@@ -81,6 +81,7 @@ public:
         }
         m_pc.advance(m_jitter.between(2 * nsPerUs, 10 * nsPerUs)); // into SetSystemTime
         m_pc.setRealtime(unixNsFromFileTime(*setTo));
+        m_setting.settled();
         return true;
     }
     SystemTime GetLocalTime() override { return *systemTimeFromFileTime(interruptFileTime()); }
@@ -95,7 +96,7 @@ private:
     SimulatedPc& m_pc;
     Jitter& m_jitter;
     bool m_preciseReading;
-    std::optional<SystemTime> m_lastReading;
+    RelativeClockSetting m_setting;
 };
 
 } // namespace

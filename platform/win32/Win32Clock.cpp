@@ -70,19 +70,22 @@ bool enableClockRight() {
 SystemTime Win32Clock::GetSystemTime() {
     SYSTEMTIME now{};
     ::GetSystemTime(&now);
-    m_lastReading = fromWindows(now);
-    return *m_lastReading;
+    const SystemTime reading = fromWindows(now);
+    m_setting.noteReading(reading);
+    return reading;
 }
 
 bool Win32Clock::SetSystemTime(const SystemTime& utc) {
     if (!enableClockRight())
         return false;
-    const std::optional<SystemTime> target =
-        m_lastReading ? correctedTime(*m_lastReading, utc, preciseNow()) : utc;
+    const std::optional<SystemTime> target = m_setting.target(utc, preciseNow());
     if (!target || !fileTimeFromSystemTime(*target))
         return false;
     const SYSTEMTIME time = toWindows(*target);
-    return ::SetSystemTime(&time) != FALSE;
+    if (!::SetSystemTime(&time))
+        return false;
+    m_setting.settled();
+    return true;
 }
 
 SystemTime Win32Clock::GetLocalTime() {

@@ -15,6 +15,14 @@ FileTime fileTimeOf(const SystemTime& time) {
     return fileTimeFromSystemTime(time).value();
 }
 
+// One setting after one reading, as the port makes it.
+std::optional<SystemTime> correctedTime(const SystemTime& reading, const SystemTime& requested,
+                                        FileTime now) {
+    RelativeClockSetting setting;
+    setting.noteReading(reading);
+    return setting.target(requested, now);
+}
+
 TEST(ClockCorrection, FileTimesOfKnownMoments) {
     EXPECT_EQ(fileTimeOf(makeTime(1601, 1, 1)), 0u);
     EXPECT_EQ(fileTimeOf(makeTime(1970, 1, 1)), 116'444'736'000'000'000u);
@@ -88,6 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(ClockCorrection, WithoutAReadingTheRequestIsSetAsItIs) {
+    RelativeClockSetting setting;
+    EXPECT_EQ(setting.target(makeTime(2024, 3, 5, 10), fileTimeOf(makeTime(2030, 1, 1))),
+              makeTime(2024, 3, 5, 10));
+}
+
 TEST(ClockCorrection, InvalidRecordsSetNothing) {
     const FileTime now = fileTimeOf(makeTime(2024, 3, 5));
     EXPECT_EQ(correctedTime(makeTime(2024, 2, 30), makeTime(2024, 3, 5), now), std::nullopt);
@@ -98,12 +112,14 @@ TEST(ClockCorrection, InvalidRecordsSetNothing) {
 
 // A day of postings at rate 0 on a clock whose readings fall anywhere within their millisecond,
 // with up to 2 ms spent between reading and setting. A plain read-then-set drops both every time
-// and the clock falls behind by more than a millisecond a posting; the corrected setting only
-// rounds, so its errors go either way and stay small.
+// and the clock falls behind by more than a millisecond a posting; the corrected setting rounds,
+// and carries what the rounding dropped into the next setting, so the clock stays within half
+// a millisecond of the true time.
 TEST(ClockCorrection, RepeatedPostingsDoNotDrift) {
     const FileTime start = fileTimeOf(makeTime(2024, 3, 5)) + 1'234;
-    FileTime corrected = start; // the system clock set by correctedTime
-    FileTime plain = start;     // the system clock set to the reading itself
+    FileTime corrected = start; // the system clock set through the port's setting
+    RelativeClockSetting setting;
+    FileTime plain = start; // the system clock set to the reading itself
     FileTime trueTime = start;
     std::uint32_t seed = 12345;
     const auto random = [&seed](std::uint32_t below) {
@@ -116,7 +132,9 @@ TEST(ClockCorrection, RepeatedPostingsDoNotDrift) {
         trueTime += passed + spent;
         corrected += passed;
         const SystemTime reading = systemTimeFromFileTime(corrected).value();
-        corrected = fileTimeOf(correctedTime(reading, reading, corrected + spent).value());
+        setting.noteReading(reading);
+        corrected = fileTimeOf(setting.target(reading, corrected + spent).value());
+        setting.settled();
         plain += passed;
         // The time spent after the reading is lost with the reading's fraction.
         plain = fileTimeOf(systemTimeFromFileTime(plain).value());
@@ -125,7 +143,7 @@ TEST(ClockCorrection, RepeatedPostingsDoNotDrift) {
         return static_cast<std::int64_t>(trueTime) - static_cast<std::int64_t>(clock);
     };
     EXPECT_GT(behind(plain), 72 * 10'000);
-    EXPECT_LT(std::abs(behind(corrected)), 100'000) << behind(corrected);
+    EXPECT_LE(std::abs(behind(corrected)), 5'000) << behind(corrected);
 }
 
 } // namespace
