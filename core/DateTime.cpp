@@ -12,16 +12,10 @@ constexpr std::int64_t msPerHour = 3'600'000;
 constexpr std::int64_t msPerMinute = 60'000;
 constexpr std::int64_t msPerSecond = 1'000;
 
-bool validFields(const SystemTime& time) {
-    return time.wYear >= 1 && time.wYear <= 9999 && time.wMonth >= 1 && time.wMonth <= 12 &&
-           time.wDay >= 1 && time.wDay <= lastDayOfMonth(time.wYear, time.wMonth) &&
-           time.wHour <= 23 && time.wMinute <= 59 && time.wSecond <= 59 &&
-           time.wMilliseconds <= 999;
-}
 } // namespace
 
 DateTime systemTimeToDateTime(const SystemTime& time) {
-    if (!validFields(time)) {
+    if (!isValidRecord(time, 1, 9999)) {
         throw EInvalidOp();
     }
     const std::int64_t day = daysFromCivil(time.wYear, time.wMonth, time.wDay) - serialEpochDays;

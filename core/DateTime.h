@@ -84,6 +84,22 @@ static_assert(firstSerialDay == -693593 && lastSerialDay == 2958465);
 
 inline constexpr std::int64_t msPerDay = 86'400'000;
 
+// Whether a calendar record names a moment: every field within its range (the day within its
+// month) and the year within [firstYear, lastYear]; wDayOfWeek is not looked at.
+constexpr bool isValidRecord(const SystemTime& t, unsigned firstYear, unsigned lastYear) noexcept {
+    return t.wYear >= firstYear && t.wYear <= lastYear && t.wMonth >= 1 && t.wMonth <= 12 &&
+           t.wDay >= 1 && t.wDay <= lastDayOfMonth(t.wYear, t.wMonth) && t.wHour <= 23 &&
+           t.wMinute <= 59 && t.wSecond <= 59 && t.wMilliseconds <= 999;
+}
+
+// The milliseconds from 1 January 1970, 00:00 to the moment a valid record names (negative
+// before it).
+constexpr std::int64_t msSinceUnixEpoch(const SystemTime& t) noexcept {
+    const std::int64_t msOfDay =
+        ((t.wHour * 60 + t.wMinute) * 60 + t.wSecond) * 1000 + t.wMilliseconds; // [0, 86'399'999]
+    return daysFromCivil(t.wYear, t.wMonth, t.wDay) * msPerDay + msOfDay;
+}
+
 // The calendar record of the day `days` after 1 January 1970 (negative: before it), at `msOfDay`
 // milliseconds after its midnight, [0, msPerDay); wDayOfWeek is filled in. The year is taken to
 // fit the record's 16 bits.
