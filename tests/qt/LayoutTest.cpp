@@ -1,11 +1,7 @@
 // The program's three windows on the Qt backend: client sizes, placing, the geometry of their
 // controls, fonts and colours.
 #include "tests/qt/QtFixture.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/FakeHelp.h"
-#include "tests/support/FakeLocale.h"
-#include "tests/support/FakeProfileStore.h"
-#include "tests/support/FakeShell.h"
+#include "tests/support/FakePorts.h"
 #include "toolkit/ScrollBar.h"
 #include "ui/About.h"
 #include "ui/Calibration.h"
@@ -19,18 +15,6 @@ namespace {
 struct Placed {
     const char* name;
     QRect geometry; // in the parent's widget
-};
-
-// The ports outlive the application, whose windows use them until they are gone.
-struct FakePorts {
-    FakeClock clock;
-    FakeProfileStore store;
-    FakeLocale locale;
-    FakeProgramFiles programFiles;
-    FakeShell shell;
-    FakeOsVersion osVersion;
-    FakeHelp help;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help};
 };
 
 class LayoutTest : private FakePorts, public QtTest {

@@ -1,11 +1,7 @@
 #pragma once
 
 #include "app/Horavell.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/FakeHelp.h"
-#include "tests/support/FakeLocale.h"
-#include "tests/support/FakeProfileStore.h"
-#include "tests/support/FakeShell.h"
+#include "tests/support/FakePorts.h"
 #include "tests/support/NamedCases.h"
 #include "toolkit/Application.h"
 #include "toolkit/Menu.h"
@@ -42,7 +38,7 @@ public:
 // 2026 (local time one hour ahead of UTC) whose tick count follows the timers' clock, and a
 // system that has been up for 5 minutes. A test queues what the user does, then calls run();
 // a stalled or impossible script fails the test.
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test, protected FakePorts {
 public:
     static constexpr char IniPath[] = "C:\\Tools\\Horavell.ini";
     static constexpr std::uint32_t Minute = 60'000;
@@ -96,14 +92,6 @@ public:
     }
 
     ProgramBackend backend;
-    FakeClock clock;
-    FakeProfileStore store;
-    FakeLocale locale;
-    FakeProgramFiles programFiles;
-    FakeShell shell;
-    FakeOsVersion osVersion;
-    FakeHelp help;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help};
 };
 
 } // namespace horavell::test
