@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Correction.h"
-#include "platform/ClockPort.h"
-#include "platform/LocalePort.h"
+#include "ports/ClockPort.h"
+#include "ports/LocalePort.h"
 
 #include <string>
 

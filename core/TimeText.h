@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/LocalePort.h"
-#include "platform/SystemTime.h"
+#include "ports/LocalePort.h"
+#include "ports/SystemTime.h"
 
 #include <string>
 

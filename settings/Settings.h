@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Correction.h"
-#include "platform/ClockPort.h"
-#include "platform/LocalePort.h"
-#include "platform/ProfileStore.h"
-#include "platform/ProgramFilesPort.h"
+#include "ports/ClockPort.h"
+#include "ports/LocalePort.h"
+#include "ports/ProfileStore.h"
+#include "ports/ProgramFilesPort.h"
 #include "settings/SettingKeys.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "toolkit/Application.h"
 
-#include "platform/HelpPort.h"
+#include "ports/HelpPort.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "ui/Main.h"
 
 #include "core/CorrectionTick.h"
-#include "platform/LocalePort.h"
-#include "platform/ProgramFilesPort.h"
+#include "ports/LocalePort.h"
+#include "ports/ProgramFilesPort.h"
 #include "settings/SettingKeys.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"

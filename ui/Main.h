@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Correction.h"
-#include "platform/LocalePort.h"
+#include "ports/LocalePort.h"
 #include "settings/Settings.h"
 #include "toolkit/Events.h"
 #include "toolkit/Form.h"

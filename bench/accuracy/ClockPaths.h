@@ -2,7 +2,7 @@
 
 #include "bench/accuracy/Jitter.h"
 #include "bench/accuracy/SimulatedPc.h"
-#include "platform/ClockPort.h"
+#include "ports/ClockPort.h"
 
 #include <memory>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "platform/linux/IniFileStore.h"
 
-#include "settings/IniText.h"
+#include "platform/linux/IniText.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ProfileStore.h"
+#include "ports/ProfileStore.h"
 
 namespace horavell {
 
 // The settings file on Linux: a text file of the Windows profile-file layout (see
-// settings/IniText.h for how its lines are read), read afresh by every call.
+// platform/linux/IniText.h for how its lines are read), read afresh by every call.
 //
 // A write reads the file, edits it in memory and replaces it whole: the new text goes to a
 // temporary file in the same directory, is flushed to the disk and renamed over the old one, so

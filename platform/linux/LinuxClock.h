@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ClockPort.h"
 #include "platform/linux/TimeService.h"
+#include "ports/ClockPort.h"
 
 #include <ctime>
 #include <memory>

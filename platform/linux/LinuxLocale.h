@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocalePort.h"
+#include "ports/LocalePort.h"
 
 #include <string>
 

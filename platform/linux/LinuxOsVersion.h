@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OsVersionPort.h"
+#include "ports/OsVersionPort.h"
 
 namespace horavell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ShellNotifyPort.h"
+#include "ports/ShellNotifyPort.h"
 
 #include <cstdint>
 #include <map>

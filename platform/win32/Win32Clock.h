@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ClockPort.h"
 #include "platform/win32/ClockCorrection.h"
+#include "ports/ClockPort.h"
 
 namespace horavell {
 

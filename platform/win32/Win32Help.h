@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HelpPort.h"
+#include "ports/HelpPort.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProfileStore.h"
+#include "ports/ProfileStore.h"
 
 namespace horavell {
 

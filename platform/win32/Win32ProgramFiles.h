@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProgramFilesPort.h"
+#include "ports/ProgramFilesPort.h"
 
 namespace horavell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ShellNotifyPort.h"
+#include "ports/ShellNotifyPort.h"
 
 namespace horavell {
 

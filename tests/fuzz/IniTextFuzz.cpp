@@ -4,7 +4,7 @@
 // Input: "<section>\x01<key>\x01<value>\0<file text>"; without the NUL the whole input is the
 // file text and the write is to "Options"/"Display Hints".
 
-#include "settings/IniText.h"
+#include "platform/linux/IniText.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
-#include "platform/ClockPort.h"
+#include "ports/ClockPort.h"
 
 #include <cstdint>
 #include <functional>

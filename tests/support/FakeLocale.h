@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/LocalePort.h"
-#include "platform/ProgramFilesPort.h"
+#include "ports/LocalePort.h"
+#include "ports/ProgramFilesPort.h"
 
 namespace horavell::test {
 

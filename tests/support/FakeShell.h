@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/OsVersionPort.h"
-#include "platform/ShellNotifyPort.h"
+#include "ports/OsVersionPort.h"
+#include "ports/ShellNotifyPort.h"
 
 #include <cstdint>
 #include <string>

@@ -8,7 +8,7 @@
 // and each request to set the clock is a line of "Horavell-e2e-clock.log":
 //   <the reading it corrects> -> <the time asked for>   (UTC, yyyy-mm-dd hh:mm:ss.mmm)
 #include "app/win32/ProgramClock.h"
-#include "platform/ClockPort.h"
+#include "ports/ClockPort.h"
 
 #include <cstdio>
 #include <string>

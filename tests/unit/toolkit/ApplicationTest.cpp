@@ -1,6 +1,6 @@
 #include "ToolkitFixture.h"
 #include "core/Errors.h"
-#include "platform/HelpPort.h"
+#include "ports/HelpPort.h"
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Menu.h"

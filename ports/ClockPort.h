@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemTime.h"
+#include "ports/SystemTime.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "settings/IniText.h"
+#include "platform/linux/IniText.h"
 
 namespace horavell {
 

@@ -1,4 +1,4 @@
-#include "settings/IniText.h"
+#include "platform/linux/IniText.h"
 
 #include "tests/support/NamedCases.h"
 
