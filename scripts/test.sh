@@ -15,7 +15,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # dev:   the Linux build: unit tests
 # e2e:   the real Linux program on a virtual display with a tray host, and its clock set
 #        through a test time service on a private bus (the dev build's tests labelled e2e)
-# asan:  the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# asan:  the unit tests and the Qt backend's tests (offscreen) under AddressSanitizer and
+#        UndefinedBehaviorSanitizer
 # mingw: the Windows build: Horavell.exe, the unit suites and the Windows ports' tests run
 #        under Wine, and Horavell-e2e.exe driven end to end on a virtual desktop with a tray
 #        host (its clock records what it is asked to set; tests/win32)
@@ -80,7 +81,7 @@ suite_e2e() {
 
 suite_asan() {
     buildPreset asan
-    ctestPreset asan --no-tests=error
+    ctestPreset asan --no-tests=error --label-exclude e2e
 }
 
 suite_mingw() {
