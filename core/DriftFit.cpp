@@ -1,0 +1,143 @@
+#include "core/DriftFit.h"
+
+#include "core/CheckedFloat.h"
+#include "core/Correction.h"
+#include "core/DateTime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace horavell {
+
+namespace {
+
+const double dayMs = static_cast<double>(msPerDay);
+// Beyond this many standard deviations of a prediction a check counts as mistyped.
+constexpr double farOffDeviations = 4.0;
+
+struct Point {
+    double days; // true time since the earliest check
+    double ms;   // the clock's own offset
+};
+
+struct Line {
+    double slope = 0.0;     // ms a day
+    double intercept = 0.0; // ms at day 0
+    double meanDays = 0.0;
+    double spreadDays = 0.0; // the sum of squared distances from meanDays
+    double sigmaMs = 0.0;    // one offset's standard deviation: scatter or reading precision
+    std::size_t count = 0;
+};
+
+// The least-squares line through the points but `left` (none when `left` is past the end);
+// nothing when those points all lie at one time.
+std::optional<Line> fitLine(const std::vector<Point>& points, const std::vector<bool>& skipped,
+                            std::size_t left) {
+    Line line;
+    double sumDays = 0.0;
+    double sumMs = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i == left || skipped[i])
+            continue;
+        sumDays += points[i].days;
+        sumMs += points[i].ms;
+        ++line.count;
+    }
+    if (line.count < 2)
+        return std::nullopt;
+    const auto count = static_cast<double>(line.count);
+    line.meanDays = sumDays / count;
+    const double meanMs = sumMs / count;
+    double products = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i == left || skipped[i])
+            continue;
+        const double dx = points[i].days - line.meanDays;
+        line.spreadDays += dx * dx;
+        products += dx * (points[i].ms - meanMs);
+    }
+    if (line.spreadDays == 0.0)
+        return std::nullopt;
+    line.slope = products / line.spreadDays;
+    line.intercept = meanMs - line.slope * line.meanDays;
+    double squares = 0.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i == left || skipped[i])
+            continue;
+        const double residual = points[i].ms - (line.intercept + line.slope * points[i].days);
+        squares += residual * residual;
+    }
+    const double scatter = line.count > 2 ? std::sqrt(squares / (count - 2.0)) : 0.0;
+    line.sigmaMs = std::max(scatter, CheckReadingErrorMs);
+    return line;
+}
+
+// How many standard deviations of a prediction from the others the point at `i` lies away.
+std::optional<double> deviationsOff(const std::vector<Point>& points,
+                                    const std::vector<bool>& skipped, std::size_t i) {
+    const std::optional<Line> others = fitLine(points, skipped, i);
+    if (!others)
+        return std::nullopt;
+    const double dx = points[i].days - others->meanDays;
+    const double predictionSigma =
+        others->sigmaMs *
+        std::sqrt(1.0 + 1.0 / static_cast<double>(others->count) + dx * dx / others->spreadDays);
+    const double predicted = others->intercept + others->slope * points[i].days;
+    return std::abs(points[i].ms - predicted) / predictionSigma;
+}
+
+} // namespace
+
+double ownOffsetMs(const TimeCheck& check) {
+    return static_cast<double>(check.pcMs - check.trueMs) - check.postedMs;
+}
+
+std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
+    if (checks.size() < 2)
+        return std::nullopt;
+    const auto [earliest, latest] = std::minmax_element(
+        checks.begin(), checks.end(),
+        [](const TimeCheck& a, const TimeCheck& b) { return a.trueMs < b.trueMs; });
+    const std::int64_t spanMs = latest->trueMs - earliest->trueMs;
+    if (spanMs < FitMinimumSpanMs)
+        return std::nullopt;
+
+    std::vector<Point> points;
+    for (const TimeCheck& check : checks)
+        points.push_back(
+            {static_cast<double>(check.trueMs - earliest->trueMs) / dayMs, ownOffsetMs(check)});
+
+    DriftFit fit;
+    fit.spanDays = static_cast<double>(spanMs) / dayMs;
+    fit.farOff.assign(checks.size(), false);
+    for (std::size_t remaining = checks.size(); remaining >= 3; --remaining) {
+        std::optional<std::size_t> worst;
+        double worstDeviations = farOffDeviations;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (fit.farOff[i])
+                continue;
+            const std::optional<double> off = deviationsOff(points, fit.farOff, i);
+            if (off && *off > worstDeviations) {
+                worst = i;
+                worstDeviations = *off;
+            }
+        }
+        if (!worst)
+            break;
+        fit.farOff[*worst] = true;
+    }
+
+    // The line runs through every check, the far-off ones too, until the user removes them.
+    const std::vector<bool> none(points.size(), false);
+    const Line line = *fitLine(points, none, points.size());
+    fit.msPerDay = line.slope;
+    fit.standardError = line.sigmaMs / std::sqrt(line.spreadDays);
+    return fit;
+}
+
+double DriftToTweak(double driftMsPerDay) {
+    return checkedDivide(-driftMsPerDay * TweakInterval, 1440.0);
+}
+
+} // namespace horavell

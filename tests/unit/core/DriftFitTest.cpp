@@ -1,0 +1,144 @@
+#include "core/DriftFit.h"
+
+#include "core/Correction.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace horavell {
+namespace {
+
+constexpr std::int64_t Day = 86'400'000;
+constexpr std::int64_t Hour = 3'600'000;
+// 5 March 2026, 00:00 local time, as ms since 30 December 1899.
+constexpr std::int64_t March5 = 46'086 * Day;
+
+// A check `trueAt` after midnight of 5 March, the PC `aheadMs` ahead of true time, with `posted`
+// ms of corrections posted since the first check.
+TimeCheck check(std::int64_t trueAt, std::int64_t aheadMs, double posted = 0.0) {
+    return {March5 + trueAt + aheadMs, March5 + trueAt, posted};
+}
+
+struct FitCase {
+    std::string name;
+    std::vector<TimeCheck> checks;
+    double msPerDay;
+    double standardError;
+    double spanDays;
+    std::vector<bool> farOff; // empty: none
+};
+
+// Exact inputs in whole milliseconds: every slope below is exact in binary.
+const FitCase fitCases[] = {
+    {"two checks a day apart: the line through both, the reading precision's error",
+     {check(10 * Hour, 0), check(Day + 10 * Hour, -1000)},
+     -1000.0,
+     500.0 / std::sqrt(0.5),
+     1.0,
+     {}},
+    {"many checks on one line, given out of order",
+     {check(2 * Day, -1660), check(0, 0), check(Day, -830), check(4 * Day, -3320),
+      check(3 * Day, -2490)},
+     -830.0,
+     500.0 / std::sqrt(10.0),
+     4.0,
+     {}},
+    {"checks scattered wider than the reading precision: the scatter's error",
+     {check(0, 1500), check(Day, -2500), check(2 * Day, -3500), check(3 * Day, -1500)},
+     -1000.0,
+     std::sqrt(4 * 1500.0 * 1500.0 / 2) / std::sqrt(5.0),
+     3.0,
+     {}},
+    {"a PC that is behind across midnight: its date is the day before the true one",
+     {check(1000, 0), {March5 + 2 * Day - 1000, March5 + 2 * Day + 1000, 0.0}},
+     -1000.0,
+     500.0 / std::sqrt(2.0),
+     2.0,
+     {}},
+    {"corrections posted between the checks: the clock's own drift, not what is left",
+     {check(0, 0, 0.0), check(Day, 0, 1000.0), check(2 * Day, 0, 2000.0)},
+     -1000.0,
+     500.0 / std::sqrt(2.0),
+     2.0,
+     {}},
+    {"the rate changed between the checks (0, then 13.9, then 27.8 ms per interval)",
+     {check(0, 0, 0.0), check(Day, -1000, 0.0), check(2 * Day, -1000, 1000.0),
+      check(3 * Day, 0, 3000.0)},
+     -1000.0,
+     500.0 / std::sqrt(5.0),
+     3.0,
+     {}},
+    {"a gaining clock",
+     {check(0, -400), check(7 * Day, 3100)},
+     500.0,
+     500.0 / std::sqrt(24.5),
+     7.0,
+     {}},
+};
+
+TEST(DriftFit, FitsTheLineThroughTheOwnOffsets) {
+    for (const FitCase& c : fitCases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DriftFit> fit = fitDrift(c.checks);
+        ASSERT_TRUE(fit.has_value());
+        EXPECT_EQ(fit->msPerDay, c.msPerDay);
+        EXPECT_DOUBLE_EQ(fit->standardError, c.standardError);
+        EXPECT_DOUBLE_EQ(fit->spanDays, c.spanDays);
+        const std::vector<bool> farOff =
+            c.farOff.empty() ? std::vector<bool>(c.checks.size(), false) : c.farOff;
+        EXPECT_EQ(fit->farOff, farOff);
+    }
+}
+
+TEST(DriftFit, NeedsTwoChecksADayApart) {
+    EXPECT_FALSE(fitDrift({}));
+    EXPECT_FALSE(fitDrift({check(0, 0)}));
+    EXPECT_FALSE(fitDrift({check(0, 0), check(Day - 1, -1000)}));
+    EXPECT_FALSE(fitDrift({check(0, 0), check(0, 0), check(3 * Hour, 900)}));
+    EXPECT_TRUE(fitDrift({check(0, 0), check(Day, -1000)}));
+}
+
+// A time mistyped by a minute is marked; the line still runs through it until it is removed.
+TEST(DriftFit, MarksAMistypedCheckAndFitsTheRestOnceItIsRemoved) {
+    std::vector<TimeCheck> checks;
+    for (int day = 0; day < 5; ++day)
+        checks.push_back(check(day * Day, -1000 * day));
+    checks[2].pcMs += 60'000;
+
+    const std::optional<DriftFit> marked = fitDrift(checks);
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->farOff, (std::vector<bool>{false, false, true, false, false}));
+    EXPECT_GT(marked->standardError, 5000.0);
+
+    checks.erase(checks.begin() + 2);
+    const std::optional<DriftFit> removed = fitDrift(checks);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->msPerDay, -1000.0);
+    EXPECT_EQ(removed->farOff, std::vector<bool>(4, false));
+}
+
+// Half-second reading noise is no mistake.
+TEST(DriftFit, MarksNoCheckForReadingNoise) {
+    const std::int64_t noise[] = {400, -450, 0, 499, -300, -499, 250, 100};
+    std::vector<TimeCheck> checks;
+    for (int day = 0; day < 8; ++day)
+        checks.push_back(check(day * Day, -1000 * day + noise[day]));
+    const std::optional<DriftFit> fit = fitDrift(checks);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->farOff, std::vector<bool>(8, false));
+    EXPECT_NEAR(fit->msPerDay, -1000.0, 150.0);
+}
+
+TEST(DriftFit, TheDriftGivesTheCalibrationsRate) {
+    EXPECT_EQ(DriftToTweak(-1000.0), CalibrationToTweak(true, 1, true, 1, true));
+    EXPECT_EQ(DriftToTweak(5000.0), CalibrationToTweak(false, 5, true, 1, true));
+    EXPECT_EQ(DriftToTweak(-4500.0), 62.5);
+    EXPECT_EQ(DriftToTweak(0.0), 0.0);
+}
+
+} // namespace
+} // namespace horavell
