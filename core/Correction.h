@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DateTime.h"
+#include "core/DriftFit.h"
 
 #include <cstdint>
 #include <string>
@@ -70,6 +71,7 @@ struct CorrectionState {
     // [-0.5, 0.5] ms; the next posting adds it, so a fractional rate is not rounded the same way
     // every 20 minutes.
     double CarriedMs = 0.0;
+    TimeCheckLog TimeChecks;   // the user's time checks; each posting adds its move to postedMs
     std::string CaptionSuffix; // " " once the first display is over
     std::string ProgramDir;    // ends in a directory separator
 };

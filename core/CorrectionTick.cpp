@@ -68,7 +68,10 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
             state.CarriedMs);
         const SystemTime corrected = correctedReading(reading, correctionMs);
         if (clock.SetSystemTime(corrected)) {
-            state.CarriedMs = correctionMs - msBetween(reading, corrected);
+            const double movedMs = msBetween(reading, corrected);
+            state.CarriedMs = correctionMs - movedMs;
+            if (!state.TimeChecks.checks.empty())
+                state.TimeChecks.postedMs += movedMs;
             // The clock has been set whatever the settings file does, so a failed record does
             // not undo what belongs to the posting: Auto Closedown and Minimize on Run still
             // follow, and the error is raised once they have.

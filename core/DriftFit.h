@@ -17,6 +17,15 @@ struct TimeCheck {
     friend bool operator==(const TimeCheck&, const TimeCheck&) = default;
 };
 
+// The time checks noted so far, in the order noted, and the corrections the program has posted
+// since the first of them (ms, positive: forwards), which the next check takes as its postedMs.
+struct TimeCheckLog {
+    std::vector<TimeCheck> checks;
+    double postedMs = 0.0;
+
+    friend bool operator==(const TimeCheckLog&, const TimeCheckLog&) = default;
+};
+
 // The clock's own offset at a check: how far the PC clock was ahead of true time (negative:
 // behind) less what the program had posted, in ms. A line through these offsets is the drift
 // of the clock left to itself, whatever rate was in force between the checks.

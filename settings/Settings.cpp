@@ -1,7 +1,11 @@
 #include "settings/Settings.h"
 
+#include "core/Errors.h"
 #include "core/LocalNow.h"
 #include "settings/SettingsFile.h"
+#include "settings/TimeChecksSection.h"
+
+#include <exception>
 
 namespace horavell {
 
@@ -43,13 +47,27 @@ Settings::Entries Settings::savedEntries(const CorrectionState& state, SettingsH
 void Settings::LoadSettings(CorrectionState& state, SettingsHost& host) {
     m_unread.set();
     m_userChanged.reset();
+    m_timeChecksRead = false;
+    m_timeChecksError.clear();
+    SettingsFile file(m_store, settingsFilePath(m_files, state.ProgramDir));
+    std::exception_ptr keysFailure;
     try {
-        SettingsFile file(m_store, settingsFilePath(m_files, state.ProgramDir));
         loadKeys(file, state, host);
     } catch (...) {
         m_atLoadEnd = savedEntries(state, host);
-        throw;
+        keysFailure = std::current_exception();
     }
+    // The checks are the user's record of days of observation and depend on no other key.
+    try {
+        state.TimeChecks = readTimeChecks(file, host.locale().decimalSeparator);
+        m_timeChecksRead = true;
+    } catch (const Error& error) {
+        m_timeChecksError = error.what();
+        if (!keysFailure)
+            throw;
+    }
+    if (keysFailure)
+        std::rethrow_exception(keysFailure);
 }
 
 void Settings::loadKeys(SettingsFile& file, CorrectionState& state, SettingsHost& host) {
@@ -120,7 +138,17 @@ void Settings::SaveSettings(const CorrectionState& state, SettingsHost& host) {
 void Settings::RecordPostTime(const CorrectionState& state, SettingsHost& host, ClockPort& clock) {
     SettingsFile file(m_store, settingsFilePath(m_files, state.ProgramDir));
     const SettingName name = settingName(SettingKey::LastDateTime);
-    file.writeReal(name.section, name.key, LocalNow(clock), host.locale().decimalSeparator);
+    const char separator = host.locale().decimalSeparator;
+    file.writeReal(name.section, name.key, LocalNow(clock), separator);
+    if (m_timeChecksRead && !state.TimeChecks.checks.empty())
+        writePostedSum(file, state.TimeChecks.postedMs, separator);
+}
+
+void Settings::SaveTimeChecks(const CorrectionState& state, SettingsHost& host) {
+    SettingsFile file(m_store, settingsFilePath(m_files, state.ProgramDir));
+    writeTimeChecks(file, state.TimeChecks, host.locale().decimalSeparator);
+    m_timeChecksRead = true;
+    m_timeChecksError.clear();
 }
 
 void Settings::noteUserChange(std::initializer_list<SettingKey> keys) {

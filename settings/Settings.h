@@ -61,9 +61,11 @@ public:
 // EIniFileException when a key could not be written (the keys written before it stay written).
 //
 // A load that stops at a damaged key leaves the later keys unread, and what they feed at the
-// values it held before. So that the user's stored entries survive such a key, a later save
-// leaves each unread key as the file holds it, until the user gives it a value: a value that
-// differs from the one it held when the load stopped, or one noted with noteUserChange.
+// values it held before. The "Time checks" section stands apart: it is read also when a key
+// before it failed, and a damaged section leaves the checks empty and the section as it is. So that
+// the user's stored entries survive such a key, a later save leaves each unread key as the file
+// holds it, until the user gives it a value: a value that differs from the one it held when the
+// load stopped, or one noted with noteUserChange.
 class Settings {
 public:
     Settings(ProfileStore& store, ProgramFilesPort& files);
@@ -72,8 +74,15 @@ public:
     void LoadSettings(CorrectionState& state, SettingsHost& host);
     // Writes the rate in force, the calibration and the three options.
     void SaveSettings(const CorrectionState& state, SettingsHost& host);
-    // Writes "Last date/time" from a fresh LocalNow, read after the clock was set.
+    // Writes "Last date/time" from a fresh LocalNow, read after the clock was set, and, while
+    // there are time checks, the corrections posted since the first of them.
     void RecordPostTime(const CorrectionState& state, SettingsHost& host, ClockPort& clock);
+
+    // Writes the whole "Time checks" section: the user noted or removed a check.
+    void SaveTimeChecks(const CorrectionState& state, SettingsHost& host);
+    // Why the last load could not read the "Time checks" section (the error's message), empty
+    // when it could. Until SaveTimeChecks writes it anew, nothing is written over the section.
+    const std::string& timeChecksError() const { return m_timeChecksError; }
 
     // The user has given these keys' values (the rate with OK, the calibration with its OK or
     // Reset, an option with its menu item), even where they equal what the load left in memory.
@@ -96,6 +105,8 @@ private:
 
     ProfileStore& m_store;
     ProgramFilesPort& m_files;
+    bool m_timeChecksRead = false; // the section as the file holds it is in the state
+    std::string m_timeChecksError;
     std::bitset<SettingKeyCount> m_unread;      // keys the last load did not read
     std::bitset<SettingKeyCount> m_userChanged; // keys the user has given a value since
     Entries m_atLoadEnd{};                      // what the save would write, as the load left it

@@ -265,6 +265,29 @@ TEST_F(CorrectionTick, FractionalRatesAddUpOverThePostings) {
     }
 }
 
+// While the user keeps time checks, every move the postings made (the catch-up too) is summed
+// for them; a refused setting moved nothing, and without checks nothing is summed.
+TEST_F(CorrectionTick, WhileThereAreTimeChecksThePostedMovesAreSummed) {
+    clock.tickCount = 2 * hour;
+    state.AppliedTweak = 12.7;
+    state.LastPostTime = localNow() - 1; // a day ago: 72 intervals, 914.4 ms
+    state.TimeChecks.checks = {TimeCheck{}};
+    state.TimeChecks.postedMs = 100.0;
+    tick();
+    EXPECT_EQ(state.TimeChecks.postedMs, 100.0 + 914.0);
+    tickUntilPosted();
+    tickUntilPosted();
+    EXPECT_EQ(state.TimeChecks.postedMs, 100.0 + 914.0 + 13.0 + 13.0);
+    clock.refuseSet = true;
+    tickUntilPosted();
+    EXPECT_EQ(state.TimeChecks.postedMs, 100.0 + 914.0 + 13.0 + 13.0);
+
+    state.TimeChecks = {};
+    clock.refuseSet = false;
+    tickUntilPosted();
+    EXPECT_EQ(state.TimeChecks.postedMs, 0.0);
+}
+
 TEST_F(CorrectionTick, AFailedSettingCarriesNothing) {
     state.AppliedTweak = 12.7;
     clock.refuseSet = true;
