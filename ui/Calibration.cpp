@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "toolkit/BitBtn.h"
+#include "toolkit/Button.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Label.h"
 #include "toolkit/Panel.h"
@@ -71,8 +72,9 @@ std::int32_t fieldInteger(const Edit& field) {
 } // namespace
 
 TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state,
-                                   PlaceSliderRate placeSliderRate)
-    : Form(owner), m_state(state), m_placeSliderRate(std::move(placeSliderRate)) {
+                                   PlaceSliderRate placeSliderRate, OpenTimeChecks openTimeChecks)
+    : Form(owner), m_state(state), m_placeSliderRate(std::move(placeSliderRate)),
+      m_openTimeChecks(std::move(openTimeChecks)) {
     setName("CalibrationForm");
     setCaption("Horavell - Calibration");
     setClientWidth(436);
@@ -104,11 +106,18 @@ TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state,
     CancelBitBtn = kindButton(*this, "CancelBitBtn", {88, 52, 75, 25}, "&Cancel",
                               BitBtnKind::Cancel, cancelGlyph(), 3);
 
+    // In the free part of the bottom row, right of Cancel; last in the tab order, after the
+    // three groups.
+    TimeChecksButton =
+        place<Button>(*this, *this, "TimeChecksButton", {172, 52, 97, 25}, "&Time checks...");
+    TimeChecksButton->setTabOrder(7);
+
     OnShow = [this](Component& sender) { FormShow(sender); };
     DriftEdit->OnKeyPress = [this](Component& sender, char& key) { EditKeyPress(sender, key); };
     PeriodEdit->OnKeyPress = DriftEdit->OnKeyPress;
     OKBitBtn->OnClick = [this](Component& sender) { OKBitBtnClick(sender); };
     CancelBitBtn->OnClick = [this](Component& sender) { CancelBitBtnClick(sender); };
+    TimeChecksButton->OnClick = [this](Component& sender) { TimeChecksButtonClick(sender); };
 }
 
 void TCalibrationForm::FormShow(Component&) {
@@ -142,6 +151,11 @@ void TCalibrationForm::OKBitBtnClick(Component&) {
 
 void TCalibrationForm::CancelBitBtnClick(Component&) {
     Close();
+}
+
+void TCalibrationForm::TimeChecksButtonClick(Component&) {
+    if (m_openTimeChecks && m_openTimeChecks())
+        Close();
 }
 
 } // namespace horavell

@@ -4,9 +4,12 @@
 #include "toolkit/Form.h"
 #include "ui/SliderRate.h"
 
+#include <functional>
+
 namespace horavell {
 
 class BitBtn;
+class Button;
 class Edit;
 class Label;
 class Panel;
@@ -18,9 +21,16 @@ class RadioButton;
 // force only with the main window's OK. It keeps nothing itself: the main window makes one for
 // each opening, owned by the main window and held in TMainForm::CalibrationForm while it is
 // open, shows it modally and releases it.
+//
+// Its "Time checks..." button opens the time-check dialog through `openTimeChecks`, which returns
+// true when the user put that dialog's rate on the slider; this dialog then closes as well,
+// storing nothing.
 class TCalibrationForm : public Form {
 public:
-    TCalibrationForm(Component* owner, CorrectionState& state, PlaceSliderRate placeSliderRate);
+    using OpenTimeChecks = std::function<bool()>;
+
+    TCalibrationForm(Component* owner, CorrectionState& state, PlaceSliderRate placeSliderRate,
+                     OpenTimeChecks openTimeChecks = {});
 
     Label* CalibLabel1;
     Edit* DriftEdit;
@@ -37,15 +47,18 @@ public:
     Panel* Panel3;
     RadioButton* DaysRadioButton;
     RadioButton* WeeksRadioButton;
+    Button* TimeChecksButton;
 
     void FormShow(Component& Sender);
     void EditKeyPress(Component& Sender, char& key);
     void OKBitBtnClick(Component& Sender);
     void CancelBitBtnClick(Component& Sender);
+    void TimeChecksButtonClick(Component& Sender);
 
 private:
     CorrectionState& m_state;
     PlaceSliderRate m_placeSliderRate;
+    OpenTimeChecks m_openTimeChecks;
 };
 
 } // namespace horavell

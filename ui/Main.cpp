@@ -17,8 +17,10 @@
 #include "ui/Calibration.h"
 #include "ui/Layout.h"
 #include "ui/Pictures.h"
+#include "ui/TimeChecks.h"
 
 #include <string>
+#include <utility>
 
 namespace horavell {
 
@@ -281,13 +283,31 @@ void TMainForm::CancelBitBtnClick(Component& /*Sender*/) {
 
 void TMainForm::CalibrateBitBtnClick(Component& /*Sender*/) {
     CalibrationForm = createForm<TCalibrationForm>(
-        this, m_state, PlaceSliderRate([this](double tweak) { placeSliderRate(tweak); }));
+        this, m_state, PlaceSliderRate([this](double tweak) { placeSliderRate(tweak); }),
+        TCalibrationForm::OpenTimeChecks([this] { return openTimeChecks(); }));
     const int result = CalibrationForm->ShowModal();
     CalibrationForm->Release();
     CalibrationForm = nullptr;
     // The dialog's OK stores its entries, also when deriving the rate from them then fails.
     if (result == mrOk)
         noteCalibrationChange(m_settings);
+}
+
+// Opened over the calibration dialog, owned by this window like the other dialogs; true when
+// the user put its rate on the slider.
+bool TMainForm::openTimeChecks() {
+    TimeChecksContext context{
+        m_ports.clock,
+        [this] { return m_locale; },
+        [this] { m_settings.SaveTimeChecks(m_state, *m_host); },
+        [this] { return m_settings.timeChecksError(); },
+        [this](double tweak) { placeSliderRate(tweak); },
+    };
+    TimeChecksForm = createForm<TTimeChecksForm>(this, m_state, std::move(context));
+    const int result = TimeChecksForm->ShowModal();
+    TimeChecksForm->Release();
+    TimeChecksForm = nullptr;
+    return result == mrOk;
 }
 
 void TMainForm::TweakItmClick(Component& /*Sender*/) {

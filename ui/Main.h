@@ -20,6 +20,7 @@ class PopupMenu;
 class ScrollBar;
 class TAboutForm;
 class TCalibrationForm;
+class TTimeChecksForm;
 class Timer;
 class TTrayIcon;
 
@@ -73,6 +74,7 @@ public:
     // The dialogs while they are open: each is made when its button or item is chosen, owned by
     // this window, and released when it has closed (nullptr otherwise).
     TCalibrationForm* CalibrationForm = nullptr;
+    TTimeChecksForm* TimeChecksForm = nullptr; // opened from the calibration dialog
     TAboutForm* AboutForm = nullptr;
 
     // Puts `tweak` on the slider as the rate it shows (see PlaceSliderRate): the settings load,
@@ -90,6 +92,7 @@ private:
     void buildMenu();
     void buildComponents();
     void showSliderTweak(double tweak);
+    bool openTimeChecks();
     void ApplicationSettingChange(Component& Sender);
     void ApplicationEndSession(Component& Sender);
 

@@ -4,6 +4,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/qt/QtFormPeer.h"
 #include "toolkit/qt/QtInputs.h"
+#include "toolkit/qt/QtListBox.h"
 #include "toolkit/qt/QtKeyboard.h"
 #include "toolkit/qt/QtLook.h"
 #include "toolkit/qt/QtMenuPopup.h"
@@ -210,6 +211,8 @@ std::unique_ptr<FormPeer> QtBackend::createFormPeer(Form& form) {
 std::unique_ptr<ControlPeer> QtBackend::createControlPeer(Control& control, ControlPeer& parent) {
     QWidget* parentWidget = static_cast<QtPeer&>(parent).widget();
     if (std::unique_ptr<QtPeer> peer = makePaintedPeer(*this, control, parentWidget))
+        return peer;
+    if (std::unique_ptr<QtPeer> peer = makeListBoxPeer(*this, control, parentWidget))
         return peer;
     return makeInputPeer(*this, control, parentWidget);
 }

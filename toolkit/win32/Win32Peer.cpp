@@ -7,11 +7,13 @@
 #include "toolkit/GroupBox.h"
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
 #include "toolkit/Panel.h"
 #include "toolkit/RadioButton.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "toolkit/win32/Win32FormPeer.h"
+#include "toolkit/win32/Win32ListBox.h"
 #include "toolkit/win32/Win32Paint.h"
 
 // <commctrl.h> needs the types of <windows.h> before it.
@@ -51,6 +53,8 @@ NativeClass nativeClass(const Control& control) {
         return {"EDIT", ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE};
     case ControlKind::ScrollBar:
         return {"SCROLLBAR", SBS_HORZ, 0};
+    case ControlKind::ListBox:
+        return {"LISTBOX", ListBoxStyle, WS_EX_CLIENTEDGE};
     default:
         return {Win32Backend::ControlClass, 0, 0};
     }
@@ -88,6 +92,9 @@ Win32Peer::Win32Peer(Win32Backend& backend, Control& control, HWND parent)
         break;
     case ControlKind::Button:
         setDefault(static_cast<Button&>(control).Default());
+        break;
+    case ControlKind::ListBox:
+        showListLines(m_hwnd, static_cast<ListBox&>(control));
         break;
     default:
         break;
@@ -246,6 +253,8 @@ void Win32Peer::refresh() {
         SetWindowLongPtrA(m_hwnd, GWL_STYLE, style | static_cast<LONG_PTR>(labelStyle()));
         fitToText();
     }
+    if (isKind(m_control, ControlKind::ListBox))
+        showListLines(m_hwnd, static_cast<ListBox&>(m_control));
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
@@ -465,6 +474,11 @@ void Win32Peer::command(WORD code) {
         if (code == EN_CHANGE)
             m_backend.deliver(
                 [this] { static_cast<Edit&>(m_control).textEdited(windowText(m_hwnd)); });
+        break;
+    case ControlKind::ListBox:
+        if (code == LBN_SELCHANGE)
+            m_backend.deliver(
+                [this] { static_cast<ListBox&>(m_control).Select(selectedListLine(m_hwnd)); });
         break;
     default:
         break;

@@ -153,16 +153,18 @@ TEST_F(CalibrationDialog, TabRunsThroughTheFieldsTheButtonsAndTheGroups) {
     state.CalibLoses = false; // Tab lands on a group at its checked button
     std::vector<std::string> focus;
     openDialog();
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         backend.pressKey(Key::Tab);
         backend.call([&] { focus.push_back(focusedName()); });
     }
     backend.pressKey(Key::Escape);
     backend.runQueued();
 
+    // The time-check button comes last, so the designed order stays as it was before it.
     EXPECT_EQ(focus, (std::vector<std::string>{"PeriodEdit", "OKBitBtn", "CancelBitBtn",
                                                "GainsRadioButton", "SecondsRadioButton",
-                                               "DaysRadioButton", "DriftEdit"}));
+                                               "DaysRadioButton", "TimeChecksButton",
+                                               "DriftEdit"}));
 }
 
 struct TableCase {

@@ -1,0 +1,125 @@
+#include "ui/TimeChecksText.h"
+
+#include "core/Errors.h"
+#include "tests/support/FakeClock.h"
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace horavell::test {
+namespace {
+
+std::int64_t at(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
+    return checkMsOf(makeTime(year, month, day, hour, minute, second, ms));
+}
+
+LocaleSettings twelveHour() {
+    LocaleSettings locale;
+    locale.twelveHourClock = true;
+    locale.leadingZeroHours = false;
+    locale.amDesignator = "AM";
+    locale.pmDesignator = "PM";
+    return locale;
+}
+
+TEST(TimeChecksText, CheckTimesCountFromTheSerialsDayZero) {
+    EXPECT_EQ(checkMsOf(makeTime(1899, 12, 30)), 0);
+    EXPECT_EQ(checkMsOf(makeTime(1900, 1, 1, 0, 0, 1, 5)), 2 * 86'400'000 + 1005);
+    const SystemTime back = recordOfCheckMs(at(2026, 3, 5, 23, 59, 58, 250));
+    EXPECT_EQ((std::vector<int>{back.wYear, back.wMonth, back.wDay, back.wHour, back.wMinute,
+                                back.wSecond, back.wMilliseconds}),
+              (std::vector<int>{2026, 3, 5, 23, 59, 58, 250}));
+}
+
+struct TypedTime {
+    std::string text;
+    std::int64_t pcMs;
+    LocaleSettings locale;
+    std::optional<std::int64_t> trueMs; // none: not a valid time
+};
+
+TEST(TimeChecksText, ReadsTheTypedTrueTime) {
+    const std::int64_t pc = at(2026, 3, 5, 10, 0, 1, 400);
+    LocaleSettings dots;
+    dots.timeSeparator = ".";
+    const TypedTime cases[] = {
+        {"10:00:05", pc, {}, at(2026, 3, 5, 10, 0, 5)},
+        {"  9:59:58 ", pc, {}, at(2026, 3, 5, 9, 59, 58)},
+        {"10.00.05", pc, dots, at(2026, 3, 5, 10, 0, 5)},
+        {"10:00:05", pc, dots, at(2026, 3, 5, 10, 0, 5)},
+        {"10:0:5", pc, {}, at(2026, 3, 5, 10, 0, 5)},
+        {"10:00:05 AM", pc, twelveHour(), at(2026, 3, 5, 10, 0, 5)},
+        {"10:00:05 am", pc, twelveHour(), at(2026, 3, 5, 10, 0, 5)},
+        {"12:00:00 PM", at(2026, 3, 5, 12, 0, 1), twelveHour(), at(2026, 3, 5, 12, 0, 0)},
+        {"12:00:03 AM", at(2026, 3, 5, 0, 0, 1), twelveHour(), at(2026, 3, 5, 0, 0, 3)},
+        // Across midnight the day is the one nearest the PC's time.
+        {"00:00:01", at(2026, 3, 5, 23, 59, 58), {}, at(2026, 3, 6, 0, 0, 1)},
+        {"23:59:59", at(2026, 3, 6, 0, 0, 2), {}, at(2026, 3, 5, 23, 59, 59)},
+        {"23:59:59", at(2026, 1, 1, 0, 0, 2), {}, at(2025, 12, 31, 23, 59, 59)},
+        // A date given is taken as it is.
+        {"2026-03-04 10:00:05", pc, {}, at(2026, 3, 4, 10, 0, 5)},
+        {"2024-2-29 1:02:03 PM", pc, twelveHour(), at(2024, 2, 29, 13, 2, 3)},
+        {"10:60:00", pc, {}, {}},
+        {"24:00:00", pc, {}, {}},
+        {"13:00:00 PM", pc, twelveHour(), {}},
+        {"0:00:00 AM", pc, twelveHour(), {}},
+        {"10:00", pc, {}, {}},
+        {"10:00:05x", pc, {}, {}},
+        {"10:00:05.5", pc, {}, {}},
+        {"", pc, {}, {}},
+        {"noon", pc, {}, {}},
+        {"2026-02-30 10:00:00", pc, {}, {}},
+        {"2026-03-05", pc, {}, {}},
+        {"2026-03-05T10:00:00", pc, {}, {}},
+    };
+    for (const TypedTime& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        if (c.trueMs) {
+            EXPECT_EQ(parseTrueTime(c.text, c.pcMs, c.locale), *c.trueMs);
+        } else {
+            try {
+                parseTrueTime(c.text, c.pcMs, c.locale);
+                ADD_FAILURE() << "read as a time";
+            } catch (const EConvertError& error) {
+                EXPECT_EQ(error.what(), "'" + c.text + "' is not a valid time");
+            }
+        }
+    }
+}
+
+TEST(TimeChecksText, ALineShowsTheTrueDateBothTimesAndTheDifference) {
+    LocaleSettings comma;
+    comma.decimalSeparator = ',';
+    EXPECT_EQ(checkLine({at(2026, 3, 5, 23, 59, 58, 250), at(2026, 3, 6, 0, 0, 1), 0.0}, false, {}),
+              "2026-03-06   23:59:58   00:00:01   -2.8 s");
+    EXPECT_EQ(
+        checkLine({at(2026, 3, 5, 9, 5, 12, 40), at(2026, 3, 5, 9, 5, 7), 0.0}, true, twelveHour()),
+        "2026-03-05   9:05:12 AM   9:05:07 AM   +5.0 s   far off the line: mistyped?");
+    EXPECT_EQ(checkLine({at(2026, 3, 5, 10, 0, 0), at(2026, 3, 5, 10, 0, 0), 0.0}, false, comma),
+              "2026-03-05   10:00:00   10:00:00   +0,0 s");
+}
+
+TEST(TimeChecksText, TheResultTellsTheDriftItsErrorAndTheRate) {
+    LocaleSettings comma;
+    comma.decimalSeparator = ',';
+    EXPECT_EQ(resultSentence(DriftFit{-830.0, 100.0, 9.2, {false, false, false}}, 3, {}),
+              "Without correction your computer's clock loses 0.83 s a day (+/- 0.10 s, 3 checks "
+              "over 9 days). The rate that corrects it: 11.528 ms every 20 minutes.");
+    EXPECT_EQ(resultSentence(DriftFit{6739.2, 353.6, 1.0, {false, false}}, 2, comma),
+              "Without correction your computer's clock gains 6,74 s a day (+/- 0,35 s, 2 checks "
+              "over 1 day). The rate that corrects it: -93,600 ms every 20 minutes.");
+    EXPECT_EQ(resultSentence(DriftFit{-1000.0, 9000.0, 4.0, {false, true, false}}, 3, {}),
+              "Without correction your computer's clock loses 1.00 s a day (+/- 9.00 s, 3 checks "
+              "over 4 days). The rate that corrects it: 13.889 ms every 20 minutes. A check far "
+              "off the line was probably mistyped: remove it.");
+    EXPECT_EQ(resultSentence(std::nullopt, 0, {}),
+              "Type the true time over the PC time and press Note. Note more checks on later "
+              "days.");
+    EXPECT_EQ(resultSentence(std::nullopt, 1, {}),
+              "Note another check a day or more after the first to see how your clock drifts.");
+}
+
+} // namespace
+} // namespace horavell::test

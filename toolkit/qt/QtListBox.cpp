@@ -1,0 +1,75 @@
+#include "toolkit/qt/QtListBox.h"
+
+#include "toolkit/ListBox.h"
+#include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtLook.h"
+
+#include <QListWidget>
+
+namespace horavell {
+
+namespace {
+
+class ListBoxPeer : public QtPeer {
+public:
+    ListBoxPeer(QtBackend& backend, ListBox& list, QWidget* parent)
+        : QtPeer(backend, list, new QListWidget(parent)), m_list(list) {
+        widgetList().setFocusPolicy(Qt::StrongFocus);
+        widgetList().setSelectionMode(QAbstractItemView::SingleSelection);
+        widgetList().setUniformItemSizes(true);
+        QObject::connect(&widgetList(), &QListWidget::currentRowChanged, [this](int row) {
+            if (m_updating)
+                return;
+            this->backend().deliver([&] { m_list.Select(row); });
+            showSelection();
+        });
+        build();
+    }
+
+    void setText(const std::string&) override {}
+
+    void refresh() override {
+        m_updating = true;
+        QStringList lines;
+        for (const std::string& line : m_list.Items())
+            lines << toQString(line);
+        bool same = widgetList().count() == lines.size();
+        for (int i = 0; same && i < lines.size(); ++i)
+            same = widgetList().item(i)->text() == lines[i];
+        if (!same) {
+            widgetList().clear();
+            widgetList().addItems(lines);
+        }
+        m_updating = false;
+        showSelection();
+    }
+
+protected:
+    bool fillsBackground() const override { return false; }
+    QPalette::ColorRole textRole() const override { return QPalette::Text; }
+
+private:
+    QListWidget& widgetList() const { return *static_cast<QListWidget*>(widget()); }
+
+    void showSelection() {
+        m_updating = true;
+        const int index = m_list.ItemIndex();
+        widgetList().setCurrentRow(index);
+        if (index < 0)
+            widgetList().clearSelection();
+        m_updating = false;
+    }
+
+    ListBox& m_list;
+    bool m_updating = false;
+};
+
+} // namespace
+
+std::unique_ptr<QtPeer> makeListBoxPeer(QtBackend& backend, Control& control, QWidget* parent) {
+    if (control.controlKind() != ControlKind::ListBox)
+        return nullptr;
+    return std::make_unique<ListBoxPeer>(backend, static_cast<ListBox&>(control), parent);
+}
+
+} // namespace horavell

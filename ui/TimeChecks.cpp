@@ -1,0 +1,145 @@
+#include "ui/TimeChecks.h"
+
+#include "core/DriftFit.h"
+#include "core/TimeText.h"
+#include "toolkit/BitBtn.h"
+#include "toolkit/Button.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/Timer.h"
+#include "ui/Layout.h"
+#include "ui/Pictures.h"
+#include "ui/TimeChecksText.h"
+
+#include <utility>
+#include <vector>
+
+namespace horavell {
+
+TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
+                                 TimeChecksContext context)
+    : Form(owner), m_state(state), m_context(std::move(context)) {
+    setName("TimeChecksForm");
+    setCaption("Horavell - Time checks");
+    setClientWidth(436);
+    setClientHeight(216);
+    setPosition(FormPosition::ScreenCenter);
+    setFont({"Arial", 13});
+
+    TimeLabel = place<Label>(*this, *this, "TimeLabel", {8, 12, 200, 20},
+                             "PC time (type the true time over it):");
+    TimeLabel->setAutoSize(false);
+    TimeEdit = place<Edit>(*this, *this, "TimeEdit", {212, 8, 108, 24});
+    TimeEdit->setTabOrder(0);
+    NoteButton = place<Button>(*this, *this, "NoteButton", {328, 8, 100, 25}, "&Note");
+    NoteButton->setDefault(true);
+    NoteButton->setTabOrder(1);
+    ListLabel = place<Label>(*this, *this, "ListLabel", {8, 40, 320, 16},
+                             "Date, PC time, true time, PC ahead (+) or behind (-):");
+    ListLabel->setAutoSize(false);
+    CheckListBox = place<ListBox>(*this, *this, "CheckListBox", {8, 58, 312, 90});
+    CheckListBox->setTabOrder(2);
+    RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 58, 100, 25}, "&Remove");
+    RemoveButton->setTabOrder(3);
+    ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 154, 420, 30});
+    ResultLabel->setAutoSize(false);
+    ResultLabel->setWordWrap(true);
+    UseButton = place<Button>(*this, *this, "UseButton", {8, 188, 100, 25}, "&Use this rate");
+    UseButton->setTabOrder(4);
+    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 188, 75, 25}, "&Cancel",
+                              BitBtnKind::Cancel, cancelGlyph(), 5);
+    TimeTimer = new Timer(this);
+    TimeTimer->setName("TimeTimer");
+    TimeTimer->setInterval(1000);
+
+    OnShow = [this](Component& sender) { FormShow(sender); };
+    TimeTimer->OnTimer = [this](Component& sender) { TimeTimerTimer(sender); };
+    TimeEdit->OnChange = [this](Component& sender) { TimeEditChange(sender); };
+    NoteButton->OnClick = [this](Component& sender) { NoteButtonClick(sender); };
+    CheckListBox->OnClick = [this](Component& sender) { CheckListBoxClick(sender); };
+    RemoveButton->OnClick = [this](Component& sender) { RemoveButtonClick(sender); };
+    UseButton->OnClick = [this](Component& sender) { UseButtonClick(sender); };
+}
+
+// The focus starts on Note, so that the field runs; Tab or a click puts it in the field.
+void TTimeChecksForm::FormShow(Component&) {
+    showPcTime();
+    showChecks();
+    setActiveControl(NoteButton);
+}
+
+void TTimeChecksForm::TimeTimerTimer(Component&) {
+    showPcTime();
+}
+
+void TTimeChecksForm::TimeEditChange(Component&) {
+    m_edited = true;
+}
+
+void TTimeChecksForm::showPcTime() {
+    // A native field loses its selection when its text is set, so the field stands still while
+    // the user is in it.
+    if (m_edited || ActiveControl() == TimeEdit)
+        return;
+    TimeEdit->setText(LongTimeText(m_context.clock.GetLocalTime(), m_context.locale()));
+}
+
+// The check is taken at the moment of the press: the PC's time then, against the true time
+// typed for that moment.
+void TTimeChecksForm::NoteButtonClick(Component&) {
+    const std::int64_t pcMs = checkMsOf(m_context.clock.GetLocalTime());
+    const std::int64_t trueMs = parseTrueTime(TimeEdit->Text(), pcMs, m_context.locale());
+    TimeCheckLog& log = m_state.TimeChecks;
+    if (log.checks.empty())
+        log.postedMs = 0.0;
+    log.checks.push_back({pcMs, trueMs, log.postedMs});
+    m_edited = false;
+    setActiveControl(NoteButton);
+    showPcTime();
+    showChecks();
+    m_context.saveChecks();
+}
+
+void TTimeChecksForm::CheckListBoxClick(Component&) {
+    RemoveButton->setEnabled(CheckListBox->ItemIndex() >= 0);
+}
+
+void TTimeChecksForm::RemoveButtonClick(Component&) {
+    const int index = CheckListBox->ItemIndex();
+    std::vector<TimeCheck>& checks = m_state.TimeChecks.checks;
+    if (index < 0 || index >= static_cast<int>(checks.size()))
+        return;
+    checks.erase(checks.begin() + index);
+    CheckListBox->setItemIndex(-1);
+    showChecks();
+    m_context.saveChecks();
+}
+
+void TTimeChecksForm::UseButtonClick(Component&) {
+    if (!m_rate)
+        return;
+    m_context.placeSliderRate(*m_rate);
+    setModalResult(mrOk);
+}
+
+void TTimeChecksForm::showChecks() {
+    const LocaleSettings locale = m_context.locale();
+    const std::vector<TimeCheck>& checks = m_state.TimeChecks.checks;
+    const std::optional<DriftFit> fit = fitDrift(checks);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < checks.size(); ++i)
+        lines.push_back(checkLine(checks[i], fit && fit->farOff[i], locale));
+    CheckListBox->setItems(std::move(lines));
+    RemoveButton->setEnabled(CheckListBox->ItemIndex() >= 0);
+
+    m_rate = fit ? std::optional<double>(DriftToTweak(fit->msPerDay)) : std::nullopt;
+    UseButton->setEnabled(m_rate.has_value());
+    std::string sentence = resultSentence(fit, checks.size(), locale);
+    if (const std::string damaged = m_context.loadError(); !damaged.empty() && checks.empty())
+        sentence = "The time checks in the settings file could not be read (" + damaged +
+                   "); a new check replaces them.";
+    ResultLabel->setCaption(sentence);
+}
+
+} // namespace horavell

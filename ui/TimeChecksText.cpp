@@ -1,0 +1,225 @@
+#include "ui/TimeChecksText.h"
+
+#include "core/Correction.h"
+#include "core/DateTime.h"
+#include "core/Errors.h"
+#include "core/TimeText.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace horavell {
+
+namespace {
+
+// serialEpochDays is the day count of 30 December 1899 from 1 January 1970.
+constexpr std::int64_t epochShiftMs = -serialEpochDays * msPerDay;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return q * b > a ? q - 1 : q;
+}
+
+// `value` with `decimals` digits after the mark, in any process locale.
+std::string fixed(double value, int decimals, char decimalSeparator) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, decimals);
+    std::string text(buffer.data(), result.ptr);
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// A reader over the typed text; each step takes what it reads.
+class Reader {
+public:
+    explicit Reader(std::string_view text) : m_text(text) {}
+
+    bool atEnd() const { return m_at == m_text.size(); }
+    void skipBlanks() {
+        while (!atEnd() && m_text[m_at] == ' ')
+            ++m_at;
+    }
+    std::optional<int> number(std::size_t minDigits, std::size_t maxDigits) {
+        std::size_t digits = 0;
+        int value = 0;
+        while (!atEnd() && digits < maxDigits && m_text[m_at] >= '0' && m_text[m_at] <= '9') {
+            value = value * 10 + (m_text[m_at] - '0');
+            ++m_at;
+            ++digits;
+        }
+        if (digits < minDigits)
+            return std::nullopt;
+        return value;
+    }
+    bool take(std::string_view mark) {
+        if (mark.empty() || m_text.substr(m_at, mark.size()) != mark)
+            return false;
+        m_at += mark.size();
+        return true;
+    }
+    bool takeIgnoringCase(std::string_view word) {
+        if (word.empty() || !equalsIgnoringCase(m_text.substr(m_at, word.size()), word))
+            return false;
+        m_at += word.size();
+        return true;
+    }
+    // The time separator: the locale's, or ":".
+    bool separator(const LocaleSettings& locale) { return take(locale.timeSeparator) || take(":"); }
+    std::size_t at() const { return m_at; }
+    void rewind(std::size_t at) { m_at = at; }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
+
+struct ClockTime {
+    int hour, minute, second;
+};
+
+std::optional<ClockTime> readClockTime(Reader& in, const LocaleSettings& locale) {
+    const auto hour = in.number(1, 2);
+    if (!hour || !in.separator(locale))
+        return std::nullopt;
+    const auto minute = in.number(1, 2);
+    if (!minute || !in.separator(locale))
+        return std::nullopt;
+    const auto second = in.number(1, 2);
+    if (!second || *minute > 59 || *second > 59)
+        return std::nullopt;
+    in.skipBlanks();
+    int h = *hour;
+    const bool am = in.takeIgnoringCase(locale.amDesignator);
+    const bool pm = !am && in.takeIgnoringCase(locale.pmDesignator);
+    if (am || pm) {
+        if (h < 1 || h > 12)
+            return std::nullopt;
+        h = h % 12 + (pm ? 12 : 0);
+    } else if (h > 23) {
+        return std::nullopt;
+    }
+    return ClockTime{h, *minute, *second};
+}
+
+// A date as YYYY-MM-DD, in whole days since 30 December 1899.
+std::optional<std::int64_t> readDateDays(Reader& in) {
+    const auto year = in.number(4, 4);
+    if (!year || !in.take("-"))
+        return std::nullopt;
+    const auto month = in.number(1, 2);
+    if (!month || !in.take("-"))
+        return std::nullopt;
+    const auto day = in.number(1, 2);
+    if (!day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
+        static_cast<unsigned>(*day) > lastDayOfMonth(*year, static_cast<unsigned>(*month)))
+        return std::nullopt;
+    return daysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) -
+           serialEpochDays;
+}
+
+// Whether the text goes on with a date: four digits and "-".
+bool dateFollows(Reader& in) {
+    const std::size_t start = in.at();
+    const bool follows = in.number(4, 4) && in.take("-");
+    in.rewind(start);
+    return follows;
+}
+
+std::string plural(long long count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+} // namespace
+
+std::int64_t checkMsOf(const SystemTime& local) {
+    return msSinceUnixEpoch(local) + epochShiftMs;
+}
+
+SystemTime recordOfCheckMs(std::int64_t ms) {
+    const std::int64_t unixMs = ms - epochShiftMs;
+    const std::int64_t days = floorDiv(unixMs, msPerDay);
+    return systemTimeFromDays(days, unixMs - days * msPerDay);
+}
+
+std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const LocaleSettings& locale) {
+    const auto invalid = [&] {
+        return EConvertError("'" + std::string(text) + "' is not a valid time");
+    };
+    Reader in(text);
+    in.skipBlanks();
+    std::optional<std::int64_t> dateDays;
+    if (dateFollows(in)) {
+        dateDays = readDateDays(in);
+        if (!dateDays)
+            throw invalid();
+        in.skipBlanks();
+    }
+    const std::optional<ClockTime> time = readClockTime(in, locale);
+    in.skipBlanks();
+    if (!time || !in.atEnd())
+        throw invalid();
+    const std::int64_t msOfDay = ((time->hour * 60 + time->minute) * 60 + time->second) * 1000LL;
+    if (dateDays)
+        return *dateDays * msPerDay + msOfDay;
+    const std::int64_t pcDay = floorDiv(pcMs, msPerDay);
+    std::int64_t best = pcDay * msPerDay + msOfDay;
+    for (const std::int64_t day : {pcDay - 1, pcDay + 1}) {
+        const std::int64_t candidate = day * msPerDay + msOfDay;
+        if (std::llabs(candidate - pcMs) < std::llabs(best - pcMs))
+            best = candidate;
+    }
+    return best;
+}
+
+std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale) {
+    const SystemTime pc = recordOfCheckMs(check.pcMs);
+    const SystemTime truth = recordOfCheckMs(check.trueMs);
+    const auto two = [](unsigned value) {
+        return std::string{static_cast<char>('0' + value / 10 % 10),
+                           static_cast<char>('0' + value % 10)};
+    };
+    const double aheadS = static_cast<double>(check.pcMs - check.trueMs) / 1000.0;
+    std::string line = std::to_string(truth.wYear) + "-" + two(truth.wMonth) + "-" +
+                       two(truth.wDay) + "   " + LongTimeText(pc, locale) + "   " +
+                       LongTimeText(truth, locale) + "   " + (aheadS < 0 ? "" : "+") +
+                       fixed(aheadS, 1, locale.decimalSeparator) + " s";
+    if (farOff)
+        line += "   far off the line: mistyped?";
+    return line;
+}
+
+std::string resultSentence(const std::optional<DriftFit>& fit, std::size_t checks,
+                           const LocaleSettings& locale) {
+    if (!fit) {
+        return checks == 0 ? "Type the true time over the PC time and press Note. Note more "
+                             "checks on later days."
+                           : "Note another check a day or more after the first to see how "
+                             "your clock drifts.";
+    }
+    const char mark = locale.decimalSeparator;
+    const double tweak = DriftToTweak(fit->msPerDay);
+    std::string sentence = std::string("Without correction your computer's clock ") +
+                           (fit->msPerDay < 0 ? "loses " : "gains ") +
+                           fixed(std::abs(fit->msPerDay) / 1000.0, 2, mark) + " s a day (+/- " +
+                           fixed(fit->standardError / 1000.0, 2, mark) + " s, " +
+                           plural(static_cast<long long>(checks), "check") + " over " +
+                           plural(std::llround(fit->spanDays), "day") +
+                           "). The rate that corrects it: " + fixed(tweak, 3, mark) +
+                           " ms every 20 minutes.";
+    if (std::find(fit->farOff.begin(), fit->farOff.end(), true) != fit->farOff.end())
+        sentence += " A check far off the line was probably mistyped: remove it.";
+    return sentence;
+}
+
+} // namespace horavell

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/DriftFit.h"
+#include "ports/LocalePort.h"
+#include "ports/SystemTime.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace horavell {
+
+// The local date-time of a calendar record as ms since 30 December 1899, the scale of TimeCheck,
+// and back.
+std::int64_t checkMsOf(const SystemTime& local);
+SystemTime recordOfCheckMs(std::int64_t ms);
+
+// The true time the user typed over the PC time, as ms on the scale of TimeCheck: hours, minutes
+// and seconds with the locale's time separator (or ":"), an AM or PM designator (any case) after
+// an hour of 1 to 12, blanks around; optionally a date before it as YYYY-MM-DD. Without a date,
+// the day is the one of the day before, of and after the PC's date (`pcMs`) that puts the time
+// nearest to the PC's, so a check across midnight takes the true date. Raises EConvertError
+// "'<text>' is not a valid time" for any other text.
+std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const LocaleSettings& locale);
+
+// One line of the list: the true date, the PC time, the true time (each in the locale's long time
+// format) and how far the PC was ahead, "+5.2 s" ("-3.0 s" when behind), marked when far off.
+std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale);
+
+// The result sentence under the list, for the fit of the checks (none: not two checks a day
+// apart yet) and how many checks there are.
+std::string resultSentence(const std::optional<DriftFit>& fit, std::size_t checks,
+                           const LocaleSettings& locale);
+
+} // namespace horavell
