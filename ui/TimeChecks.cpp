@@ -52,6 +52,7 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     TimeTimer = new Timer(this);
     TimeTimer->setName("TimeTimer");
     TimeTimer->setInterval(1000);
+    TimeTimer->setEnabled(false);
 
     OnShow = [this](Component& sender) { FormShow(sender); };
     TimeTimer->OnTimer = [this](Component& sender) { TimeTimerTimer(sender); };
@@ -67,14 +68,17 @@ void TTimeChecksForm::FormShow(Component&) {
     showPcTime();
     showChecks();
     setActiveControl(NoteButton);
+    TimeTimer->setEnabled(true);
 }
 
 void TTimeChecksForm::TimeTimerTimer(Component&) {
     showPcTime();
 }
 
+// The field's OnChange runs for the program's own texts too; only the user's edits count.
 void TTimeChecksForm::TimeEditChange(Component&) {
-    m_edited = true;
+    if (!m_showingPcTime)
+        m_edited = true;
 }
 
 void TTimeChecksForm::showPcTime() {
@@ -82,7 +86,9 @@ void TTimeChecksForm::showPcTime() {
     // the user is in it.
     if (m_edited || ActiveControl() == TimeEdit)
         return;
+    m_showingPcTime = true;
     TimeEdit->setText(LongTimeText(m_context.clock.GetLocalTime(), m_context.locale()));
+    m_showingPcTime = false;
 }
 
 // The check is taken at the moment of the press: the PC's time then, against the true time

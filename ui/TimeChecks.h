@@ -69,7 +69,8 @@ private:
 
     CorrectionState& m_state;
     TimeChecksContext m_context;
-    bool m_edited = false;
+    bool m_edited = false; // the user edited the field since it last showed the PC time
+    bool m_showingPcTime = false;
     std::optional<double> m_rate; // the rate of the checks' drift, once there is one
 };
 

@@ -161,10 +161,10 @@ TEST_F(CalibrationDialog, TabRunsThroughTheFieldsTheButtonsAndTheGroups) {
     backend.runQueued();
 
     // The time-check button comes last, so the designed order stays as it was before it.
-    EXPECT_EQ(focus, (std::vector<std::string>{"PeriodEdit", "OKBitBtn", "CancelBitBtn",
-                                               "GainsRadioButton", "SecondsRadioButton",
-                                               "DaysRadioButton", "TimeChecksButton",
-                                               "DriftEdit"}));
+    EXPECT_EQ(focus,
+              (std::vector<std::string>{"PeriodEdit", "OKBitBtn", "CancelBitBtn",
+                                        "GainsRadioButton", "SecondsRadioButton", "DaysRadioButton",
+                                        "TimeChecksButton", "DriftEdit"}));
 }
 
 struct TableCase {

@@ -1,0 +1,243 @@
+// The time-check dialog, opened from the calibration dialog of the running program.
+#include "ui/TimeChecks.h"
+
+#include "settings/ValueText.h"
+#include "tests/unit/ui/ProgramFixture.h"
+#include "toolkit/BitBtn.h"
+#include "toolkit/Button.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/ScrollBar.h"
+#include "ui/Calibration.h"
+#include "ui/TimeChecksText.h"
+
+#include <string>
+#include <vector>
+
+namespace horavell::test {
+namespace {
+
+constexpr std::int64_t Day = 86'400'000;
+
+class TimeChecksTest : public ProgramTest {
+public:
+    // From the main window: Calibrate, then Time checks...
+    void openTimeChecks() {
+        backend.click("CalibrateBitBtn");
+        backend.click("TimeChecksButton");
+    }
+    // Into the field (from Note, where the focus starts) and the true time typed over it, then
+    // Enter, which is Note.
+    void noteTrueTime(const std::string& text) {
+        backend.pressKey(Key::Tab, ssShift);
+        backend.typeText(text);
+        backend.pressKey(Key::Enter);
+    }
+    TTimeChecksForm& dialog() { return *form().TimeChecksForm; }
+    // A check as the settings file holds it.
+    void storeChecks(const std::vector<TimeCheck>& checks) {
+        const auto serial = [](std::int64_t ms) {
+            return formatReal(static_cast<double>(ms) / Day, '.');
+        };
+        for (std::size_t i = 0; i < checks.size(); ++i) {
+            const std::string n = "Check " + std::to_string(i + 1);
+            putSetting("Time checks", n + " PC time", serial(checks[i].pcMs));
+            putSetting("Time checks", n + " true time", serial(checks[i].trueMs));
+            putSetting("Time checks", n + " posted millisecs", formatReal(checks[i].postedMs, '.'));
+        }
+        putSetting("Time checks", "Count", std::to_string(checks.size()));
+    }
+};
+
+std::int64_t march(int day, int hour, int minute, int second) {
+    return checkMsOf(makeTime(2026, 3, day, hour, minute, second));
+}
+
+// The road of the feature: two checks two days apart on a PC that loses a second a day, the
+// rate from them put on the slider exactly, OK, and the rate in the settings file.
+TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlider) {
+    openTimeChecks();
+    at([&](TMainForm& form) {
+        ASSERT_NE(form.TimeChecksForm, nullptr);
+        EXPECT_EQ(dialog().Caption(), "Horavell - Time checks");
+        EXPECT_EQ(backend.activeForm(), &dialog());
+        EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:00");
+        EXPECT_EQ(dialog().ActiveControl(), dialog().NoteButton);
+        EXPECT_FALSE(dialog().UseButton->Enabled());
+        EXPECT_FALSE(dialog().RemoveButton->Enabled());
+    });
+    backend.advance(1000);
+    at([&](TMainForm&) { EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:01"); });
+    // The PC is 2 s behind the reference.
+    backend.pressKey(Key::Tab, ssShift);
+    backend.typeText("10:00:03");
+    backend.advance(1000);
+    at([&](TMainForm&) { EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:03"); });
+    backend.pressKey(Key::Enter);
+    at([&](TMainForm&) {
+        EXPECT_EQ(dialog().CheckListBox->Items(),
+                  std::vector<std::string>{"2026-03-05   10:00:02   10:00:03   -1.0 s"});
+        EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:02");
+        EXPECT_EQ(dialog().ResultLabel->Caption(),
+                  "Note another check a day or more after the first to see how your clock "
+                  "drifts.");
+        EXPECT_EQ(setting("Time checks", "Count"), "1");
+    });
+    backend.pressKey(Key::Escape);
+    backend.pressKey(Key::Escape);
+
+    // Two days on, the PC has lost two more seconds.
+    at([&](TMainForm&) { clock.utcMs += 2 * Day - 2000; });
+    openTimeChecks();
+    at([&](TMainForm&) { EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:00"); });
+    noteTrueTime("10:00:03");
+    at([&](TMainForm&) {
+        EXPECT_EQ(dialog().CheckListBox->Items(),
+                  (std::vector<std::string>{"2026-03-05   10:00:02   10:00:03   -1.0 s",
+                                            "2026-03-07   10:00:00   10:00:03   -3.0 s"}));
+        EXPECT_EQ(dialog().ResultLabel->Caption(),
+                  "Without correction your computer's clock loses 1.00 s a day (+/- 0.35 s, 2 "
+                  "checks over 2 days). The rate that corrects it: 13.889 ms every 20 minutes.");
+        EXPECT_TRUE(dialog().UseButton->Enabled());
+    });
+    backend.click("UseButton");
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.TimeChecksForm, nullptr);
+        EXPECT_EQ(form.CalibrationForm, nullptr);
+        EXPECT_EQ(backend.activeForm(), &form);
+        EXPECT_EQ(form.MainScrollBar->Position(), 14);
+        EXPECT_EQ(form.state().SliderTweak, CalibrationToTweak(true, 1, true, 1, true));
+        EXPECT_EQ(form.state().AppliedTweak, 0.0);
+        EXPECT_EQ(form.TextLabel->Caption(),
+                  "Your computer's time will run 0.0012% faster than usual.");
+    });
+    backend.click("OKBitBtn");
+    chooseFromTray("&Exit");
+    run();
+    EXPECT_TRUE(backend.messageBoxTexts().empty());
+    EXPECT_EQ(setting("DateTime", "Tweak millisecs"), "13.8888888888889");
+    EXPECT_EQ(setting("Time checks", "Count"), "2");
+    // The calibration entries are not the source of this rate and stay as they were.
+    EXPECT_EQ(setting("Calib. Dlg", "Drift"), "0");
+}
+
+// Cancel leaves the rate, the slider and the calibration alone; the checks noted are kept.
+TEST_F(TimeChecksTest, CancelChangesNothingButKeepsTheChecksNoted) {
+    putSetting("DateTime", "Tweak millisecs", "12.7");
+    storeChecks({{march(3, 10, 0, 0), march(3, 10, 0, 1), 0.0}});
+    openTimeChecks();
+    noteTrueTime("10:00:04");
+    at([&](TMainForm&) { EXPECT_TRUE(dialog().UseButton->Enabled()); });
+    backend.click("CancelBitBtn");
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.TimeChecksForm, nullptr);
+        ASSERT_NE(form.CalibrationForm, nullptr);
+        EXPECT_EQ(backend.activeForm(), form.CalibrationForm);
+        EXPECT_EQ(form.state().SliderTweak, 12.7);
+        EXPECT_EQ(form.state().TimeChecks.checks.size(), 2u);
+    });
+    backend.pressKey(Key::Escape);
+    backend.clickCloseBox();
+    run();
+    EXPECT_EQ(setting("DateTime", "Tweak millisecs"), "12.7");
+    EXPECT_EQ(setting("Time checks", "Count"), "2");
+}
+
+// The corrections posted between two checks are taken out of the drift: the second check
+// records them, and each posting's record keeps their sum in the file.
+TEST_F(TimeChecksTest, ACheckRecordsTheCorrectionsPostedSinceTheFirst) {
+    putSetting("DateTime", "Tweak millisecs", "100");
+    openTimeChecks();
+    noteTrueTime("10:00:00");
+    backend.advance(16 * Minute); // 21 minutes since the boot: one posting of 100 ms
+    noteTrueTime("10:16:00");
+    at([&](TMainForm& form) {
+        const TimeCheckLog& log = form.state().TimeChecks;
+        ASSERT_EQ(log.checks.size(), 2u);
+        EXPECT_EQ(log.checks[0].postedMs, 0.0);
+        EXPECT_EQ(log.checks[1].postedMs, 100.0);
+        EXPECT_EQ(log.checks[1].pcMs - log.checks[1].trueMs, 100);
+        EXPECT_EQ(ownOffsetMs(log.checks[1]), 0.0);
+        EXPECT_EQ(setting("Time checks", "Posted millisecs"), "100");
+    });
+    backend.pressKey(Key::Escape);
+    backend.pressKey(Key::Escape);
+    backend.clickCloseBox();
+    run();
+    EXPECT_EQ(setting("Time checks", "Check 2 posted millisecs"), "100");
+}
+
+// A mistyped check is marked in the list; selected and removed, it leaves the fit and the file.
+TEST_F(TimeChecksTest, AMistypedCheckIsMarkedAndRemoved) {
+    storeChecks({{march(1, 10, 0, 0), march(1, 10, 0, 0), 0.0},
+                 {march(2, 10, 0, 0), march(2, 10, 1, 1), 0.0}, // a minute mistyped
+                 {march(3, 10, 0, 0), march(3, 10, 0, 2), 0.0},
+                 {march(4, 10, 0, 0), march(4, 10, 0, 3), 0.0}});
+    openTimeChecks();
+    at([&](TMainForm&) {
+        const std::vector<std::string>& lines = dialog().CheckListBox->Items();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1], "2026-03-02   10:00:00   10:01:01   -61.0 s   far off the line: "
+                            "mistyped?");
+        EXPECT_NE(dialog().ResultLabel->Caption().find("probably mistyped"), std::string::npos);
+        dialog().CheckListBox->Select(1);
+        EXPECT_TRUE(dialog().RemoveButton->Enabled());
+    });
+    backend.click("RemoveButton");
+    at([&](TMainForm&) {
+        EXPECT_EQ(dialog().CheckListBox->Items().size(), 3u);
+        EXPECT_EQ(dialog().CheckListBox->ItemIndex(), -1);
+        EXPECT_FALSE(dialog().RemoveButton->Enabled());
+        EXPECT_EQ(dialog().ResultLabel->Caption(),
+                  "Without correction your computer's clock loses 1.00 s a day (+/- 0.23 s, 3 "
+                  "checks over 3 days). The rate that corrects it: 13.889 ms every 20 minutes.");
+        EXPECT_EQ(setting("Time checks", "Count"), "3");
+        EXPECT_EQ(setting("Time checks", "Check 2 true time"),
+                  formatReal(march(3, 10, 0, 2) / double(Day), '.'));
+    });
+    backend.pressKey(Key::Escape);
+    backend.pressKey(Key::Escape);
+    backend.clickCloseBox();
+    run();
+}
+
+// A time that is not one gives the error box; nothing is noted and the field keeps the text.
+TEST_F(TimeChecksTest, ATypedTextThatIsNoTimeIsRefused) {
+    openTimeChecks();
+    noteTrueTime("10:61:00");
+    backend.answerMessageBox();
+    at([&](TMainForm& form) {
+        EXPECT_TRUE(form.state().TimeChecks.checks.empty());
+        EXPECT_EQ(dialog().TimeEdit->Text(), "10:61:00");
+        EXPECT_FALSE(setting("Time checks", "Count"));
+    });
+    backend.pressKey(Key::Escape);
+    backend.pressKey(Key::Escape);
+    backend.clickCloseBox();
+    run();
+    EXPECT_EQ(backend.messageBoxTexts(),
+              std::vector<std::string>{"'10:61:00' is not a valid time."});
+}
+
+// A damaged section is said so in the dialog, and not written over until a check is noted.
+TEST_F(TimeChecksTest, ADamagedSectionIsToldAndReplacedOnlyByANewCheck) {
+    putSetting("Time checks", "Count", "x");
+    backend.answerMessageBox(); // the load's error at start
+    openTimeChecks();
+    at([&](TMainForm&) {
+        EXPECT_EQ(dialog().ResultLabel->Caption(),
+                  "The time checks in the settings file could not be read ('x' is not a valid "
+                  "integer value); a new check replaces them.");
+    });
+    backend.pressKey(Key::Escape);
+    backend.pressKey(Key::Escape);
+    backend.clickCloseBox();
+    run();
+    EXPECT_EQ(setting("Time checks", "Count"), "x");
+    EXPECT_EQ(backend.messageBoxTexts(),
+              std::vector<std::string>{"'x' is not a valid integer value."});
+}
+
+} // namespace
+} // namespace horavell::test
