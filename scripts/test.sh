@@ -19,10 +19,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 #        host (its clock records what it is asked to set; tests/win32)
 # fuzz:  the fuzz targets, each for a bounded time
 # bench: optional: builds the benchmarks optimised and runs their short forms (figures only)
+# reliability: saves killed at random moments, settings files of every bad kind and a time
+#        service that stalls or vanishes, against the real store and program (tests/reliability)
 # package: the Linux program's .deb, checked by lintian (errors and warnings fail) and for what
 #        it must carry (tests/package)
 # A new suite is a function suite_NAME that runs its tests, and its name in this list.
-readonly allSuites=(dev e2e asan mingw fuzz bench package)
+readonly allSuites=(dev e2e reliability asan mingw fuzz bench package)
 
 # ctestPreset PRESET [CTEST ARGS...]: runs the preset's tests on every core and adds the
 # counts of CTest's closing line to the suite's tally for the summary.
@@ -40,7 +42,7 @@ ctestPreset() {
 
 suite_dev() {
     buildPreset dev
-    ctestPreset dev --no-tests=error --label-exclude e2e
+    ctestPreset dev --no-tests=error --label-exclude 'e2e|reliability'
 }
 
 # ---- end-to-end: the real program, never the machine's clock (tests/e2e) ----
@@ -49,6 +51,13 @@ suite_e2e() {
     ctestPreset dev --no-tests=error --label-regex e2e
 }
 # ---- end of the end-to-end step ----
+
+# ---- reliability: kills, bad settings files, time-service faults (tests/reliability) ----
+suite_reliability() {
+    buildPreset dev
+    ctestPreset dev --no-tests=error --label-regex reliability
+}
+# ---- end of the reliability step ----
 
 suite_asan() {
     buildPreset asan
