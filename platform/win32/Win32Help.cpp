@@ -1,7 +1,10 @@
 #include "platform/win32/Win32Help.h"
 
-#include <shellapi.h>
+// <shellapi.h> needs the types of <windows.h> before it.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace horavell {
 
