@@ -34,9 +34,12 @@ readonly desktopPackages=(
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
+# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
+readonly packagePackages=(dpkg-dev lintian)
+
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${benchPackages[@]}"
+    "${benchPackages[@]}" "${packagePackages[@]}"
 )
 
 missingPackages() {

@@ -33,6 +33,8 @@ LAYERS = {
     "platform/win32": (("core", "ports"), True),
     "app": (("ui", "tray", "settings", "toolkit", "toolkit/headless", "toolkit/qt",
              "toolkit/win32", "platform/linux", "platform/win32", "core", "ports"), True),
+    # The Windows installer's own helper program.
+    "packaging/windows": (("platform/win32", "core", "ports"), True),
     # Above every layer: they may include anything.
     "tests": (("*",), True),
     "bench": (("*",), True),

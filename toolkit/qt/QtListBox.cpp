@@ -1,7 +1,7 @@
 #include "toolkit/qt/QtListBox.h"
 
 #include "toolkit/ListBox.h"
-#include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtDelivery.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <QListWidget>
@@ -12,7 +12,7 @@ namespace {
 
 class ListBoxPeer : public QtPeer {
 public:
-    ListBoxPeer(QtBackend& backend, ListBox& list, QWidget* parent)
+    ListBoxPeer(QtDelivery& backend, ListBox& list, QWidget* parent)
         : QtPeer(backend, list, new QListWidget(parent)), m_list(list) {
         widgetList().setFocusPolicy(Qt::StrongFocus);
         widgetList().setSelectionMode(QAbstractItemView::SingleSelection);
@@ -66,7 +66,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<QtPeer> makeListBoxPeer(QtBackend& backend, Control& control, QWidget* parent) {
+std::unique_ptr<QtPeer> makeListBoxPeer(QtDelivery& backend, Control& control, QWidget* parent) {
     if (control.controlKind() != ControlKind::ListBox)
         return nullptr;
     return std::make_unique<ListBoxPeer>(backend, static_cast<ListBox&>(control), parent);
