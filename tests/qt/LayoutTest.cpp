@@ -1,12 +1,15 @@
-// The program's three windows on the Qt backend: client sizes, placing, the geometry of their
+// The program's windows on the Qt backend: client sizes, placing, the geometry of their
 // controls, fonts and colours.
 #include "tests/qt/QtFixture.h"
 #include "tests/support/FakePorts.h"
+#include "toolkit/ListBox.h"
 #include "toolkit/ScrollBar.h"
 #include "ui/About.h"
 #include "ui/Calibration.h"
 #include "ui/Main.h"
+#include "ui/TimeChecks.h"
 
+#include <QListWidget>
 #include <QScreen>
 
 namespace horavell::test {
@@ -28,6 +31,14 @@ protected:
     Form& calibrationDialog() {
         auto* form = createForm<TCalibrationForm>(&app, state, PlaceSliderRate([](double) {}));
         form->Show();
+        return *form;
+    }
+    Form& timeChecksDialog() {
+        TimeChecksContext context{clock, [] { return LocaleSettings{}; }, [] {},
+                                  [] { return std::string(); }, [](double) {}};
+        auto* form = createForm<TTimeChecksForm>(&app, state, std::move(context));
+        form->Show();
+        settle();
         return *form;
     }
     Form& aboutBox() {
@@ -115,9 +126,46 @@ TEST_F(LayoutTest, CalibrationDialogStandsAtItsDesignedPlace) {
                         {"PeriodEdit", {332, 16, 29, 24}},
                         {"WeeksRadioButton", {2, 20, 67, 17}},
                         {"OKBitBtn", {4, 52, 75, 25}},
-                        {"CancelBitBtn", {88, 52, 75, 25}}});
+                        {"CancelBitBtn", {88, 52, 75, 25}},
+                        {"TimeChecksButton", {172, 52, 97, 25}}});
     auto& loses = *dynamic_cast<Control*>(form.FindComponent("LosesRadioButton"));
     EXPECT_EQ(widget(loses).parentWidget(), &widget(*loses.Parent()));
+}
+
+TEST_F(LayoutTest, TimeChecksDialogIsCentredWithItsListOfChecks) {
+    state.TimeChecks.checks = {{1000, 0, 0.0}, {86'400'000 + 3000, 86'400'000, 0.0}};
+    Form& form = timeChecksDialog();
+    QWidget& window = widget(form);
+    EXPECT_EQ(window.size(), QSize(436, 216));
+    EXPECT_EQ(window.windowTitle(), "Horavell - Time checks");
+    EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
+    expectPlaced(form, {{"TimeEdit", {212, 8, 108, 24}},
+                        {"NoteButton", {328, 8, 100, 25}},
+                        {"CheckListBox", {8, 58, 312, 90}},
+                        {"RemoveButton", {328, 58, 100, 25}},
+                        {"ResultLabel", {8, 154, 420, 30}},
+                        {"UseButton", {8, 188, 100, 25}},
+                        {"CancelBitBtn", {116, 188, 75, 25}}});
+
+    // The list shows the component's lines, and a line the user picks is the component's
+    // selection.
+    auto& list = *dynamic_cast<ListBox*>(form.FindComponent("CheckListBox"));
+    auto* native = qobject_cast<QListWidget*>(&widget(list));
+    ASSERT_NE(native, nullptr);
+    ASSERT_EQ(native->count(), 2);
+    EXPECT_EQ(native->item(1)->text().toStdString(), list.Items()[1]);
+    EXPECT_EQ(native->currentRow(), -1);
+    int clicks = 0;
+    list.OnClick = [&](Component&) { ++clicks; };
+    native->setCurrentRow(1);
+    EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+    list.setItemIndex(0);
+    EXPECT_EQ(native->currentRow(), 0);
+    EXPECT_EQ(clicks, 1);
+    list.setItems({"one line"});
+    EXPECT_EQ(native->count(), 1);
+    EXPECT_EQ(native->item(0)->text(), "one line");
 }
 
 TEST_F(LayoutTest, AboutBoxIsCentredWithItsPictureAndTexts) {
