@@ -23,7 +23,7 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     setName("TimeChecksForm");
     setCaption("Horavell - Time checks");
     setClientWidth(436);
-    setClientHeight(216);
+    setClientHeight(232);
     setPosition(FormPosition::ScreenCenter);
     setFont({"Arial", 13});
 
@@ -42,12 +42,12 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     CheckListBox->setTabOrder(2);
     RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 58, 100, 25}, "&Remove");
     RemoveButton->setTabOrder(3);
-    ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 154, 420, 30});
+    ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 154, 420, 46});
     ResultLabel->setAutoSize(false);
     ResultLabel->setWordWrap(true);
-    UseButton = place<Button>(*this, *this, "UseButton", {8, 188, 100, 25}, "&Use this rate");
+    UseButton = place<Button>(*this, *this, "UseButton", {8, 204, 100, 25}, "&Use this rate");
     UseButton->setTabOrder(4);
-    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 188, 75, 25}, "&Cancel",
+    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 204, 75, 25}, "&Cancel",
                               BitBtnKind::Cancel, cancelGlyph(), 5);
     TimeTimer = new Timer(this);
     TimeTimer->setName("TimeTimer");

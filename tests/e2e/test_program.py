@@ -29,6 +29,7 @@ TWEAK_INTERVAL_S = 20 * 60
 MAIN_SIZE = (424, 108)
 CALIBRATION_SIZE = (436, 79)
 CALIBRATION_PLACE = (208, 125)
+TIME_CHECKS_SIZE = (436, 232)
 ABOUT_SIZE = (251, 273)
 
 # Points to click, in the main window's client area: the middle of each button and of the
@@ -37,6 +38,8 @@ OK_BUTTON = (40, 92)
 CANCEL_BUTTON = (126, 92)
 CALIBRATE_BUTTON = (372, 92)
 SLIDER_LEFT_ARROW = (68 + 7, 4 + 8 + 12)
+# In the calibration dialog's client area: the time-check button at 172, 52, 97 x 25.
+TIME_CHECKS_BUTTON = (172 + 48, 52 + 12)
 
 UNABLE_TO_POST = "org.freedesktop.timedate1.AutomaticTimeSynchronizationEnabled"
 
@@ -220,6 +223,60 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(saved["Options"], {"Auto Closedown": "0", "Minimize on Run": "0",
                                             "Display Hints": "1"})
         self.assertEqual(len(self.bus.calls()), 1, "posted again within 20 minutes")
+
+    def test_time_checks_give_the_drift_and_use_this_rate_puts_it_in_force(self):
+        # A check noted two days ago, the PC then right; now the PC is 2 s behind the reference.
+        # The program's clock readings are the machine's, so the drift lies in the true times:
+        # the first check comes from the settings file, the second is typed now.
+        settings = self.folder / "config" / "horavell" / "Horavell.ini"
+        first = now_serial() - 2.0
+        write_settings(settings, tweak=0)
+        with settings.open("a") as file:
+            file.write(f"[Time checks]\nCheck 1 PC time={first!r}\nCheck 1 true time={first!r}\n"
+                       "Check 1 posted millisecs=0\nCount=1\nPosted millisecs=0\n")
+        run = self.start(uptime=300)
+        main, _ = run.first_tick()
+
+        self.desktop.click(main, *CALIBRATE_BUTTON)
+        calibration = run.window(r"^Horavell - Calibration$")
+        self.assertEqual(self.desktop.geometry(calibration), CALIBRATION_PLACE + CALIBRATION_SIZE)
+        self.desktop.click(calibration, *TIME_CHECKS_BUTTON)
+        checks = run.window(r"^Horavell - Time checks$")
+        self.assertCentred(checks, TIME_CHECKS_SIZE)
+        self.shoot(checks, "time-checks", TIME_CHECKS_SIZE)
+
+        # Into the field (the focus starts on Note), the true time typed for a moment a few
+        # seconds on, and Note (Enter) pressed when the PC's clock is 2 s short of it.
+        now = datetime.datetime.now(datetime.timezone.utc)
+        true_time = now.replace(microsecond=0) + datetime.timedelta(seconds=4)
+        self.desktop.keys("shift+Tab")
+        self.desktop.type(true_time.strftime("%H:%M:%S"))
+        press_at = (true_time - datetime.timedelta(seconds=2)).timestamp()
+        time.sleep(max(0.0, press_at - time.time()))
+        self.desktop.keys("Return")
+        time.sleep(0.5)
+        self.shoot(checks, "time-checks-result", TIME_CHECKS_SIZE)
+        saved = read_settings(settings)["Time checks"]
+        self.assertEqual(saved["Count"], "2")
+        ahead_s = (float(saved["Check 2 PC time"]) - float(saved["Check 2 true time"])) * 86400
+        self.assertGreater(ahead_s, -2.05)
+        self.assertLess(ahead_s, -1.5)
+
+        # Use this rate closes both dialogs; the main window's OK puts the rate in force.
+        self.desktop.keys("alt+u")
+        self.wait_hidden(checks)
+        self.wait_hidden(calibration)
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main)
+        self.choose(run, "e")
+        self.assertEqual(run.wait(10), 0)
+
+        saved = read_settings(settings)
+        rate = float(saved["DateTime"]["Tweak millisecs"])
+        # Losing about a second a day: 13.889 ms every 20 minutes, kept with its fraction.
+        self.assertAlmostEqual(rate, -ahead_s / 2 * 1000 / 72, delta=0.05)
+        self.assertNotEqual(rate, round(rate))
+        self.assertEqual(saved["Calib. Dlg"]["Drift"], "0")
 
     def test_a_refused_posting_shows_the_message_and_records_nothing(self):
         self.bus.control("SetNTP", True, False)

@@ -136,16 +136,22 @@ TEST_F(LayoutTest, TimeChecksDialogIsCentredWithItsListOfChecks) {
     state.TimeChecks.checks = {{1000, 0, 0.0}, {86'400'000 + 3000, 86'400'000, 0.0}};
     Form& form = timeChecksDialog();
     QWidget& window = widget(form);
-    EXPECT_EQ(window.size(), QSize(436, 216));
+    EXPECT_EQ(window.size(), QSize(436, 232));
     EXPECT_EQ(window.windowTitle(), "Horavell - Time checks");
     EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
     expectPlaced(form, {{"TimeEdit", {212, 8, 108, 24}},
                         {"NoteButton", {328, 8, 100, 25}},
                         {"CheckListBox", {8, 58, 312, 90}},
                         {"RemoveButton", {328, 58, 100, 25}},
-                        {"ResultLabel", {8, 154, 420, 30}},
-                        {"UseButton", {8, 188, 100, 25}},
-                        {"CancelBitBtn", {116, 188, 75, 25}}});
+                        {"ResultLabel", {8, 154, 420, 46}},
+                        {"UseButton", {8, 204, 100, 25}},
+                        {"CancelBitBtn", {116, 204, 75, 25}}});
+
+    // Remove waits for a selection, and looks so.
+    auto& remove = *dynamic_cast<Control*>(form.FindComponent("RemoveButton"));
+    EXPECT_FALSE(widget(remove).isEnabled());
+    EXPECT_NE(widget(remove).palette().color(QPalette::Disabled, QPalette::ButtonText),
+              widget(remove).palette().color(QPalette::Active, QPalette::ButtonText));
 
     // The list shows the component's lines, and a line the user picks is the component's
     // selection.

@@ -87,7 +87,9 @@ void QtPeer::setText(const std::string&) {
 void QtPeer::setFont(const Font& font) {
     m_widget->setFont(toQFont(font));
     QPalette palette = m_widget->palette();
-    palette.setColor(textRole(), systemColor(font.color));
+    // The desktop's greyed text stays for a disabled control.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, textRole(), systemColor(font.color));
     m_widget->setPalette(palette);
     m_widget->update();
 }
