@@ -27,10 +27,10 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     setPosition(FormPosition::ScreenCenter);
     setFont({"Arial", 13});
 
-    TimeLabel = place<Label>(*this, *this, "TimeLabel", {8, 12, 200, 20},
+    TimeLabel = place<Label>(*this, *this, "TimeLabel", {8, 12, 212, 20},
                              "PC time (type the true time over it):");
     TimeLabel->setAutoSize(false);
-    TimeEdit = place<Edit>(*this, *this, "TimeEdit", {212, 8, 108, 24});
+    TimeEdit = place<Edit>(*this, *this, "TimeEdit", {222, 8, 98, 24});
     TimeEdit->setTabOrder(0);
     NoteButton = place<Button>(*this, *this, "NoteButton", {328, 8, 100, 25}, "&Note");
     NoteButton->setDefault(true);

@@ -139,7 +139,7 @@ TEST_F(LayoutTest, TimeChecksDialogIsCentredWithItsListOfChecks) {
     EXPECT_EQ(window.size(), QSize(436, 232));
     EXPECT_EQ(window.windowTitle(), "Horavell - Time checks");
     EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
-    expectPlaced(form, {{"TimeEdit", {212, 8, 108, 24}},
+    expectPlaced(form, {{"TimeEdit", {222, 8, 98, 24}},
                         {"NoteButton", {328, 8, 100, 25}},
                         {"CheckListBox", {8, 58, 312, 90}},
                         {"RemoveButton", {328, 58, 100, 25}},

@@ -1,10 +1,13 @@
-// The clock of Horavell-e2e.exe: the system's readings, a tick count that starts where the test
-// says, and settings that are written down instead of made. The system's clock is never set.
+// The clock of Horavell-e2e.exe: the system's readings, moved as the test says, a tick count that
+// starts where the test says, and settings that are written down instead of made. The system's
+// clock is never set.
 //
 // Beside the program, "Horavell-e2e-clock.ini" holds the test's wishes:
 //   [Clock]
 //   Tick=1199000   the tick count at the program's start
 //   Refuse=1       every setting fails, as without the right to set the clock
+//   Ahead=-2000    the readings lie this many ms ahead of the system's (negative: behind), read
+//                  again at every reading, so that the test can make the PC's clock drift
 // and each request to set the clock is a line of "Horavell-e2e-clock.log":
 //   <the reading it corrects> -> <the time asked for>   (UTC, yyyy-mm-dd hh:mm:ss.mmm)
 #include "app/win32/ProgramClock.h"
@@ -51,7 +54,7 @@ public:
     SystemTime GetSystemTime() override {
         SYSTEMTIME now{};
         ::GetSystemTime(&now);
-        m_reading = fromWindows(now);
+        m_reading = fromWindows(moved(now));
         return m_reading;
     }
 
@@ -66,7 +69,7 @@ public:
     SystemTime GetLocalTime() override {
         SYSTEMTIME now{};
         ::GetLocalTime(&now);
-        return fromWindows(now);
+        return fromWindows(moved(now));
     }
 
     std::uint32_t GetTickCount() override {
@@ -74,6 +77,23 @@ public:
     }
 
 private:
+    SYSTEMTIME moved(const SYSTEMTIME& time) const {
+        const int aheadMs = GetPrivateProfileIntA("Clock", "Ahead", 0, m_config.c_str());
+        if (aheadMs == 0)
+            return time;
+        FILETIME file{};
+        SystemTimeToFileTime(&time, &file);
+        ULARGE_INTEGER units{};
+        units.LowPart = file.dwLowDateTime;
+        units.HighPart = file.dwHighDateTime;
+        units.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(aheadMs) * 10'000);
+        file.dwLowDateTime = units.LowPart;
+        file.dwHighDateTime = units.HighPart;
+        SYSTEMTIME result{};
+        FileTimeToSystemTime(&file, &result);
+        return result;
+    }
+
     std::string m_config;
     std::string m_log;
     std::uint32_t m_startTick;

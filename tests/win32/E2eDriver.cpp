@@ -534,6 +534,109 @@ void catchUp(const std::string& folder) {
           "the close saved the settings, the rate in force unchanged by the reset slider");
 }
 
+// The true time typed into the time-check field for a moment a few seconds on, and Note pressed
+// at that moment of the system's clock; the program's readings then lie the recording clock's
+// Ahead from it.
+void noteTrueTime(HWND field, HWND note) {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    FILETIME file{};
+    SystemTimeToFileTime(&now, &file);
+    ULARGE_INTEGER moment{};
+    moment.LowPart = file.dwLowDateTime;
+    moment.HighPart = file.dwHighDateTime;
+    moment.QuadPart = (moment.QuadPart / 10'000'000 + 3) * 10'000'000; // 3 s on, on a second
+    file.dwLowDateTime = moment.LowPart;
+    file.dwHighDateTime = moment.HighPart;
+    SYSTEMTIME target{};
+    FileTimeToSystemTime(&file, &target);
+    char typed[16] = {};
+    std::snprintf(typed, sizeof typed, "%02u:%02u:%02u", target.wHour, target.wMinute,
+                  target.wSecond);
+    // A click into the field, which stops it running, and its text selected.
+    PostMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageA(field, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    PostMessageA(field, EM_SETSEL, 0, -1);
+    type(field, typed);
+    check(waitUntil([&] { return text(field) == typed; }), std::string("typed ") + typed);
+    waitUntil(
+        [&] {
+            SYSTEMTIME local{};
+            GetLocalTime(&local);
+            FILETIME localFile{};
+            SystemTimeToFileTime(&local, &localFile);
+            return CompareFileTime(&localFile, &file) >= 0;
+        },
+        6000ms);
+    click(note);
+}
+
+// Two time checks two days apart on a PC whose clock loses a second a day, its readings moved by
+// the recording clock; the rate they give, used, put in force with OK and saved exactly.
+void timeChecks(const std::string& folder) {
+    const std::string ini = folder + "\\Horavell.ini";
+    const std::string clockIni = folder + "\\Horavell-e2e-clock.ini";
+    writeIni(clockIni, "Clock", "Tick", "300000");
+    writeIni(clockIni, "Clock", "Ahead", "-172800000");
+    Program program(folder);
+    const HWND main = program.mainForm();
+    click(Program::control(main, "Button", "C&alibrate"));
+    const HWND calibration = program.form("Horavell - Calibration");
+    require(calibration != nullptr, "Calibrate opens the calibration dialog");
+    const HWND button = Program::control(calibration, "Button", "&Time checks...");
+    require(button != nullptr, "the calibration dialog has its time-check button");
+    RECT place{};
+    GetWindowRect(button, &place);
+    POINT corner{place.left, place.top};
+    ScreenToClient(calibration, &corner);
+    check(corner.x == 172 && corner.y == 52 && place.right - place.left == 97,
+          "the time-check button stands right of Cancel");
+    screenshot("calibration-with-time-checks", calibration);
+    click(button);
+    const HWND checks = program.form("Horavell - Time checks");
+    require(checks != nullptr, "the button opens the time-check dialog");
+    RECT client{};
+    GetClientRect(checks, &client);
+    check(client.right == 436 && client.bottom == 232,
+          "the time-check dialog's client area is 436 x 232");
+    const HWND field = Program::control(checks, "Edit");
+    const HWND note = Program::control(checks, "Button", "&Note");
+    const HWND list = Program::control(checks, "ListBox");
+    require(field && note && list, "the dialog has its field, Note and the list");
+    const std::string shown = text(field);
+    check(waitUntil([&] { return text(field) != shown; }, 3000ms), "the PC time runs");
+
+    noteTrueTime(field, note);
+    check(waitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 1; }),
+          "Note puts the check in the list");
+    writeIni(clockIni, "Clock", "Ahead", "-2000"); // two days on, 2 s lost
+    noteTrueTime(field, note);
+    check(waitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 2; }),
+          "the second check is in the list");
+    const HWND result = Program::control(checks, "Static", "Without correction");
+    require(result != nullptr, "the sentence tells the drift");
+    check(startsWith(text(result), "Without correction your computer's clock loses 1.0") ||
+              startsWith(text(result), "Without correction your computer's clock loses 0.9"),
+          "a second a day lost: '" + text(result) + "'");
+    screenshot("time-checks", checks);
+
+    click(Program::control(checks, "Button", "&Use this rate"));
+    check(waitUntil([&] { return !IsWindow(checks) && !IsWindow(calibration); }),
+          "Use this rate closes both dialogs");
+    const HWND sentence = Program::control(main, "Static", "Your computer");
+    expectText(sentence, "Your computer's time will run 0.0012% faster than usual.",
+               "the rate is on the slider");
+    click(Program::control(main, "Button", "&OK"));
+    check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
+    chooseFromTrayMenu(program, 'e');
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "Exit ends the program");
+    const double rate = std::atof(iniSection(ini, "DateTime")["Tweak millisecs"].c_str());
+    check(rate > 13.5 && rate < 14.3 && rate != 14.0,
+          "the exact rate is saved: " + iniSection(ini, "DateTime")["Tweak millisecs"]);
+    check(iniSection(ini, "Time checks")["Count"] == "2", "both checks are saved");
+}
+
 // A clock that cannot be set: the message, nothing recorded, and the session's end halts the
 // program.
 void refusedAndSessionEnd(const std::string& folder) {
@@ -619,7 +722,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, void (*)(const std::string&)> scenarios = {
         {"first-run", &firstRun},           {"catch-up", &catchUp},
         {"refused", &refusedAndSessionEnd}, {"minimize-on-run", &minimizeOnRun},
-        {"auto-closedown", &autoClosedown},
+        {"auto-closedown", &autoClosedown}, {"time-checks", &timeChecks},
     };
     const auto found = scenarios.find(scenario);
     if (found == scenarios.end()) {

@@ -18,7 +18,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 from desktop import VirtualDesktop, missing_tools  # noqa: E402
 
-SCENARIOS = ("first-run", "catch-up", "refused", "minimize-on-run", "auto-closedown")
+SCENARIOS = ("first-run", "catch-up", "refused", "minimize-on-run", "auto-closedown",
+             "time-checks")
 
 
 def windows_path(path):
