@@ -1,10 +1,14 @@
 #include "bench/accuracy/InterfaceRate.h"
 
 #include "app/Horavell.h"
+#include "bench/accuracy/Jitter.h"
+#include "core/TimeText.h"
 #include "settings/ValueText.h"
 #include "tests/support/FakePorts.h"
 #include "tests/support/ProgramBackend.h"
+#include "ui/TimeChecksText.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace horavell::bench {
@@ -17,8 +21,9 @@ std::string describe(const CalibrationEntry& entry) {
 
 namespace {
 
-// Runs the program from its entry, lets `userSteps` queue what the user does in the main window,
-// then closes it and gives the rate in force as its settings file holds it.
+// Runs the program from its entry, lets `userSteps` queue what the user does in the main window
+// (and where the PC's clock stands meanwhile), then closes it and gives the rate in force as its
+// settings file holds it.
 template <class Steps>
 double rateInForceAfter(const std::string& what, Steps userSteps) {
     test::FakePorts fakes;
@@ -27,7 +32,7 @@ double rateInForceAfter(const std::string& what, Steps userSteps) {
     std::string failure;
     backend.onFailure = [&failure](const std::string& message) { failure = message; };
     backend.onClockAdvance = [&fakes](std::uint32_t ms) { fakes.clock.advance(ms); };
-    userSteps(backend);
+    userSteps(backend, fakes.clock);
     backend.click("OKBitBtn");
     backend.call([&backend] { backend.mainForm->Close(); });
     runHoravell(backend, fakes.ports);
@@ -44,7 +49,7 @@ double rateInForceAfter(const std::string& what, Steps userSteps) {
 
 double interfaceRate(const CalibrationEntry& entry) {
     return rateInForceAfter(
-        "the calibration " + describe(entry), [&entry](HeadlessBackend& backend) {
+        "the calibration " + describe(entry), [&entry](HeadlessBackend& backend, test::FakeClock&) {
             // The dialog opens with the focus in the drift field, its text selected.
             backend.click("CalibrateBitBtn");
             backend.typeText(std::to_string(entry.drift));
@@ -57,10 +62,34 @@ double interfaceRate(const CalibrationEntry& entry) {
         });
 }
 
-double sliderRate(int position) {
+double timeChecksRate(double drift, int checks, std::uint64_t seed) {
+    Jitter reading(seed);
     return rateInForceAfter(
-        "the slider at " + std::to_string(position),
-        [position](HeadlessBackend& backend) { backend.dragThumb("MainScrollBar", {position}); });
+        "the time checks", [&](HeadlessBackend& backend, test::FakeClock& clock) {
+            backend.click("CalibrateBitBtn");
+            backend.click("TimeChecksButton");
+            // The PC's local time is UTC, and its clock right at the first check.
+            const std::int64_t firstMs = clock.utcMs;
+            for (int day = 0; day < checks; ++day) {
+                // A day on, at a varying hour, on a whole second of the reference.
+                const std::int64_t trueMs = firstMs + day * (msPerDay + 17 * 60'000);
+                const std::int64_t aheadMs =
+                    std::llround(drift * static_cast<double>(trueMs - firstMs)) +
+                    reading.between(-500, 500);
+                backend.call([&clock, trueMs, aheadMs] { clock.utcMs = trueMs + aheadMs; });
+                backend.pressKey(Key::Tab, ssShift);
+                backend.typeText(LongTimeText(recordOfCheckMs(trueMs), LocaleSettings{}));
+                backend.pressKey(Key::Enter);
+            }
+            backend.click("UseButton");
+        });
+}
+
+double sliderRate(int position) {
+    return rateInForceAfter("the slider at " + std::to_string(position),
+                            [position](HeadlessBackend& backend, test::FakeClock&) {
+                                backend.dragThumb("MainScrollBar", {position});
+                            });
 }
 
 } // namespace horavell::bench

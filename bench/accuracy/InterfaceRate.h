@@ -27,4 +27,10 @@ double interfaceRate(const CalibrationEntry& entry);
 // OK, found the same way.
 double sliderRate(int position);
 
+// The rate in force once the user has noted `checks` time checks a day apart in the time-check
+// dialog on a PC whose clock drifts by `drift` (see SimulatedPc) with no rate in force, each
+// check's moment taken within half a second of the true one (pressing Note as the reference
+// shows the typed second), pressed Use this rate and OK. The same seed gives the same checks.
+double timeChecksRate(double drift, int checks, std::uint64_t seed);
+
 } // namespace horavell::bench

@@ -31,7 +31,7 @@ Scenario calibrated(std::string name, double drift, const CalibrationEntry& entr
             "calibration dialog \"" + describe(entry) + "\", OK, OK"};
 }
 
-std::vector<Scenario> scenarios() {
+std::vector<Scenario> scenarios(std::uint64_t seed) {
     const double ppm = 1e-6;
     // 78 ppm is 47.2 s a week: the user enters the whole seconds a week they observed.
     return {
@@ -42,6 +42,10 @@ std::vector<Scenario> scenarios() {
         calibrated("loses 9 s a day (a whole millisecond per interval)", -9.0 / 86'400,
                    {true, 9, true, 1, true}),
         calibrated("gains 78 ppm (a typical crystal)", 78 * ppm, {false, 47, true, 1, false}),
+        {"gains 78 ppm, its rate from a week of time checks", 78 * ppm,
+         timeChecksRate(78 * ppm, 8, seed),
+         "the time-check dialog, a check a day for a week each read within half a second, Use "
+         "this rate, OK"},
     };
 }
 
@@ -139,7 +143,7 @@ int main(int argc, char** argv) {
                 "The reference is the plain design: read to the millisecond, add the rate, round "
                 "that posting alone,\nset the absolute time, carry nothing.\n");
 
-    const std::vector<Scenario> all = scenarios();
+    const std::vector<Scenario> all = scenarios(timeline.seed);
     std::vector<std::vector<std::future<Figures>>> runs(all.size());
     for (std::size_t s = 0; s < all.size(); ++s) {
         for (ClockPath path : paths) {
