@@ -5,8 +5,11 @@
 #include "toolkit/BitBtn.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
+#include "toolkit/ListBox.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Timer.h"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +254,26 @@ TEST_F(KeyboardContract, AKeyThatClosesItsModalFormGoesNoFurther) {
     EXPECT_EQ(digits->Text(), "");
     EXPECT_EQ(plain->Text(), "");
     EXPECT_EQ(cancelClicks, 0);
+}
+
+// The list's keys are the component's: the window system's own list moves no further, and the
+// program's selection and lines are what the list shows when the user goes on from there.
+TEST_F(BackendContract, AFocusedListMovesItsSelectionByTheKeysOnce) {
+    auto* list = add<ListBox>(main, {10, 10, 200, 80});
+    list->setItems({"first", "second", "third", "fourth"});
+    std::vector<int> clicks;
+    list->OnClick = [&](Component&) { clicks.push_back(list->ItemIndex()); };
+    main->Show();
+    driver->call([&] { list->SetFocus(); });
+    driver->pressKey(*main, Key::Down);
+    driver->pressKey(*main, Key::Down);
+    driver->call([&] { list->setItemIndex(3); });
+    driver->pressKey(*main, Key::Up);
+    driver->call([&] { list->setItems({"one", "two"}); });
+    driver->pressKey(*main, Key::Down);
+    runSteps();
+    EXPECT_EQ(clicks, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(list->ItemIndex(), 0);
 }
 
 } // namespace

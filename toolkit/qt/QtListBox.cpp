@@ -4,21 +4,45 @@
 #include "toolkit/qt/QtDelivery.h"
 #include "toolkit/qt/QtLook.h"
 
+#include <functional>
+
+#include <QFocusEvent>
 #include <QListWidget>
 
 namespace horavell {
 
 namespace {
 
+// QAbstractItemView makes the first line current when it gets the focus without a current line;
+// a Windows list selects nothing until the user does, and neither does the component. The
+// focus's own change of line is held back and the component's selection shown again.
+class NativeList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    bool takingFocus = false;
+    std::function<void()> onFocusTaken;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        takingFocus = true;
+        QListWidget::focusInEvent(event);
+        takingFocus = false;
+        if (onFocusTaken)
+            onFocusTaken();
+    }
+};
+
 class ListBoxPeer : public QtPeer {
 public:
     ListBoxPeer(QtDelivery& backend, ListBox& list, QWidget* parent)
-        : QtPeer(backend, list, new QListWidget(parent)), m_list(list) {
+        : QtPeer(backend, list, new NativeList(parent)), m_list(list) {
+        nativeList().onFocusTaken = [this] { showSelection(); };
         widgetList().setFocusPolicy(Qt::StrongFocus);
         widgetList().setSelectionMode(QAbstractItemView::SingleSelection);
         widgetList().setUniformItemSizes(true);
         QObject::connect(&widgetList(), &QListWidget::currentRowChanged, [this](int row) {
-            if (m_updating)
+            if (m_updating || nativeList().takingFocus)
                 return;
             this->backend().deliver([&] { m_list.Select(row); });
             showSelection();
@@ -50,6 +74,7 @@ protected:
 
 private:
     QListWidget& widgetList() const { return *static_cast<QListWidget*>(widget()); }
+    NativeList& nativeList() const { return *static_cast<NativeList*>(widget()); }
 
     void showSelection() {
         m_updating = true;
