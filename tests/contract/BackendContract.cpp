@@ -124,6 +124,19 @@ TEST_F(BackendContract, AFormShownWhileTheWindowIsAwayStandsOnItsOwn) {
     EXPECT_FALSE(onScreen(dialog)) << "hidden while away, it does not come back";
 }
 
+TEST_F(BackendContract, AFormBackWithTheApplicationWindowStandsWhereTheUserLeftIt) {
+    main->setPosition(FormPosition::ScreenCenter);
+    main->Show();
+    dialog->Show();
+    driver->moveWindow(*main, {20, 30});
+    driver->moveWindow(*dialog, {40, 50});
+    app.Minimize();
+    app.showWindow(AppWindowCommand::Hide);
+    app.Restore();
+    EXPECT_EQ(driver->windowPosition(*main), (Point{20, 30}));
+    EXPECT_EQ(driver->windowPosition(*dialog), (Point{40, 50}));
+}
+
 // ---- modal waits ----
 
 TEST_F(BackendContract, AModalFormKeepsTheTimersTickingWithTheOtherFormsDisabled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/Backend.h"
+#include "toolkit/Graphics.h"
 #include "toolkit/Input.h"
 
 #include <functional>
@@ -50,7 +51,12 @@ public:
     // A step of the test's own.
     virtual void call(std::function<void()> step) = 0;
 
+    // The user drags the form's window: its frame's top left corner goes there, now.
+    virtual void moveWindow(Form& form, Point topLeft) = 0;
+
     // ---- what the window system shows, now ----
+    // The top left corner of the form's window frame on the screen.
+    virtual Point windowPosition(const Form& form) = 0;
     // The form's window is on the screen: shown and not minimised.
     virtual bool onScreen(const Form& form) = 0;
     // The control's window has the keyboard focus.

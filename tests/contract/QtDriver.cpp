@@ -133,6 +133,14 @@ public:
         call([&mainForm] { qtWidget(mainForm)->setWindowState(Qt::WindowNoState); });
     }
 
+    void moveWindow(Form& form, Point topLeft) override {
+        qtWidget(form)->move(topLeft.x, topLeft.y);
+    }
+    Point windowPosition(const Form& form) override {
+        const QPoint corner = qtWidget(form)->frameGeometry().topLeft();
+        return {corner.x(), corner.y()};
+    }
+
     bool onScreen(const Form& form) override {
         const QWidget* window = qtWidget(form);
         return window && window->isVisible() && !window->isMinimized();

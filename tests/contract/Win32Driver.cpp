@@ -118,6 +118,16 @@ public:
         call([this] { PostMessageA(applicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0); });
     }
 
+    void moveWindow(Form& form, Point topLeft) override {
+        SetWindowPos(windowOf(form), nullptr, topLeft.x, topLeft.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Point windowPosition(const Form& form) override {
+        RECT frame{};
+        GetWindowRect(windowOf(form), &frame);
+        return {frame.left, frame.top};
+    }
+
     bool onScreen(const Form& form) override {
         HWND window = windowOf(form);
         return window && IsWindowVisible(window) && !IsIconic(window);
