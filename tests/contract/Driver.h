@@ -36,6 +36,8 @@ public:
     // Characters typed into the form's window where its focus is, one by one; a control
     // character is typed by its key (0x08 Backspace, 0x01..0x1A Ctrl+letter).
     virtual void type(Form& form, const std::string& text) = 0;
+    // A click into the control (a named one: the headless backend finds it by its Name).
+    virtual void click(Control& control) = 0;
     // The text on the clipboard from then on.
     virtual void copyToClipboard(const std::string& text) = 0;
     // The open message box gets its OK.

@@ -21,6 +21,7 @@ public:
     void elapse(unsigned ms) override { m_backend.advance(ms); }
     void pressKey(Form&, Key key, ShiftState shift) override { m_backend.pressKey(key, shift); }
     void type(Form&, const std::string& text) override { m_backend.typeText(text); }
+    void click(Control& control) override { m_backend.click(control.Name()); }
     void copyToClipboard(const std::string& text) override {
         m_backend.call([this, text] { m_backend.clipboard = text; });
     }

@@ -93,6 +93,9 @@ public:
                     QTest::keyClick(target, ch);
             });
     }
+    void click(Control& control) override {
+        call([&control] { QTest::mouseClick(qtWidget(control), Qt::LeftButton); });
+    }
     void copyToClipboard(const std::string& text) override {
         call([text] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
     }

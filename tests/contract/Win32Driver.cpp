@@ -70,6 +70,13 @@ public:
                 PostMessageA(keyTarget(form), WM_CHAR, static_cast<unsigned char>(ch), 1);
             });
     }
+    void click(Control& control) override {
+        call([&control] {
+            HWND window = windowOf(control);
+            PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        });
+    }
     void copyToClipboard(const std::string& text) override {
         call([text] {
             HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
