@@ -5,9 +5,10 @@
 # Packages are grouped by what needs them; a new need goes into its group (or a new one).
 set -euo pipefail
 
-# Compilers, build system, GoogleTest sources, the fuzzer runtime and the formatter.
+# Compilers, build system, GoogleTest sources, the fuzzer runtime, and the formatters and the
+# shell linter of the lint suite.
 readonly buildPackages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+    cmake ninja-build g++ clang libclang-rt-14-dev clang-format cmake-format shellcheck
     googletest libgtest-dev libgmock-dev pkg-config python3
 )
 

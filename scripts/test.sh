@@ -10,10 +10,13 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# lint:  the C++ sources' formatting (clang-format), the shell scripts (shellcheck)
+#        and every #include against the layers' allowed dependencies (tools/check_includes.py)
 # dev:   the Linux build: unit tests
 # e2e:   the real Linux program on a virtual display with a tray host, and its clock set
 #        through a test time service on a private bus (the dev build's tests labelled e2e)
-# asan:  the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# asan:  the unit tests and the Qt backend's tests (offscreen) under AddressSanitizer and
+#        UndefinedBehaviorSanitizer
 # mingw: the Windows build: Horavell.exe, the unit suites and the Windows ports' tests run
 #        under Wine, and Horavell-e2e.exe driven end to end on a virtual desktop with a tray
 #        host (its clock records what it is asked to set; tests/win32)
@@ -24,7 +27,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # package: the Linux program's .deb, checked by lintian (errors and warnings fail) and for what
 #        it must carry (tests/package)
 # A new suite is a function suite_NAME that runs its tests, and its name in this list.
-readonly allSuites=(dev e2e reliability asan mingw fuzz bench package)
+readonly allSuites=(lint dev e2e reliability asan mingw fuzz bench package)
 
 # ctestPreset PRESET [CTEST ARGS...]: runs the preset's tests on every core and adds the
 # counts of CTest's closing line to the suite's tally for the summary.
@@ -38,6 +41,34 @@ ctestPreset() {
     sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2 \1/p' "$log" |
         tail -n 1 >>"$tally"
     return "$status"
+}
+
+# lintCheck NAME COMMAND...: one check of the lint suite, counted as one test; its output is
+# shown only when it fails.
+lintCheck() {
+    local name="$1" log="$logs/lint-$1.log"
+    shift
+    if (cd "$root" && "$@") >"$log" 2>&1; then
+        echo "1 0" >>"$tally"
+        say "lint: $name ok"
+    else
+        echo "1 1" >>"$tally"
+        tail -n 40 "$log"
+        say "lint: $name FAILED (full output: $log)"
+        lintFailed=true
+    fi
+}
+
+suite_lint() {
+    local lintFailed=false
+    local cppFiles shellFiles
+    mapfile -t cppFiles < <(cd "$root" && git ls-files '*.cpp' '*.h')
+    mapfile -t shellFiles < <(cd "$root" && git ls-files '*.sh' .ci/run)
+    lintCheck clang-format clang-format --dry-run -Werror "${cppFiles[@]}"
+    lintCheck shellcheck shellcheck "${shellFiles[@]}"
+    lintCheck includes python3 tools/check_includes.py
+    lintCheck include-checker python3 tests/tools/test_check_includes.py
+    [[ $lintFailed == false ]]
 }
 
 suite_dev() {
@@ -61,7 +92,7 @@ suite_reliability() {
 
 suite_asan() {
     buildPreset asan
-    ctestPreset asan --no-tests=error
+    ctestPreset asan --no-tests=error --label-exclude 'e2e|reliability'
 }
 
 suite_mingw() {

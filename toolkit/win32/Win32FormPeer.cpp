@@ -131,11 +131,8 @@ LRESULT Win32FormPeer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return DefWindowProcA(m_hwnd, msg, wParam, lParam);
-    case WM_CHAR: {
-        const char key = static_cast<char>(wParam);
-        m_backend.deliver([&] { form().KeyChar(key); });
-        return 0;
-    }
+    case WM_CHAR:
+        return m_backend.typedChar(form(), m_hwnd, nullptr, wParam, lParam);
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {
             m_backend.deliver([this] { form().application().Minimize(); });

@@ -322,21 +322,8 @@ LRESULT Win32Peer::systemMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 form->focusChanged(&m_control);
         });
         break;
-    case WM_CHAR: {
-        char key = static_cast<char>(wParam);
-        bool keep = true;
-        if (isKind(m_control, ControlKind::Edit))
-            m_backend.deliver([&] { keep = static_cast<Edit&>(m_control).KeyPress(key); });
-        else
-            m_backend.deliver([&] {
-                if (Form* form = m_control.parentForm())
-                    keep = !form->KeyChar(key);
-            });
-        if (!keep)
-            return 0;
-        wParam = static_cast<unsigned char>(key);
-        break;
-    }
+    case WM_CHAR:
+        return m_backend.typedChar(m_control, m_hwnd, m_systemProc, wParam, lParam);
     default:
         break;
     }
