@@ -26,9 +26,9 @@ readonly linuxPackages=(
 )
 
 # The Windows program: the mingw-w64 cross compiler and Wine (32-bit) to run what it builds,
-# with Wine's own fonts and Liberation Sans for "Arial".
+# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer.
 readonly windowsPackages=(
-    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation
+    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis
 )
 
 # Running the real programs as a user would: a virtual display with a tray host and a window
