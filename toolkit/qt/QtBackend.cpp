@@ -258,6 +258,10 @@ void QtBackend::showApplicationWindow(AppWindowCommand command) {
     case AppWindowCommand::Minimize:
         m_appMinimized = true;
         break;
+    case AppWindowCommand::ShowMinimized:
+        m_appVisible = true;
+        m_appMinimized = true;
+        break;
     }
     if (QtFormPeer* peer = mainFormPeer())
         placeMainForm(*peer);

@@ -283,6 +283,10 @@ void Win32Backend::showApplicationWindow(AppWindowCommand command) {
             }
         ShowWindow(m_appWindow, SW_MINIMIZE);
         break;
+    case AppWindowCommand::ShowMinimized:
+        // The forms stay hidden with the minimised application window until it is restored.
+        ShowWindow(m_appWindow, SW_SHOWMINNOACTIVE);
+        break;
     }
 }
 
