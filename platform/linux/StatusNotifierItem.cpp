@@ -199,6 +199,23 @@ QDBusMessage propertyReply(const QDBusMessage& call, const QVariant& value) {
     return call.createReply(QVariant::fromValue(QDBusVariant(value)));
 }
 
+// The answer to Introspect, which a virtual object gets like any other call.
+QDBusMessage introspection(const QDBusMessage& call, const QString& interfaces) {
+    return call.createReply(
+        QStringLiteral("<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection "
+                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                       "introspect.dtd\">\n<node>\n") +
+        interfaces + QStringLiteral(R"xml(<interface name="org.freedesktop.DBus.Properties">
+<method name="Get"><arg name="interface_name" type="s" direction="in"/><arg name="property_name" type="s" direction="in"/><arg name="value" type="v" direction="out"/></method>
+<method name="GetAll"><arg name="interface_name" type="s" direction="in"/><arg name="values" type="a{sv}" direction="out"/></method>
+</interface>
+<interface name="org.freedesktop.DBus.Introspectable">
+<method name="Introspect"><arg name="xml_data" type="s" direction="out"/></method>
+</interface>
+</node>
+)xml"));
+}
+
 QDBusMessage unknownMethod(const QDBusMessage& call) {
     return call.createErrorReply(
         QDBusError::UnknownMethod,
@@ -276,7 +293,9 @@ bool DBusMenuObject::handleMessage(const QDBusMessage& message, const QDBusConne
     const QString member = message.member();
     const QVariantList args = message.arguments();
     QDBusMessage reply;
-    if (message.interface() == PropertiesInterface) {
+    if (member == "Introspect") {
+        reply = introspection(message, introspect(message.path()));
+    } else if (message.interface() == PropertiesInterface) {
         const QVariantMap all{{"Version", 3u},
                               {"TextDirection", QStringLiteral("ltr")},
                               {"Status", QStringLiteral("normal")},
@@ -460,7 +479,9 @@ bool StatusNotifierItem::handleMessage(const QDBusMessage& message,
     const QString member = message.member();
     const QVariantList args = message.arguments();
     QDBusMessage reply;
-    if (message.interface() == PropertiesInterface) {
+    if (member == "Introspect") {
+        reply = introspection(message, introspect(message.path()));
+    } else if (message.interface() == PropertiesInterface) {
         if (member == "Get" && args.size() == 2)
             reply = propertyReply(message, property(args[1].toString()));
         else if (member == "GetAll")
