@@ -30,12 +30,16 @@ readonly desktopPackages=(
     dbus dbus-daemon dbus-x11 python3-dbus python3-gi
 )
 
+# The desktops the tray tests run the program on: Xfce's panel (a StatusNotifierItem host and
+# XEmbed tray) and its window manager.
+readonly trayDesktopPackages=(xfce4-panel xfwm4)
+
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${benchPackages[@]}"
+    "${trayDesktopPackages[@]}" "${benchPackages[@]}"
 )
 
 missingPackages() {

@@ -109,7 +109,13 @@ void QtFormPeer::showWindow(bool minimized) {
     const bool wasVisible = window.isVisible();
     if (m_position == FormPosition::ScreenCenter && !wasVisible)
         centre();
-    if (minimized) {
+    if (minimized && !wasVisible) {
+        // A window hidden while minimised keeps that state, and Qt asks the window manager to
+        // iconify only on a change of state: it goes on the screen and is minimised at once.
+        window.setWindowState(Qt::WindowNoState);
+        window.show();
+        window.setWindowState(Qt::WindowMinimized);
+    } else if (minimized) {
         window.showMinimized();
     } else {
         window.showNormal();
