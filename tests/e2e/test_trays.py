@@ -61,9 +61,9 @@ class TrayTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.desktop.run(
             "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10), "xfwm4 did not start")
 
-    def start_program(self):
+    def start_program(self, opener=None):
         run = SessionProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
-                                session=self.session)
+                                session=self.session, opener=opener)
         run.start()
         self.addCleanup(run.kill)
         main, _ = run.first_tick()
@@ -175,7 +175,7 @@ class TrayTest(unittest.TestCase):
 
     def test_a_scripted_host_reads_the_menu_clicks_items_and_asks_for_the_menu(self):
         self.session.start_watcher()
-        run, main = self.start_program()
+        run, main = self.start_program(opener=failing_opener(self.folder / "opener"))
         host = Host(self.session)
         self.press_ok(main)
         self.wait_hidden(main)
@@ -217,9 +217,17 @@ class TrayTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: self.desktop.is_viewable(main), 10))
         self.assertFalse(wait_until(host.items, 1), "the icon stays while the window is shown")
 
-        # Hidden again, Exit from the host's menu saves and ends.
+        # Hidden again. Help... with an opener that finds no viewer says so.
         self.press_ok(main)
         self.wait_hidden(main)
+        host.click(host.menu(host.item()[0], "/MenuBar"), layout[4][0])
+        box = run.window(r"^Horavell$")
+        self.shoot(box, "help-failed")
+        self.desktop.focus(box)
+        self.desktop.keys("Return")
+        self.wait_hidden(box)
+
+        # Exit from the host's menu saves and ends.
         host.click(host.menu(host.item()[0], "/MenuBar"), layout[6][0])
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file)["Options"]["Minimize on Run"], "1")
@@ -320,6 +328,17 @@ class TrayTest(unittest.TestCase):
         self.close_by_window_manager(main)
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file)["Options"]["Display Hints"], "0")
+
+
+def failing_opener(folder):
+    """A stand-in xdg-open that finds no viewer for what it is asked to open, as xdg-open on a
+    desktop without a browser does."""
+    folder.mkdir(parents=True, exist_ok=True)
+    opener = folder / "xdg-open"
+    opener.write_text("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                      "exit 3\n")
+    opener.chmod(0o755)
+    return folder
 
 
 def main():
