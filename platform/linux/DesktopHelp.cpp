@@ -10,7 +10,14 @@
 
 namespace horavell {
 
-DesktopHelp::DesktopHelp() : DesktopHelp({HORAVELL_INSTALLED_MANUAL, HORAVELL_SOURCE_MANUAL}) {}
+DesktopHelp::DesktopHelp()
+    : DesktopHelp({
+          HORAVELL_INSTALLED_MANUAL,
+#ifdef HORAVELL_SOURCE_MANUAL
+          HORAVELL_SOURCE_MANUAL,
+#endif
+      }) {
+}
 
 DesktopHelp::DesktopHelp(std::vector<std::string> fallbackManuals,
                          std::chrono::milliseconds openerPatience)

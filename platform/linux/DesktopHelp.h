@@ -19,8 +19,8 @@ namespace horavell {
 // showing the manual itself and is left to run.
 class DesktopHelp : public HelpPort {
 public:
-    // By default the fallbacks are the installed manual of the configured prefix and the
-    // manual in the source tree the program was built from.
+    // By default the fallback is the installed manual of the configured prefix, and for a debug
+    // build also the manual in the source tree the program was built from.
     DesktopHelp();
     explicit DesktopHelp(std::vector<std::string> fallbackManuals,
                          std::chrono::milliseconds openerPatience = std::chrono::seconds(5));
