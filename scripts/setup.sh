@@ -39,6 +39,10 @@ readonly desktopPackages=(
     dbus dbus-daemon dbus-x11 python3-dbus python3-gi
 )
 
+# The desktops the tray tests run the program on: Xfce's panel (a StatusNotifierItem host and
+# XEmbed tray) and its window manager.
+readonly trayDesktopPackages=(xfce4-panel xfwm4)
+
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
@@ -47,7 +51,7 @@ readonly packagePackages=(dpkg-dev lintian)
 
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${benchPackages[@]}" "${packagePackages[@]}"
+    "${trayDesktopPackages[@]}" "${benchPackages[@]}" "${packagePackages[@]}"
 )
 
 missingPackages() {
