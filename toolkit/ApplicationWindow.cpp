@@ -19,6 +19,10 @@ void ApplicationWindow::show(AppWindowCommand command, const std::vector<Form*>&
     case AppWindowCommand::Minimize:
         m_minimized = true;
         break;
+    case AppWindowCommand::ShowMinimized:
+        m_visible = true;
+        m_minimized = true;
+        break;
     }
     if (wasUp && !up())
         for (const Form* form : forms)

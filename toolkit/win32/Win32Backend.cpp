@@ -4,6 +4,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/KeyRoute.h"
 #include "toolkit/Menu.h"
+#include "toolkit/win32/Win32ControlPeers.h"
 #include "toolkit/win32/Win32FormPeer.h"
 #include "toolkit/win32/Win32Peer.h"
 
@@ -218,7 +219,7 @@ std::unique_ptr<FormPeer> Win32Backend::createFormPeer(Form& form) {
 
 std::unique_ptr<ControlPeer> Win32Backend::createControlPeer(Control& control,
                                                              ControlPeer& parent) {
-    return std::make_unique<Win32Peer>(*this, control, static_cast<Win32Peer&>(parent).hwnd());
+    return makeControlPeer(*this, control, static_cast<Win32Peer&>(parent).hwnd());
 }
 
 void Win32Backend::formCreated(Win32FormPeer* form) {
@@ -310,6 +311,10 @@ void Win32Backend::showApplicationWindow(AppWindowCommand command) {
         break;
     case AppWindowCommand::Minimize:
         ShowWindow(m_appWindow, SW_MINIMIZE);
+        break;
+    case AppWindowCommand::ShowMinimized:
+        // Back on the taskbar, minimised, without taking the focus.
+        ShowWindow(m_appWindow, SW_SHOWMINNOACTIVE);
         break;
     }
     m_showingAppWindow = false;
