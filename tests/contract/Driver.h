@@ -40,7 +40,8 @@ public:
     virtual void click(Control& control) = 0;
     // The text on the clipboard from then on.
     virtual void copyToClipboard(const std::string& text) = 0;
-    // The open message box gets its OK.
+    // The open message box gets its OK; its title and text as the user saw them are kept
+    // (answeredBox).
     virtual void answerMessageBox() = 0;
     // In the open popup menu: the item of that caption ("&Exit") is chosen; or the menu is
     // dismissed.
@@ -63,6 +64,16 @@ public:
     virtual bool onScreen(const Form& form) = 0;
     // The control's window has the keyboard focus.
     virtual bool focused(const Control& control) = 0;
+    // The title and text of the message box answered last.
+    struct ShownBox {
+        std::string title;
+        std::string text;
+        bool operator==(const ShownBox&) const = default;
+    };
+    const ShownBox& answeredBox() const { return m_answered; }
+
+protected:
+    ShownBox m_answered;
 };
 
 // The driver of the backend this suite is built for.

@@ -25,7 +25,13 @@ public:
     void copyToClipboard(const std::string& text) override {
         m_backend.call([this, text] { m_backend.clipboard = text; });
     }
-    void answerMessageBox() override { m_backend.answerMessageBox(); }
+    void answerMessageBox() override {
+        m_backend.call([this] {
+            const auto& box = m_backend.messageBoxes().back();
+            m_answered = {box.title, box.text};
+        });
+        m_backend.answerMessageBox();
+    }
     void chooseMenuItem(const std::string& caption) override { m_backend.chooseMenuItem(caption); }
     void dismissMenu() override { m_backend.dismissMenu(); }
     void minimizeFromTaskbar(Form&) override { m_backend.minimizeFromTaskbar(); }
