@@ -26,9 +26,9 @@ readonly linuxPackages=(
 )
 
 # The Windows program: the mingw-w64 cross compiler and Wine (32-bit) to run what it builds,
-# with Wine's own fonts and Liberation Sans for "Arial".
+# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer.
 readonly windowsPackages=(
-    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation
+    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis
 )
 
 # Running the real programs as a user would: a virtual display with a tray host and a window
@@ -39,6 +39,10 @@ readonly desktopPackages=(
     dbus dbus-daemon dbus-x11 python3-dbus python3-gi
 )
 
+# The desktops the tray tests run the program on: Xfce's panel (a StatusNotifierItem host and
+# XEmbed tray) and its window manager.
+readonly trayDesktopPackages=(xfce4-panel xfwm4)
+
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
@@ -47,7 +51,7 @@ readonly packagePackages=(dpkg-dev lintian)
 
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${benchPackages[@]}" "${packagePackages[@]}"
+    "${trayDesktopPackages[@]}" "${benchPackages[@]}" "${packagePackages[@]}"
 )
 
 missingPackages() {
