@@ -43,14 +43,19 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_COMPONENTSPAGE_SMALLDESC
 
+; Said on the finish page when this install gave the right to set the clock.
+Var RightNote
+
+!define MUI_WELCOMEPAGE_TEXT "Setup installs Horavell ${VERSION} for your account. Horavell keeps a steadily fast or slow PC clock right without network time.$\r$\n$\r$\nIf Horavell is running, choose Exit in its menu in the notification area first.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "Horavell is installed.$\r$\n$\r$\nIf this setup gave your account the right to change the system time, the right takes effect the next time you log on to Windows; until then Horavell cannot set the clock.$\r$\n$\r$\nRight-click the clock icon in the notification area to choose a correction rate."
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "Horavell is installed. Right-click its icon in the notification area for its menu.$RightNote"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_NAME}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Horavell now"
 !define MUI_FINISHPAGE_RUN_NOTCHECKED
@@ -108,7 +113,7 @@ SectionEnd
 
 ; The helper records nothing itself: the uninstaller takes the right back only when this
 ; install gave it, never a right the account held before.
-Section "Allow my account to set the clock (asks for an administrator's approval)" SecRight
+Section "Allow my account to set the clock" SecRight
     InitPluginsDir
     File "/oname=$PLUGINSDIR\HoravellClockRight.exe" "${CLOCKRIGHT}"
     DetailPrint "Giving this account the right to change the system time..."
@@ -116,6 +121,7 @@ Section "Allow my account to set the clock (asks for an administrator's approval
     ${If} $0 == 0
         WriteRegDWORD HKCU "${UNINSTALL_KEY}" "ClockRightGranted" 1
         DetailPrint "The right to change the system time takes effect at your next log-on."
+        StrCpy $RightNote "$\r$\n$\r$\nLog off and on again first: your account's new right to set the clock takes effect at your next log-on."
     ${ElseIf} $0 == 1
         DetailPrint "This account already has the right to change the system time."
     ${Else}
@@ -125,6 +131,12 @@ Section "Allow my account to set the clock (asks for an administrator's approval
             /SD IDOK
     ${EndIf}
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Horavell.exe, its manual and the licence in the folder you choose next, and a Horavell entry in the Start menu."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecLogon} "Starts Horavell each time you log on to Windows, so that it keeps correcting the clock."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecRight} "Gives your account the Windows right $\"Change the system time$\", which Horavell needs. Windows asks for an administrator's approval once; the right takes effect at your next log-on."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
     ${GetParameters} $R0
