@@ -8,10 +8,9 @@
 ;
 ; A per-user install: it needs no administrator, and the program's folder (where its settings
 ; file lives) is the user's own. Only the right to set the clock needs an administrator's
-; approval, which the helper asks for once. NSIS rather than an MSI: one file that runs as the
-; user, with its own uninstaller, a silent mode and a step that runs a helper and reads its exit
-; code, all from Debian's nsis package; an MSI built with wixl would need a deferred custom
-; action for that step, which wixl's subset of WiX does not offer as readily.
+; approval, which the helper asks for once. NSIS: one file that runs as the user, with its own
+; uninstaller, a silent mode, and a step that runs the helper and reads its exit code, all from
+; Debian's nsis package.
 ;
 ; Silent install: Horavell-VERSION-setup.exe /S [/NOLOGON] [/NORIGHT] [/D=folder]
 ; Silent uninstall: Uninstall.exe /S (keeps the settings file)
