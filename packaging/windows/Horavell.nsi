@@ -57,10 +57,9 @@ Var RightNote
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT_LARGE
-!define MUI_FINISHPAGE_TEXT "Horavell is installed. Right-click its icon in the notification area for its menu.$RightNote"
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_NAME}"
-!define MUI_FINISHPAGE_RUN_TEXT "Start Horavell now"
-!define MUI_FINISHPAGE_RUN_NOTCHECKED
+; No "start now" choice: the page needs its room for the notes, and a right just given holds
+; only from the next log-on. The Start menu entry starts Horavell.
+!define MUI_FINISHPAGE_TEXT "Horavell is installed. Start it from the Start menu; right-click its icon in the notification area for its menu.$RightNote"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -113,6 +112,24 @@ Section "Start Horavell when I log on" SecLogon
     WriteRegStr HKCU "${RUN_KEY}" "Horavell" '"$INSTDIR\${PROGRAM_NAME}"'
 SectionEnd
 
+; $0 := 1 when setup runs for an administrator account under User Account Control (its token is
+; the split kind: filtered or elevated), else 0. Windows starts such an account's programs with
+; the filtered token, which keeps few of the account's rights.
+Function AccountIsSplitAdministrator
+    StrCpy $0 0
+    System::Call 'kernel32::GetCurrentProcess() p.r1'
+    System::Call 'advapi32::OpenProcessToken(p r1, i 8, *p .r2) i.r3'
+    ${If} $3 <> 0
+        ; TokenElevationType (18): 1 default, 2 full, 3 limited.
+        System::Call 'advapi32::GetTokenInformation(p r2, i 18, *i .r4, i 4, *i .r5) i.r3'
+        ${If} $3 <> 0
+        ${AndIf} $4 >= 2
+            StrCpy $0 1
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r2)'
+    ${EndIf}
+FunctionEnd
+
 ; The helper records nothing itself: the uninstaller takes the right back only when this
 ; install gave it, never a right the account held before.
 Section "Allow my account to set the clock" SecRight
@@ -131,6 +148,13 @@ Section "Allow my account to set the clock" SecRight
         MessageBox MB_OK|MB_ICONEXCLAMATION \
             "Your account was not given the right to change the system time, so Horavell will say $\"Unable to post time$\" when it tries to correct the clock.$\r$\n$\r$\nAn administrator can give the right later: see $\"Setting the clock on Windows$\" in the Horavell manual." \
             /SD IDOK
+    ${EndIf}
+    ${If} $0 <= 1
+        Call AccountIsSplitAdministrator
+        ${If} $0 == 1
+            DetailPrint "This is an administrator account under User Account Control."
+            StrCpy $RightNote "$RightNote$\r$\n$\r$\nYours is an administrator account, whose programs Windows starts with a standard user's rights, which may leave this one out: if Horavell says $\"Unable to post time$\", see $\"Setting the clock on Windows$\" in its manual."
+        ${EndIf}
     ${EndIf}
 SectionEnd
 
