@@ -145,6 +145,11 @@ def default_install(prefix, args, desktop_env):
     check(driver.returncode == 0, "the installed program opens its manual from Help...")
     check((folder / "Horavell.ini").is_file(), "and keeps its settings in its installed folder")
 
+    settings = (folder / "Horavell.ini").read_bytes() if (folder / "Horavell.ini").is_file() else b""
+    again = prefix.wine(installer, "/S", timeout=180)
+    check(again.returncode == 0 and (folder / "Horavell.ini").read_bytes() == settings,
+          "installing again over it keeps the settings file as it was")
+
     check(uninstall(prefix, folder), "the silent uninstall removes the uninstall entry")
     left = sorted(str(p.relative_to(folder)) for p in folder.rglob("*")) if folder.exists() else []
     check(left == ["Horavell.ini"], f"it keeps only the settings file: {left}")
