@@ -27,14 +27,17 @@ class Win32BackendTest : public testing::Test {
 protected:
     Win32BackendTest() { app.setTitle("Horavell"); }
 
-    // Runs the loop until `done`, failing the test after two seconds.
+    // Runs the loop until `done`, failing the test after two seconds; a timer wakes the loop to
+    // ask also when nothing else comes.
     void runUntil(const std::function<bool()>& done) {
         const DWORD start = GetTickCount();
         bool late = false;
+        const TimerId wake = backend.createTimer(50, [] {});
         backend.processEventsUntil([&] {
             late = GetTickCount() - start > 2000;
             return done() || late;
         });
+        backend.destroyTimer(wake);
         EXPECT_FALSE(late) << "the loop did not get there in time";
     }
     // Lets the loop take what is queued now.
@@ -227,6 +230,65 @@ TEST_F(Win32ControlsTest, MinimizeTakesTheFormsAlongAndRestoreBringsThemBack) {
     EXPECT_FALSE(app.windowMinimized());
     EXPECT_TRUE(app.windowVisible());
     EXPECT_TRUE(IsWindowVisible(window));
+}
+
+// When a dialog or message box over the form closes, the form is the active window again and
+// the control that had the focus has it back, so Esc and Enter work without a click.
+class Win32FocusTest : public Win32ControlsTest {
+protected:
+    Win32FocusTest() {
+        dialog = new Form(&app);
+        dialog->setBounds(50, 50, 200, 60);
+        auto* close = new BitBtn(dialog);
+        close->setParent(dialog);
+        close->setBounds(4, 4, 80, 25);
+        close->setKind(BitBtnKind::OK);
+        runUntil([&] { return GetActiveWindow() == hwnd(*form); });
+        bar->SetFocus();
+    }
+    // Runs `answer` once `window()` is the active window, or after a second at the latest; the
+    // call is posted for the modal loop that is about to run.
+    void answerWhenActive(std::function<HWND()> window, std::function<void(HWND)> answer,
+                          DWORD since = GetTickCount()) {
+        backend.post([=, this] {
+            const HWND shown = window();
+            if (shown && (GetActiveWindow() == shown || GetTickCount() - since > 1000))
+                answer(shown);
+            else
+                answerWhenActive(window, answer, since);
+        });
+    }
+    void expectFocusBackOnTheBar() {
+        runUntil([&] { return GetActiveWindow() == hwnd(*form) && GetFocus() == hwnd(*bar); });
+        EXPECT_EQ(GetActiveWindow(), hwnd(*form));
+        EXPECT_EQ(GetFocus(), hwnd(*bar));
+        EXPECT_EQ(form->ActiveControl(), bar);
+    }
+
+    Form* dialog;
+};
+
+TEST_F(Win32FocusTest, TheFocusComesBackAfterAModalForm) {
+    ASSERT_EQ(GetFocus(), hwnd(*bar));
+    answerWhenActive([this] { return dialog->peer() ? hwnd(*dialog) : nullptr; },
+                     [this](HWND) { dialog->setModalResult(mrOk); });
+    bool closed = false;
+    backend.post([&] { closed = dialog->ShowModal() == mrOk; });
+    runUntil([&] { return closed; });
+    expectFocusBackOnTheBar();
+}
+
+TEST_F(Win32FocusTest, TheFocusComesBackAfterAMessageBox) {
+    ASSERT_EQ(GetFocus(), hwnd(*bar));
+    answerWhenActive([] { return FindWindowA("#32770", "Horavell"); },
+                     [](HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); });
+    bool closed = false;
+    backend.post([&] {
+        app.MessageBox("Unable to post time", "Horavell");
+        closed = true;
+    });
+    runUntil([&] { return closed; });
+    expectFocusBackOnTheBar();
 }
 
 TEST_F(Win32BackendTest, TheSessionsEndHaltsTheProgram) {

@@ -131,6 +131,16 @@ LRESULT Win32FormPeer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return DefWindowProcA(m_hwnd, msg, wParam, lParam);
+    case WM_ENABLE:
+        // A dialog or message box that closes while the forms under it are still disabled
+        // leaves the activation to the application window or to none; the form enabled again
+        // takes it back (and WM_ACTIVATE the focus), as a dialog's owner does.
+        if (wParam && IsWindowVisible(m_hwnd)) {
+            const HWND active = GetActiveWindow();
+            if (!active || active == reinterpret_cast<HWND>(m_backend.applicationWindow()))
+                SetActiveWindow(m_hwnd);
+        }
+        return 0;
     case WM_CHAR: {
         const char key = static_cast<char>(wParam);
         m_backend.deliver([&] { form().KeyChar(key); });
