@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
+#include "toolkit/Button.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "toolkit/Label.h"
@@ -15,6 +16,7 @@
 #include "ui/Pictures.h"
 
 #include <string>
+#include <uxtheme.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -230,6 +232,40 @@ TEST_F(Win32ControlsTest, MinimizeTakesTheFormsAlongAndRestoreBringsThemBack) {
     EXPECT_FALSE(app.windowMinimized());
     EXPECT_TRUE(app.windowVisible());
     EXPECT_TRUE(IsWindowVisible(window));
+}
+
+// A glyph button is drawn in the look of the push buttons beside it: themed where the desktop's
+// buttons are (the test prefix has Wine's light theme on), classic where they are not.
+TEST_F(Win32ControlsTest, GlyphButtonsLookLikeThePushButtonsBesideThem) {
+    auto* push = add<Button>({100, 70, 80, 25});
+    push->setCaption("&Reset");
+    auto* glyph = add<BitBtn>({190, 70, 80, 25});
+    glyph->setCaption("&Reset");
+    edit->SetFocus();
+    settle();
+    // The face away from the caption: its corners, its border and just inside it.
+    const auto face = [](HWND button) {
+        // The button paints itself into a picture of its own.
+        RECT size{};
+        GetClientRect(button, &size);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP picture = CreateCompatibleBitmap(screen, size.right, size.bottom);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, picture);
+        SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+        std::vector<COLORREF> colours;
+        for (const POINT p :
+             {POINT{0, 0}, POINT{1, 1}, POINT{0, 12}, POINT{1, 12}, POINT{3, 12}, POINT{10, 0},
+              POINT{10, 2}, POINT{10, 24}, POINT{79, 12}, POINT{78, 23}, POINT{79, 24}})
+            colours.push_back(GetPixel(dc, p.x, p.y));
+        SelectObject(dc, old);
+        DeleteObject(picture);
+        DeleteDC(dc);
+        return colours;
+    };
+    EXPECT_EQ(face(hwnd(*glyph)), face(hwnd(*push)));
 }
 
 // When a dialog or message box over the form closes, the form is the active window again and

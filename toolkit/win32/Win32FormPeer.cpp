@@ -4,6 +4,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "toolkit/win32/Win32Paint.h"
+#include "toolkit/win32/Win32Theme.h"
 
 // <commctrl.h> needs the types of <windows.h> before it.
 // clang-format off
@@ -85,13 +86,7 @@ HWND Win32FormPeer::tooltips() {
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
                                  m_backend.instance(), nullptr);
     // Visual styles draw tooltips in the theme's colour; the hint colour needs the classic look.
-    if (HMODULE theme = LoadLibraryA("uxtheme.dll")) {
-        using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-        const auto setTheme = reinterpret_cast<SetTheme>(
-            reinterpret_cast<void (*)()>(GetProcAddress(theme, "SetWindowTheme")));
-        if (setTheme)
-            setTheme(m_tooltips, L"", L"");
-    }
+    useClassicLook(m_tooltips);
     applyHintStyle();
     return m_tooltips;
 }

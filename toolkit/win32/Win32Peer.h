@@ -73,6 +73,8 @@ protected:
     // The colours of a system class's window (WM_CTLCOLOR*): sets them in `dc` and gives the
     // brush that fills the background.
     virtual HBRUSH controlColors(HDC dc);
+    // A message to a window of a system class, seen before its class handles it.
+    virtual void seen(UINT /*msg*/) {}
     // A character typed into a window of a system class: false drops it; `key` is what the
     // window takes otherwise. By default it goes to the form (the mnemonics).
     virtual bool typed(char& key);
