@@ -48,6 +48,8 @@ std::unique_ptr<Win32Peer> makeControlPeer(Win32Backend& backend, Control& contr
         return make<Win32GroupBoxPeer, GroupBox>(backend, control, parent);
     case ControlKind::Image:
         return make<Win32ImagePeer, Image>(backend, control, parent);
+    case ControlKind::ListBox:
+        break; // no window of its own on Windows yet
     case ControlKind::Form:
         break; // a form is no control of another: the backend makes its peer apart
     }

@@ -24,12 +24,6 @@ void Win32EditPeer::command(WORD code) {
         m_backend.deliver([this] { m_edit.textEdited(windowText()); });
 }
 
-bool Win32EditPeer::typed(char& key) {
-    bool keep = true;
-    m_backend.deliver([&] { keep = m_edit.KeyPress(key); });
-    return keep;
-}
-
 // The field shows the window colour of the desktop unless it was given one of its own.
 COLORREF Win32EditPeer::backgroundColor() const {
     return m_edit.ParentColor() ? systemColor(Color::Window) : Win32Peer::backgroundColor();

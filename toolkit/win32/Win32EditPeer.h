@@ -6,8 +6,9 @@ namespace horavell {
 
 class Edit;
 
-// A single-line edit field: the system's EDIT. Every typed character passes Edit::KeyPress
-// before the field sees it; the text the user left reaches Edit::textEdited.
+// A single-line edit field: the system's EDIT. Every typed character passes Edit::KeyPress,
+// through the form's keyboard road, before the field sees it; the text the user left reaches
+// Edit::textEdited.
 class Win32EditPeer : public Win32Peer {
 public:
     Win32EditPeer(Win32Backend& backend, Edit& edit, HWND parent);
@@ -16,7 +17,6 @@ public:
 
 protected:
     void command(WORD code) override;
-    bool typed(char& key) override;
     COLORREF backgroundColor() const override;
     HBRUSH backgroundBrush() const override;
 

@@ -70,6 +70,16 @@ void Win32FormPeer::setVisible(bool visible) {
     }
 }
 
+void Win32FormPeer::setDisplay(FormDisplay display) {
+    const bool back = display == FormDisplay::Shown && m_away;
+    m_away = display == FormDisplay::Minimized || display == FormDisplay::Away;
+    // Back with the application window, the form stands where the user left it.
+    if (back)
+        ShowWindow(m_hwnd, SW_SHOW);
+    else
+        setVisible(display == FormDisplay::Shown);
+}
+
 void Win32FormPeer::setText(const std::string& text) {
     SetWindowTextA(m_hwnd, text.c_str());
 }
@@ -136,11 +146,8 @@ LRESULT Win32FormPeer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                 SetActiveWindow(m_hwnd);
         }
         return 0;
-    case WM_CHAR: {
-        const char key = static_cast<char>(wParam);
-        m_backend.deliver([&] { form().KeyChar(key); });
-        return 0;
-    }
+    case WM_CHAR:
+        return m_backend.typedChar(form(), m_hwnd, nullptr, wParam, lParam);
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {
             m_backend.deliver([this] { form().application().Minimize(); });

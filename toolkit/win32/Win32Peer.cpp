@@ -190,26 +190,12 @@ LRESULT Win32Peer::systemMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 form->focusChanged(&m_control);
         });
         break;
-    case WM_CHAR: {
-        char key = static_cast<char>(wParam);
-        if (!typed(key))
-            return 0;
-        wParam = static_cast<unsigned char>(key);
-        break;
-    }
+    case WM_CHAR:
+        return m_backend.typedChar(m_control, m_hwnd, m_systemProc, wParam, lParam);
     default:
         break;
     }
     return CallWindowProcA(m_systemProc, m_hwnd, msg, wParam, lParam);
-}
-
-bool Win32Peer::typed(char& key) {
-    bool keep = true;
-    m_backend.deliver([&] {
-        if (Form* form = m_control.parentForm())
-            keep = !form->KeyChar(key);
-    });
-    return keep;
 }
 
 LRESULT Win32Peer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -75,9 +75,6 @@ protected:
     virtual HBRUSH controlColors(HDC dc);
     // A message to a window of a system class, seen before its class handles it.
     virtual void seen(UINT /*msg*/) {}
-    // A character typed into a window of a system class: false drops it; `key` is what the
-    // window takes otherwise. By default it goes to the form (the mnemonics).
-    virtual bool typed(char& key);
 
     virtual COLORREF backgroundColor() const;
     virtual HBRUSH backgroundBrush() const;
