@@ -20,7 +20,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// <oleacc.h> needs the types of <windows.h> before it.
+// clang-format off
 #include <windows.h>
+#include <oleacc.h>
+// clang-format on
 
 namespace horavell {
 namespace {
@@ -266,6 +271,68 @@ TEST_F(Win32ControlsTest, GlyphButtonsLookLikeThePushButtonsBesideThem) {
         return colours;
     };
     EXPECT_EQ(face(hwnd(*glyph)), face(hwnd(*push)));
+}
+
+// What a screen reader reads of the controls: Microsoft Active Accessibility, as the system's
+// proxies of the native windows expose them.
+class Win32AccessibilityTest : public Win32ControlsTest {
+protected:
+    Win32AccessibilityTest() {
+        CoInitialize(nullptr);
+        reset = add<Button>({100, 70, 80, 25});
+        reset->setCaption("&Reset");
+    }
+    ~Win32AccessibilityTest() override { CoUninitialize(); }
+
+    struct Read {
+        std::string name;
+        long role = 0;
+    };
+    static Read read(const Control& control) {
+        Read found;
+        IAccessible* accessible = nullptr;
+        if (FAILED(AccessibleObjectFromWindow(hwnd(control), static_cast<DWORD>(OBJID_CLIENT),
+                                              IID_IAccessible,
+                                              reinterpret_cast<void**>(&accessible))))
+            return found;
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR text = nullptr;
+        if (accessible->get_accName(self, &text) == S_OK && text) {
+            for (const OLECHAR* ch = text; *ch; ++ch)
+                found.name += static_cast<char>(*ch);
+            SysFreeString(text);
+        }
+        VARIANT role{};
+        if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4)
+            found.role = role.lVal;
+        accessible->Release();
+        return found;
+    }
+
+    Button* reset;
+};
+
+// The texts a sighted user reads name the controls, the drawn glyph buttons' captions included.
+TEST_F(Win32AccessibilityTest, TheControlsAreNamedByTheirTexts) {
+    EXPECT_EQ(read(*ok).name, "OK");
+    EXPECT_EQ(read(*reset).name, "Reset");
+    EXPECT_EQ(read(*label).name, "Slower");
+    label->setCaption("Your computer's time will run at its usual speed.");
+    EXPECT_EQ(read(*label).name, "Your computer's time will run at its usual speed.");
+    ok->setCaption("&Cancel");
+    EXPECT_EQ(read(*ok).name, "Cancel");
+}
+
+// A glyph button is a push button to a screen reader, as the native one beside it is.
+TEST_F(Win32AccessibilityTest, GlyphButtonsArePushButtons) {
+    if (read(*reset).role == ROLE_SYSTEM_CLIENT)
+        GTEST_SKIP() << "this system's accessibility proxies give native buttons no role of "
+                        "their own (Wine's)";
+    EXPECT_EQ(read(*reset).role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(read(*ok).role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(read(*label).role, ROLE_SYSTEM_STATICTEXT);
 }
 
 // When a dialog or message box over the form closes, the form is the active window again and
