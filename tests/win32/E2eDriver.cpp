@@ -575,6 +575,11 @@ void refusedAndSessionEnd(const std::string& folder) {
           "the caption clock goes on while the box is open");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     check(waitUntil([&] { return !IsWindow(box); }), "OK closes the box");
+    check(waitUntil([&] {
+              const GuiState state = guiState(main);
+              return state.active == main && state.focus == Program::control(main, "Button", "&OK");
+          }),
+          "the main window is active again, the focus on OK");
     check(!iniSection(ini, "DateTime").count("Tweak millisecs"), "nothing was saved yet");
 
     const HWND app = program.applicationWindow();
