@@ -6,7 +6,7 @@
 Prints "PASSED FAILED SKIPPED" on the first line, then one line per skip: "skipped: ENTRY: WHY".
 A CTest entry that runs many cases (a whole GoogleTest executable under Wine, a Python unittest
 run) counts its cases, read from its output, so that a case it skipped inside counts as
-skipped rather than hiding in a passed entry. An entry CTest did not run counts as skipped.
+skipped rather than hiding in a passed entry. An entry CTest did not run, or marked skipped without such counts, counts as one skipped.
 """
 
 import re
@@ -24,8 +24,6 @@ UNITTEST_SKIP = re.compile(r"^(\S+) \(.*\) \.\.\. skipped '(.*)'$", re.M)
 
 def count(name, status, output):
     """(passed, failed, skipped, [why each was skipped]) for one CTest entry."""
-    if status in ("notrun", "disabled"):
-        return 0, 0, 1, [f"{name}: not run"]
     ran = GTEST_RAN.findall(output)
     if ran:
         total = sum(int(n) for n in ran)
@@ -50,6 +48,8 @@ def count(name, status, output):
         reasons = [f"{name}: {case}: {why}" for case, why in UNITTEST_SKIP.findall(output)]
         skipped = counts["skipped"]
         return max(total - skipped - failed, 0), failed, skipped, reasons
+    if status in ("notrun", "disabled"):
+        return 0, 0, 1, [f"{name}: not run"]
     return (0, 1, 0, []) if status == "fail" else (1, 0, 0, [])
 
 
