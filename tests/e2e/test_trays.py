@@ -147,6 +147,12 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("c")
         self.assertTrue(wait_until(lambda: host.layout(menu)[2][1].get("toggle-state") == 1, 5),
                         "Auto Closedown was not switched on from the panel's menu")
+        # The panel's menu shows the option's new check mark.
+        self.desktop.run("xdotool", "mousemove", str(icon[0]), str(icon[1]), "click", "3")
+        time.sleep(1)
+        self.screen("xfce-panel-menu-checked")
+        self.desktop.keys("Escape")
+        time.sleep(0.5)
 
         # A left click: the program's own menu in three columns; T brings the window back.
         before = set(self.desktop.visible(".*", run.pid))
