@@ -203,6 +203,15 @@ class TrayTest(unittest.TestCase):
         host.click(menu, layout[3][0])
         self.assertTrue(wait_until(lambda: host.layout(menu)[3][1]["toggle-state"] == 1, 5))
 
+        # A host that restarts at once (a panel restarting) gets the item again; the program
+        # stays hidden.
+        self.session.stop_watcher()
+        self.session.start_watcher()
+        service, item = host.item()
+        time.sleep(3.5)
+        self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
+        self.assertEqual(len(host.items()), 1)
+
         # Activate (the primary click) opens the program's own menu at the host's point;
         # Esc closes it and the program stays in the tray.
         before = set(self.desktop.visible(".*", run.pid))
