@@ -163,7 +163,8 @@ TEST_F(BackendContract, AModalFormKeepsTheTimersTickingWithTheOtherFormsDisabled
 TEST_F(BackendContract, AMessageBoxKeepsTheTimersTickingUntilAnswered) {
     int ticks = 0;
     ticking(&app, ticks);
-    driver->elapse(100);
+    driver->elapse(30);
+    driver->waitFor([&] { return ticks >= 3; });
     driver->answerMessageBox();
     app.MessageBox("Unable to post time", "Horavell");
     EXPECT_GE(ticks, 3);
@@ -211,7 +212,8 @@ TEST_F(BackendContract, APopupMenuGivesTheChosenItemWhileTheTimersTick) {
     }
     int ticks = 0;
     ticking(&app, ticks);
-    driver->elapse(100);
+    driver->elapse(30);
+    driver->waitFor([&] { return ticks >= 3; });
     driver->chooseMenuItem("&About");
     EXPECT_EQ(backend.popupMenu(*menu, {100, 100}), chosen);
     EXPECT_GE(ticks, 3);

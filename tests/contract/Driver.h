@@ -31,6 +31,9 @@ public:
     // ---- the user's steps ----
     // At least `ms` milliseconds pass before the next step.
     virtual void elapse(unsigned ms) = 0;
+    // The next step waits until `condition` holds. On the headless backend, whose time moves
+    // only as the steps say, it must hold by then.
+    virtual void waitFor(std::function<bool()> condition) = 0;
     // A key pressed in the form's window, where its focus is (plain keys and Alt+key).
     virtual void pressKey(Form& form, Key key, ShiftState shift = ssNone) = 0;
     // Characters typed into the form's window where its focus is, one by one; a control

@@ -19,6 +19,11 @@ public:
     Backend& backend() override { return m_backend; }
 
     void elapse(unsigned ms) override { m_backend.advance(ms); }
+    void waitFor(std::function<bool()> condition) override {
+        m_backend.call([condition = std::move(condition)] {
+            EXPECT_TRUE(condition()) << "the steps before did not bring it about";
+        });
+    }
     void pressKey(Form&, Key key, ShiftState shift) override { m_backend.pressKey(key, shift); }
     void type(Form&, const std::string& text) override { m_backend.typeText(text); }
     void click(Control& control) override { m_backend.click(control.Name()); }
