@@ -80,6 +80,11 @@ TEST_F(BackendContract, TheFormsOnTheScreenGoWithTheApplicationWindowAndComeBack
     EXPECT_FALSE(app.windowVisible());
     EXPECT_FALSE(onScreen(main));
     EXPECT_FALSE(onScreen(dialog));
+    // Back on the taskbar, still minimised: the forms stay away.
+    app.showWindow(AppWindowCommand::ShowMinimized);
+    EXPECT_TRUE(app.windowVisible() && app.windowMinimized());
+    EXPECT_FALSE(onScreen(main));
+    EXPECT_FALSE(onScreen(dialog));
     app.Restore();
     EXPECT_TRUE(app.windowVisible());
     EXPECT_FALSE(app.windowMinimized());
