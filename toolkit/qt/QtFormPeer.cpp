@@ -106,7 +106,7 @@ void QtFormPeer::showWindow(bool minimized, bool afresh) {
     const bool centring = m_position == FormPosition::ScreenCenter && afresh && !window.isVisible();
     if (centring)
         centre();
-    if (minimized && !wasVisible) {
+    if (minimized && !window.isVisible()) {
         // A window hidden while minimised keeps that state, and Qt asks the window manager to
         // iconify only on a change of state: it goes on the screen and is minimised at once.
         window.setWindowState(Qt::WindowNoState);
