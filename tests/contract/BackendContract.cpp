@@ -1,5 +1,6 @@
 // What every backend promises the toolkit (toolkit/Backend.h, toolkit/Peer.h), tested alike on
 // each: the same source is built with the headless, the Qt and the Win32 driver (Driver.h).
+#include "core/Errors.h"
 #include "tests/contract/Driver.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
@@ -82,6 +83,11 @@ TEST_F(BackendContract, TheFormsOnTheScreenGoWithTheApplicationWindowAndComeBack
     EXPECT_FALSE(app.windowVisible());
     EXPECT_FALSE(onScreen(main));
     EXPECT_FALSE(onScreen(dialog));
+    // Back on the taskbar, still minimised: the forms stay away.
+    app.showWindow(AppWindowCommand::ShowMinimized);
+    EXPECT_TRUE(app.windowVisible() && app.windowMinimized());
+    EXPECT_FALSE(onScreen(main));
+    EXPECT_FALSE(onScreen(dialog));
     app.Restore();
     EXPECT_TRUE(app.windowVisible());
     EXPECT_FALSE(app.windowMinimized());
@@ -127,6 +133,19 @@ TEST_F(BackendContract, AFormShownWhileTheWindowIsAwayStandsOnItsOwn) {
     EXPECT_FALSE(onScreen(dialog)) << "hidden while away, it does not come back";
 }
 
+TEST_F(BackendContract, AFormBackWithTheApplicationWindowStandsWhereTheUserLeftIt) {
+    main->setPosition(FormPosition::ScreenCenter);
+    main->Show();
+    dialog->Show();
+    driver->moveWindow(*main, {20, 30});
+    driver->moveWindow(*dialog, {40, 50});
+    app.Minimize();
+    app.showWindow(AppWindowCommand::Hide);
+    app.Restore();
+    EXPECT_EQ(driver->windowPosition(*main), (Point{20, 30}));
+    EXPECT_EQ(driver->windowPosition(*dialog), (Point{40, 50}));
+}
+
 // ---- modal waits ----
 
 TEST_F(BackendContract, AModalFormKeepsTheTimersTickingWithTheOtherFormsDisabled) {
@@ -152,11 +171,32 @@ TEST_F(BackendContract, AModalFormKeepsTheTimersTickingWithTheOtherFormsDisabled
 TEST_F(BackendContract, AMessageBoxKeepsTheTimersTickingUntilAnswered) {
     int ticks = 0;
     ticking(&app, ticks);
-    driver->elapse(100);
+    driver->elapse(30);
+    driver->waitFor([&] { return ticks >= 3; });
     driver->answerMessageBox();
     app.MessageBox("Unable to post time", "Horavell");
     EXPECT_GE(ticks, 3);
     EXPECT_FALSE(app.Terminated());
+    EXPECT_EQ(driver->answeredBox(), (Driver::ShownBox{"Horavell", "Unable to post time"}));
+}
+
+// A tick inside a modal form shows an error box; the form's loop goes on once it is answered.
+TEST_F(BackendContract, AnErrorBoxFromATickInAModalFormReturnsToTheFormsLoop) {
+    main->Show();
+    int ticks = 0;
+    Timer* timer = ticking(dialog, ticks);
+    timer->OnTimer = [&](Component&) {
+        if (++ticks > 1)
+            return;
+        timer->setEnabled(false);
+        throw Error("Unable to post time");
+    };
+    driver->elapse(30);
+    driver->answerMessageBox();
+    driver->call([&] { dialog->setModalResult(mrOk); });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(driver->answeredBox(), (Driver::ShownBox{"Horavell", "Unable to post time."}));
 }
 
 TEST_F(BackendContract, TheQuitRequestEndsTheSystemsOwnWaits) {
@@ -180,7 +220,8 @@ TEST_F(BackendContract, APopupMenuGivesTheChosenItemWhileTheTimersTick) {
     }
     int ticks = 0;
     ticking(&app, ticks);
-    driver->elapse(100);
+    driver->elapse(30);
+    driver->waitFor([&] { return ticks >= 3; });
     driver->chooseMenuItem("&About");
     EXPECT_EQ(backend.popupMenu(*menu, {100, 100}), chosen);
     EXPECT_GE(ticks, 3);
@@ -195,6 +236,7 @@ protected:
     KeyboardContract() {
         // Digits pass; a comma becomes the decimal point, "p" pastes; the rest is dropped.
         digits = add<Edit>(main, {10, 10, 100, 24});
+        digits->setName("DigitsEdit");
         digits->OnKeyPress = [](Component&, char& key) {
             if (key == ',')
                 key = '.';
@@ -204,6 +246,7 @@ protected:
                 key = 0;
         };
         plain = add<Edit>(main, {120, 10, 100, 24});
+        plain->setName("PlainEdit");
         auto* ok = add<BitBtn>(main, {10, 80, 75, 25});
         ok->setKind(BitBtnKind::OK);
         ok->OnClick = [this](Component&) { ++okClicks; };
@@ -242,6 +285,18 @@ TEST_F(KeyboardContract, KeysAndCharactersGoDownTheFormsRoad) {
     plain->SetFocus();
     digits->SetFocus();
     EXPECT_TRUE(driver->focused(*digits)) << "the program's focus is the window system's";
+}
+
+TEST_F(KeyboardContract, AFocusTheUserMovedIsTheFormsFocus) {
+    main->Show();
+    bool moved = false;
+    driver->click(*plain);
+    driver->call([&] { moved = main->ActiveControl() == plain && driver->focused(*plain); });
+    driver->type(*main, "5");
+    runSteps();
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(plain->Text(), "5");
+    EXPECT_EQ(digits->Text(), "");
 }
 
 TEST_F(KeyboardContract, AKeyThatClosesItsModalFormGoesNoFurther) {

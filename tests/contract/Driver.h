@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/Backend.h"
+#include "toolkit/Graphics.h"
 #include "toolkit/Input.h"
 
 #include <functional>
@@ -30,14 +31,20 @@ public:
     // ---- the user's steps ----
     // At least `ms` milliseconds pass before the next step.
     virtual void elapse(unsigned ms) = 0;
+    // The next step waits until `condition` holds. On the headless backend, whose time moves
+    // only as the steps say, it must hold by then.
+    virtual void waitFor(std::function<bool()> condition) = 0;
     // A key pressed in the form's window, where its focus is (plain keys and Alt+key).
     virtual void pressKey(Form& form, Key key, ShiftState shift = ssNone) = 0;
     // Characters typed into the form's window where its focus is, one by one; a control
     // character is typed by its key (0x08 Backspace, 0x01..0x1A Ctrl+letter).
     virtual void type(Form& form, const std::string& text) = 0;
+    // A click into the control (a named one: the headless backend finds it by its Name).
+    virtual void click(Control& control) = 0;
     // The text on the clipboard from then on.
     virtual void copyToClipboard(const std::string& text) = 0;
-    // The open message box gets its OK.
+    // The open message box gets its OK; its title and text as the user saw them are kept
+    // (answeredBox).
     virtual void answerMessageBox() = 0;
     // In the open popup menu: the item of that caption ("&Exit") is chosen; or the menu is
     // dismissed.
@@ -50,11 +57,26 @@ public:
     // A step of the test's own.
     virtual void call(std::function<void()> step) = 0;
 
+    // The user drags the form's window: its frame's top left corner goes there, now.
+    virtual void moveWindow(Form& form, Point topLeft) = 0;
+
     // ---- what the window system shows, now ----
+    // The top left corner of the form's window frame on the screen.
+    virtual Point windowPosition(const Form& form) = 0;
     // The form's window is on the screen: shown and not minimised.
     virtual bool onScreen(const Form& form) = 0;
     // The control's window has the keyboard focus.
     virtual bool focused(const Control& control) = 0;
+    // The title and text of the message box answered last.
+    struct ShownBox {
+        std::string title;
+        std::string text;
+        bool operator==(const ShownBox&) const = default;
+    };
+    const ShownBox& answeredBox() const { return m_answered; }
+
+protected:
+    ShownBox m_answered;
 };
 
 // The driver of the backend this suite is built for.
