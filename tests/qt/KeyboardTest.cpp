@@ -6,6 +6,8 @@
 #include "toolkit/Form.h"
 #include "toolkit/ScrollBar.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -132,6 +134,22 @@ TEST_F(KeyboardTest, DraggingTheThumbReportsEveryPositionOnTheWay) {
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GT(seen.front(), 0);
     EXPECT_EQ(static_cast<QScrollBar&>(qbar).value(), bar->Position());
+}
+
+// A screen reader or another accessibility tool sets the slider's value: the control takes it as
+// a move of the user's, clamped as any.
+TEST_F(KeyboardTest, AnAccessibilityToolMovesTheSliderAsTheUserDoes) {
+    form->Show();
+    std::vector<int> seen;
+    bar->OnChange = [&](Component&) { seen.push_back(bar->Position()); };
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&widget(*bar));
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(access->valueInterface(), nullptr);
+    access->valueInterface()->setCurrentValue(250);
+    EXPECT_EQ(bar->Position(), 250);
+    access->valueInterface()->setCurrentValue(250);
+    EXPECT_EQ(seen, std::vector<int>{250});
+    EXPECT_EQ(access->valueInterface()->currentValue().toInt(), 250);
 }
 
 TEST_F(KeyboardTest, SliderClampsAndFiresItsChangeOnlyWhenThePositionMoves) {
