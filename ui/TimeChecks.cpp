@@ -118,6 +118,8 @@ void TTimeChecksForm::RemoveButtonClick(Component&) {
         return;
     checks.erase(checks.begin() + index);
     CheckListBox->setItemIndex(-1);
+    // Remove goes grey with no line selected; the focus stays on the list for the keyboard.
+    setActiveControl(CheckListBox);
     showChecks();
     m_context.saveChecks();
 }

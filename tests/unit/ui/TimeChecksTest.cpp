@@ -189,6 +189,7 @@ TEST_F(TimeChecksTest, AMistypedCheckIsMarkedAndRemoved) {
         EXPECT_EQ(dialog().CheckListBox->Items().size(), 3u);
         EXPECT_EQ(dialog().CheckListBox->ItemIndex(), -1);
         EXPECT_FALSE(dialog().RemoveButton->Enabled());
+        EXPECT_EQ(dialog().ActiveControl(), dialog().CheckListBox);
         EXPECT_EQ(dialog().ResultLabel->Caption(),
                   "Without correction your computer's clock loses 1.00 s a day (+/- 0.23 s, 3 "
                   "checks over 3 days). The rate that corrects it: 13.889 ms every 20 minutes.");
