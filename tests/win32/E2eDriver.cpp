@@ -541,6 +541,8 @@ void refusedAndSessionEnd(const std::string& folder) {
     writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "1199000");
     writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Refuse", "1");
     writeIni(ini, "DateTime", "Last date/time", localNowSerial(0.0));
+    // A rate to post: a move of nothing asks nothing of the clock.
+    writeIni(ini, "DateTime", "Tweak millisecs", "100");
     Program program(folder);
     const HWND box = program.messageBox();
     require(box != nullptr, "a failed posting shows a message box");
@@ -555,7 +557,7 @@ void refusedAndSessionEnd(const std::string& folder) {
           "the caption clock goes on while the box is open");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     check(waitUntil([&] { return !IsWindow(box); }), "OK closes the box");
-    check(!iniSection(ini, "DateTime").count("Tweak millisecs"), "nothing was saved yet");
+    check(!iniSection(ini, "Calib. Dlg").count("Period"), "nothing was saved yet");
 
     const HWND app = program.applicationWindow();
     check(SendMessageA(app, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != 0,
@@ -564,7 +566,7 @@ void refusedAndSessionEnd(const std::string& folder) {
     DWORD code = 1;
     check(program.exited(5000ms, code) && code == 0, "the end of the session ends the program");
     // The program saves what it can at the session's end, and shows nothing.
-    check(iniSection(ini, "DateTime")["Tweak millisecs"] == "0" &&
+    check(iniSection(ini, "DateTime")["Tweak millisecs"] == "100" &&
               iniSection(ini, "Calib. Dlg")["Period"] == "1",
           "saving the settings on the way");
 }
