@@ -5,9 +5,10 @@
 # Packages are grouped by what needs them; a new need goes into its group (or a new one).
 set -euo pipefail
 
-# Compilers, build system, GoogleTest sources, the fuzzer runtime and the formatter.
+# Compilers, build system, GoogleTest sources, the fuzzer runtime, and the formatters and the
+# shell linter of the lint suite.
 readonly buildPackages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+    cmake ninja-build g++ clang libclang-rt-14-dev clang-format cmake-format shellcheck
     googletest libgtest-dev libgmock-dev pkg-config python3
 )
 
@@ -33,9 +34,12 @@ readonly desktopPackages=(
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
+# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
+readonly packagePackages=(dpkg-dev lintian)
+
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${benchPackages[@]}"
+    "${benchPackages[@]}" "${packagePackages[@]}"
 )
 
 missingPackages() {

@@ -71,9 +71,10 @@ private:
 class Run {
 public:
     Run(const Scenario& scenario, const Timeline& timeline, ClockPath path)
-        : m_scenario(scenario), m_interruptNs(timerInterruptNs(path)), m_jitter(timeline.seed),
-          m_pc(scenario.drift, startUnixNs), m_port(makeClockPort(path, m_pc, m_jitter)),
-          m_clock(*m_port, m_pc, m_jitter), m_host(m_clock) {}
+        : m_scenario(scenario), m_path(path), m_interruptNs(timerInterruptNs(path)),
+          m_jitter(timeline.seed), m_pc(scenario.drift, startUnixNs),
+          m_port(makeClockPort(path, m_pc, m_jitter)), m_clock(*m_port, m_pc, m_jitter),
+          m_host(m_clock) {}
 
     Figures simulate(const Timeline& timeline) {
         m_pc.boot(tickWrapNs - timeline.wrapAfterNs);
@@ -88,6 +89,8 @@ public:
         figures.errorBeforeCatchUpMs = toMs(m_pc.errorNs());
         const std::size_t catchUp = m_clock.postings.size();
         runProgram(timeline.days * nsPerDay);
+        m_pc.advanceTo(timeline.days * nsPerDay);
+        figures.endMs = toMs(m_pc.errorNs());
         if (m_clock.postings.size() > catchUp && m_clock.postings[catchUp].firstTick) {
             figures.catchUpMs = toMs(m_clock.postings[catchUp].movedNs);
         }
@@ -111,6 +114,9 @@ private:
                 break;
             }
             m_pc.advanceTo(std::max(at, m_pc.trueNs()));
+            if (m_path == ClockPath::Reference) {
+                state.CarriedMs = 0.0;
+            }
             const std::uint32_t lastPostTick = state.LastPostTick;
             const std::size_t settings = m_clock.postings.size();
             runCorrectionTick(state, m_clock, m_host);
@@ -179,6 +185,7 @@ private:
     }
 
     const Scenario& m_scenario;
+    ClockPath m_path;
     std::int64_t m_interruptNs;
     Jitter m_jitter;
     SimulatedPc m_pc;

@@ -6,7 +6,14 @@
 
 namespace horavell {
 
-DesktopHelp::DesktopHelp() : DesktopHelp({HORAVELL_INSTALLED_MANUAL, HORAVELL_SOURCE_MANUAL}) {}
+DesktopHelp::DesktopHelp()
+    : DesktopHelp({
+          HORAVELL_INSTALLED_MANUAL,
+#ifdef HORAVELL_SOURCE_MANUAL
+          HORAVELL_SOURCE_MANUAL,
+#endif
+      }) {
+}
 
 DesktopHelp::DesktopHelp(std::vector<std::string> fallbackManuals)
     : m_fallbacks(std::move(fallbackManuals)) {}

@@ -15,8 +15,8 @@ namespace horavell {
 // False when no manual is found, when there is no xdg-open on PATH, or it could not be started.
 class DesktopHelp : public HelpPort {
 public:
-    // By default the fallbacks are the installed manual of the configured prefix and the
-    // manual in the source tree the program was built from.
+    // By default the fallback is the installed manual of the configured prefix, and for a debug
+    // build also the manual in the source tree the program was built from.
     DesktopHelp();
     explicit DesktopHelp(std::vector<std::string> fallbackManuals);
 

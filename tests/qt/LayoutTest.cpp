@@ -26,8 +26,7 @@ protected:
         return *form;
     }
     Form& calibrationDialog() {
-        slider.setParams(0, -5000, 5000);
-        auto* form = createForm<TCalibrationForm>(&app, state, slider);
+        auto* form = createForm<TCalibrationForm>(&app, state, PlaceSliderRate([](double) {}));
         form->Show();
         return *form;
     }
@@ -55,7 +54,6 @@ protected:
     }
 
     CorrectionState state;
-    ScrollBar& slider = *new ScrollBar(&app);
 };
 
 QPoint screenCentre() {

@@ -1,7 +1,8 @@
 #include "toolkit/qt/QtFormPeer.h"
 
 #include "toolkit/Application.h"
-#include "toolkit/qt/QtBackend.h"
+#include "toolkit/Backend.h"
+#include "toolkit/qt/QtDelivery.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <QCloseEvent>
@@ -33,14 +34,13 @@ protected:
         if (event->type() != QEvent::WindowStateChange || m_peer.placing() || !m_peer.isMainForm())
             return;
         // The window manager minimised or restored the window that stands for the program:
-        // the taskbar's commands.
-        QtBackend& backend = m_peer.backend();
-        BackendClient* client = backend.client();
+        // the taskbar's commands (the application knows whether its window already is).
+        BackendClient* client = m_peer.backend().client();
         if (!client)
             return;
-        if (isMinimized() && !backend.applicationWindowMinimized())
+        if (isMinimized())
             client->minimizeCommand();
-        else if (!isMinimized() && backend.applicationWindowMinimized() && isVisible())
+        else if (isVisible())
             client->restoreCommand();
     }
 
@@ -55,18 +55,13 @@ Qt::WindowFlags formFlags(bool mainForm) {
 
 } // namespace
 
-QtFormPeer::QtFormPeer(QtBackend& backend, Form& form)
+QtFormPeer::QtFormPeer(QtDelivery& backend, Form& form)
     : QtPeer(backend, form,
              new FormWidget(*this, formFlags(form.application().MainForm() == &form))),
       m_form(form), m_position(form.Position()) {
     widget()->setAttribute(Qt::WA_DeleteOnClose, false);
     widget()->setAttribute(Qt::WA_QuitOnClose, false);
     build();
-    backend.formPeerMade(this);
-}
-
-QtFormPeer::~QtFormPeer() {
-    backend().formPeerGone(this);
 }
 
 bool QtFormPeer::isMainForm() const {
@@ -79,11 +74,11 @@ void QtFormPeer::setBounds(const Rect& bounds) {
         widget()->move(bounds.left, bounds.top);
 }
 
-void QtFormPeer::setVisible(bool visible) {
-    if (isMainForm())
-        backend().placeMainForm(*this);
-    else if (visible)
+void QtFormPeer::setDisplay(FormDisplay display) {
+    if (display == FormDisplay::Shown)
         showWindow(false);
+    else if (display == FormDisplay::Minimized && isMainForm())
+        showWindow(true);
     else
         hideWindow();
 }

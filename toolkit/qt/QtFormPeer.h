@@ -7,31 +7,32 @@ namespace horavell {
 
 // A form's window: a top-level widget whose area is the form's client area, fixed to its size,
 // with a title, the system menu and a close box and no minimise or maximise box. The main form
-// is a normal window, since it stands for the program on the taskbar; the other forms are
-// dialogs. The close box reaches Form::Close.
+// is a normal window, since it stands for the program on the taskbar (Qt has no application
+// window of its own): gone with the minimised application window, it shows minimised; the
+// other forms are dialogs, hidden then. The close box reaches Form::Close; the window manager's
+// minimise and restore of the main form's window are the taskbar's commands.
 class QtFormPeer : public QtPeer {
 public:
-    QtFormPeer(QtBackend& backend, Form& form);
-    ~QtFormPeer() override;
+    QtFormPeer(QtDelivery& backend, Form& form);
 
     Form& form() const { return m_form; }
     bool isMainForm() const;
 
     void setBounds(const Rect& bounds) override;
-    void setVisible(bool visible) override;
     void setText(const std::string& text) override;
     void setFocus() override {}
     void setPosition(FormPosition position) override { m_position = position; }
+    void setDisplay(FormDisplay display) override;
 
-    // Called by the backend, which decides for the main form (see QtBackend::placeMainForm).
-    void showWindow(bool minimized);
-    void hideWindow();
     // The window is being shown, minimised or hidden by the program, not by the user.
     bool placing() const { return m_placing; }
     // Centres the window, frame included, on the screen.
     void centre();
 
 private:
+    void showWindow(bool minimized);
+    void hideWindow();
+
     Form& m_form;
     FormPosition m_position;
     bool m_placing = false;

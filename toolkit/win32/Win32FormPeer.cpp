@@ -14,10 +14,10 @@
 namespace horavell {
 
 Win32FormPeer::Win32FormPeer(Win32Backend& backend, Form& form)
-    : Win32Peer(backend, form, nullptr), m_bounds(form.BoundsRect()), m_position(form.Position()) {
-    create(Win32Backend::FormClass, form.Caption().c_str(),
-           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME,
-           reinterpret_cast<HWND>(backend.applicationWindow()));
+    : Win32Peer(backend, form), m_bounds(form.BoundsRect()), m_position(form.Position()) {
+    create({Win32Backend::FormClass, form.Caption(),
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME,
+            reinterpret_cast<HWND>(backend.applicationWindow())});
     // A dialog frame has no icon and its system menu neither sizes nor minimises.
     HMENU menu = GetSystemMenu(m_hwnd, FALSE);
     for (const UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE})
@@ -131,11 +131,8 @@ LRESULT Win32FormPeer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return DefWindowProcA(m_hwnd, msg, wParam, lParam);
-    case WM_CHAR: {
-        const char key = static_cast<char>(wParam);
-        m_backend.deliver([&] { form().KeyChar(key); });
-        return 0;
-    }
+    case WM_CHAR:
+        return m_backend.typedChar(form(), m_hwnd, nullptr, wParam, lParam);
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {
             m_backend.deliver([this] { form().application().Minimize(); });
