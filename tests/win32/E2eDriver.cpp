@@ -540,8 +540,8 @@ void refusedAndSessionEnd(const std::string& folder) {
     const std::string ini = folder + "\\Horavell.ini";
     writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "1199000");
     writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Refuse", "1");
-    writeIni(ini, "DateTime", "Last date/time", localNowSerial(0.0));
-    // A rate to post: a move of nothing asks nothing of the clock.
+    // An hour of catch-up at a rate to post: a move of nothing would ask nothing of the clock.
+    writeIni(ini, "DateTime", "Last date/time", localNowSerial(1.0 / 24));
     writeIni(ini, "DateTime", "Tweak millisecs", "100");
     Program program(folder);
     const HWND box = program.messageBox();
