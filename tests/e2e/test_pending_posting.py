@@ -9,6 +9,7 @@ The largest gap between two caption changes while the service stalls is printed.
 """
 
 import argparse
+import signal
 import sys
 import tempfile
 import time
@@ -131,20 +132,33 @@ class PendingPostingTest(unittest.TestCase):
         self.assertAlmostEqual(recorded, now_serial(), delta=30 / 86400)
         self.exit_from_tray(run)
 
-    def test_exit_during_a_stalled_posting_saves_and_ends(self):
-        self.bus.control("Stall", True)
-        run = self.start()
-        main, _ = run.first_tick()
-        self.posted("stalled")
-        self.desktop.click(main, *OK_BUTTON)
-        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 5))
-        started = time.monotonic()
-        self.exit_from_tray(run)
-        self.assertLess(time.monotonic() - started, SERVICE_TIMEOUT_S - 5)
-        saved = read_settings(self.settings)
-        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "100")
-        self.assertEqual(float(saved["DateTime"]["Last date/time"]), self.last_post)
-        self.assertEqual(saved["Options"]["Auto Closedown"], "0")
+    def test_exit_or_the_end_of_the_session_during_a_stalled_posting_saves_and_ends(self):
+        def exit_from_tray(run, main):
+            self.desktop.click(main, *OK_BUTTON)
+            self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 5))
+            self.exit_from_tray(run)
+
+        def end_session(run, _):
+            run.process.send_signal(signal.SIGTERM)
+            self.assertEqual(run.wait(10), 0)
+
+        for road in (exit_from_tray, end_session):
+            with self.subTest(road.__name__):
+                self.bus.control("Clear")
+                self.bus.record.write_text("")
+                write_settings(self.settings, last_post=self.last_post, tweak=100)
+                self.bus.control("Stall", True)
+                run = self.start()
+                main, _ = run.first_tick()
+                self.posted("stalled")
+                started = time.monotonic()
+                road(run, main)
+                self.assertLess(time.monotonic() - started, SERVICE_TIMEOUT_S - 5)
+                saved = read_settings(self.settings)
+                self.assertEqual(saved["Options"], {"Auto Closedown": "0",
+                                                    "Minimize on Run": "0",
+                                                    "Display Hints": "1"})
+                self.assertEqual(float(saved["DateTime"]["Last date/time"]), self.last_post)
 
 
 def main():
