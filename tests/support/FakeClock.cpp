@@ -37,7 +37,7 @@ void FakeClock::advance(std::int64_t ms) {
     tickCount = static_cast<std::uint32_t>(tickCount + static_cast<std::uint64_t>(ms));
 }
 
-void FakeClock::answer(Request& request, bool set) {
+void FakeClock::settle(Request& request, bool set) {
     set = set && !refuseSet;
     if (set) {
         utcMs += request.moveMs;
@@ -48,7 +48,7 @@ void FakeClock::answer(Request& request, bool set) {
 void FakeClock::answerHeld(bool set) {
     for (const auto& request : m_requests) {
         if (!request->answer) {
-            answer(*request, set);
+            settle(*request, set);
         }
     }
     m_requests.clear();
@@ -74,7 +74,7 @@ std::unique_ptr<ClockSetting> FakeClock::SetSystemTime(const ClockReading& readi
     if (holdAnswers) {
         m_requests.push_back(request);
     } else {
-        answer(*request, true);
+        settle(*request, true);
     }
     return std::make_unique<Setting>(request);
 }

@@ -46,7 +46,7 @@ private:
         std::optional<ClockAnswer> answer;
     };
     class Setting;
-    void answer(Request& request, bool set);
+    void settle(Request& request, bool set);
 
     std::vector<std::shared_ptr<Request>> m_requests;
 };
