@@ -37,9 +37,10 @@ struct MessageBoxRequest {
 };
 
 enum class AppWindowCommand {
-    Hide,     // SW_HIDE: hidden, and off the taskbar
-    Restore,  // SW_RESTORE: shown again if hidden, and no longer minimised
-    Minimize, // minimised to the taskbar, the main form with it
+    Hide,          // SW_HIDE: hidden, and off the taskbar
+    Restore,       // SW_RESTORE: shown again if hidden, and no longer minimised
+    Minimize,      // minimised to the taskbar, the main form with it
+    ShowMinimized, // SW_SHOWMINNOACTIVE: shown again if hidden, minimised on the taskbar
 };
 
 // The tooltips of every control: colour and the delays in milliseconds before the first hint,

@@ -16,6 +16,8 @@ enum class FormDisplay {
     // Gone with the minimised application window: hidden, or shown minimised where the form's
     // window itself stands for the program on the taskbar.
     Minimized,
+    // Gone with the hidden application window: hidden.
+    Away,
 };
 
 // The native side of one control. A backend creates the peer from the control's whole current

@@ -217,6 +217,9 @@ void TMainForm::buildMenu() {
             (this->*handler)(sender);
         };
     }
+    // The items whose check mark is an option.
+    for (MenuItem* option : {DisplayHintsItm, AutoClosedownItm, MinimizeItm})
+        option->setCheckable(true);
 }
 
 void TMainForm::buildComponents() {

@@ -413,6 +413,10 @@ void HeadlessBackend::showApplicationWindow(AppWindowCommand command) {
     case AppWindowCommand::Minimize:
         m_appWindow.minimized = true;
         break;
+    case AppWindowCommand::ShowMinimized:
+        m_appWindow.visible = true;
+        m_appWindow.minimized = true;
+        break;
     }
 }
 

@@ -312,6 +312,10 @@ void Win32Backend::showApplicationWindow(AppWindowCommand command) {
     case AppWindowCommand::Minimize:
         ShowWindow(m_appWindow, SW_MINIMIZE);
         break;
+    case AppWindowCommand::ShowMinimized:
+        // Back on the taskbar, minimised, without taking the focus.
+        ShowWindow(m_appWindow, SW_SHOWMINNOACTIVE);
+        break;
     }
     m_showingAppWindow = false;
 }

@@ -69,6 +69,16 @@ void Win32FormPeer::setVisible(bool visible) {
     }
 }
 
+void Win32FormPeer::setDisplay(FormDisplay display) {
+    const bool back = display == FormDisplay::Shown && m_away;
+    m_away = display == FormDisplay::Minimized || display == FormDisplay::Away;
+    // Back with the application window, the form stands where the user left it.
+    if (back)
+        ShowWindow(m_hwnd, SW_SHOW);
+    else
+        setVisible(display == FormDisplay::Shown);
+}
+
 void Win32FormPeer::setText(const std::string& text) {
     SetWindowTextA(m_hwnd, text.c_str());
 }
