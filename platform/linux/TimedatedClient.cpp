@@ -8,8 +8,10 @@ namespace horavell {
 
 namespace {
 
+// Closing never waits for the bus (no flush): the call has gone out by the time its answer
+// came, and a request dropped before that is better not sent at all.
 struct BusCloser {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+    void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
 };
 struct MessageUnref {
     void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
