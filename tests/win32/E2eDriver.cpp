@@ -228,6 +228,20 @@ private:
     PROCESS_INFORMATION m_process{};
 };
 
+// The active window and the focus of the thread that owns `window`.
+struct GuiState {
+    HWND active;
+    HWND focus;
+};
+
+GuiState guiState(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info))
+        return {};
+    return {info.hwndActive, info.hwndFocus};
+}
+
 // ---- what a user does ----
 
 void click(HWND button) {
@@ -439,6 +453,12 @@ void firstRun(const std::string& folder) {
     expectText(sentence, "Your computer's time will run 0.0417% faster than usual.",
                "loses 36 seconds a day puts the slider at 500");
     check(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }), "the main window is back");
+    check(waitUntil([&] {
+              const GuiState state = guiState(main);
+              return state.active == main &&
+                     state.focus == Program::control(main, "Button", "C&alibrate");
+          }),
+          "the main window is active again, the focus on Calibrate");
 
     click(Program::control(main, "Button", "&OK"));
     check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
@@ -557,6 +577,11 @@ void refusedAndSessionEnd(const std::string& folder) {
           "the caption clock goes on while the box is open");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     check(waitUntil([&] { return !IsWindow(box); }), "OK closes the box");
+    check(waitUntil([&] {
+              const GuiState state = guiState(main);
+              return state.active == main && state.focus == Program::control(main, "Button", "&OK");
+          }),
+          "the main window is active again, the focus on OK");
     check(!iniSection(ini, "Calib. Dlg").count("Period"), "nothing was saved yet");
 
     const HWND app = program.applicationWindow();
