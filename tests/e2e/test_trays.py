@@ -213,22 +213,28 @@ class TrayTest(unittest.TestCase):
         self.assertEqual(len(host.items()), 1)
 
         # Activate (the primary click) opens the program's own menu at the host's point;
-        # Esc closes it and the program stays in the tray.
-        before = set(self.desktop.visible(".*", run.pid))
-        host.activate(item, 600, 200)
-        own = self.new_windows(run, before)
-        self.assertEqual(self.desktop.geometry(own)[:2], (600, 200))
-        self.shoot(own, "host-own-menu")
-        self.desktop.keys("Escape")
-        self.wait_hidden(own)
+        # Esc closes it, and so does a click beside it; the program stays in the tray.
+        for dismiss in ("Escape", "click beside"):
+            before = set(self.desktop.visible(".*", run.pid))
+            host.activate(item, 600, 200)
+            own = self.new_windows(run, before)
+            self.assertEqual(self.desktop.geometry(own)[:2], (600, 200))
+            self.shoot(own, "host-own-menu")
+            time.sleep(0.3)
+            if dismiss == "Escape":
+                self.desktop.keys("Escape")
+            else:
+                self.desktop.run("xdotool", "mousemove", "100", "600", "click", "1")
+            self.wait_hidden(own)
         self.assertFalse(self.desktop.is_viewable(main))
 
-        # ContextMenu, then T: the window comes back.
+        # ContextMenu, then a click on Tweak...: the window comes back.
         before = set(self.desktop.visible(".*", run.pid))
         host.context_menu(item, 300, 400)
         own = self.new_windows(run, before)
         self.assertEqual(self.desktop.geometry(own)[:2], (300, 400))
-        self.desktop.keys("t")
+        time.sleep(0.3)
+        self.desktop.click(own, 30, 10)
         self.assertTrue(wait_until(lambda: self.desktop.is_viewable(main), 10))
         self.assertFalse(wait_until(host.items, 1), "the icon stays while the window is shown")
 
