@@ -50,6 +50,34 @@ ctestPreset() {
     return "$status"
 }
 
+# lintCheck NAME COMMAND...: one check of the lint suite, counted as one test; its output is
+# shown only when it fails.
+lintCheck() {
+    local name="$1" log="$logs/lint-$1.log"
+    shift
+    if (cd "$root" && "$@") >"$log" 2>&1; then
+        echo "1 0 0" >>"$tally"
+        say "lint: $name ok"
+    else
+        echo "0 1 0" >>"$tally"
+        tail -n 40 "$log"
+        say "lint: $name FAILED (full output: $log)"
+        lintFailed=true
+    fi
+}
+
+suite_lint() {
+    local lintFailed=false
+    local cppFiles shellFiles
+    mapfile -t cppFiles < <(cd "$root" && git ls-files '*.cpp' '*.h')
+    mapfile -t shellFiles < <(cd "$root" && git ls-files '*.sh' .ci/run)
+    lintCheck clang-format clang-format --dry-run -Werror "${cppFiles[@]}"
+    lintCheck shellcheck shellcheck "${shellFiles[@]}"
+    lintCheck includes python3 tools/check_includes.py
+    lintCheck include-checker python3 tests/tools/test_check_includes.py
+    [[ $lintFailed == false ]]
+}
+
 suite_dev() {
     buildPreset dev
     ctestPreset dev --no-tests=error --label-exclude 'e2e|reliability'
@@ -135,7 +163,7 @@ suite_package() {
     "$root/tests/package/check_package.py" --deb "$root"/build/release/horavell_*.deb \
         --source-root "$root" 2>&1 | tee "$log" || status=$?
     sed -nE 's/^package: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log" |
-        while read -r passed failed; do echo "$((passed + failed)) $failed"; done >>"$tally"
+        while read -r passed failed; do echo "$passed $failed 0"; done >>"$tally"
     return "$status"
 }
 # ---- end of the package step ----

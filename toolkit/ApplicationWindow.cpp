@@ -49,7 +49,8 @@ FormDisplay ApplicationWindow::display(const Form& form) const {
         return FormDisplay::Hidden;
     if (!takenAlong(form))
         return FormDisplay::Shown;
-    return m_visible && m_minimized ? FormDisplay::Minimized : FormDisplay::Hidden;
+    // Only a window that is down takes forms along: shown, it is minimised.
+    return m_visible ? FormDisplay::Minimized : FormDisplay::Away;
 }
 
 void ApplicationWindow::release(const Form& form) {

@@ -14,9 +14,8 @@ class Form;
 // own (the taskbar button's commands) comes back as the application's Minimize and Restore.
 //
 // The forms go with it: the forms on the screen when the window is minimised or hidden go with
-// it (hidden, or minimised where the backend shows a form's window so) and come back when it is
-// restored. A form shown while the window is down appears on its own, as a dialog opened from
-// the notification area does.
+// it (FormDisplay Minimized or Away) and come back when it is restored. A form shown while the
+// window is down appears on its own, as a dialog opened from the notification area does.
 class ApplicationWindow {
 public:
     explicit ApplicationWindow(Backend& backend) : m_backend(backend) {}

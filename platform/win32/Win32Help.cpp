@@ -1,5 +1,7 @@
 #include "platform/win32/Win32Help.h"
 
+#include "platform/win32/Win32OsVersion.h"
+
 // <shellapi.h> needs the types of <windows.h> before it.
 // clang-format off
 #include <windows.h>
@@ -19,6 +21,10 @@ bool isFile(const std::string& path) {
 
 Win32Help::Win32Help(std::function<std::uintptr_t()> owner)
     : m_viewers{[owner](const std::string& helpFile) {
+                    // Windows 10 and later no longer include the viewer of such files; the
+                    // manual stands in for them there.
+                    if (Win32OsVersion().majorVersion() >= 10)
+                        return false;
                     return WinHelpA(reinterpret_cast<HWND>(owner()), helpFile.c_str(),
                                     HELP_CONTENTS, 0) != FALSE;
                 },

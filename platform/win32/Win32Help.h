@@ -9,10 +9,10 @@
 namespace horavell {
 
 // Windows help. The help file the program names ("Horavell.hlp" beside the program) is shown
-// with WinHelpA at its contents where it exists and the help viewer takes it; Windows 10 and
-// later have no such viewer, so otherwise the program's HTML manual (manual\index.html in the
-// help file's folder) is opened with the desktop's default browser (ShellExecute). False only
-// when neither opened.
+// with WinHelpA at its contents where it exists and the help viewer takes it (never on
+// Windows 10 and later, which no longer include that viewer); otherwise the program's HTML
+// manual (manual\index.html in the help file's folder) is opened with the desktop's default
+// browser (ShellExecute). False only when neither opened.
 class Win32Help : public HelpPort {
 public:
     // The two ways of opening a file, each true when the viewer took it; the real ones are

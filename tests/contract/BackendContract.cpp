@@ -124,6 +124,19 @@ TEST_F(BackendContract, AFormShownWhileTheWindowIsAwayStandsOnItsOwn) {
     EXPECT_FALSE(onScreen(dialog)) << "hidden while away, it does not come back";
 }
 
+TEST_F(BackendContract, AFormBackWithTheApplicationWindowStandsWhereTheUserLeftIt) {
+    main->setPosition(FormPosition::ScreenCenter);
+    main->Show();
+    dialog->Show();
+    driver->moveWindow(*main, {20, 30});
+    driver->moveWindow(*dialog, {40, 50});
+    app.Minimize();
+    app.showWindow(AppWindowCommand::Hide);
+    app.Restore();
+    EXPECT_EQ(driver->windowPosition(*main), (Point{20, 30}));
+    EXPECT_EQ(driver->windowPosition(*dialog), (Point{40, 50}));
+}
+
 // ---- modal waits ----
 
 TEST_F(BackendContract, AModalFormKeepsTheTimersTickingWithTheOtherFormsDisabled) {
@@ -192,6 +205,7 @@ protected:
     KeyboardContract() {
         // Digits pass; a comma becomes the decimal point, "p" pastes; the rest is dropped.
         digits = add<Edit>(main, {10, 10, 100, 24});
+        digits->setName("DigitsEdit");
         digits->OnKeyPress = [](Component&, char& key) {
             if (key == ',')
                 key = '.';
@@ -201,6 +215,7 @@ protected:
                 key = 0;
         };
         plain = add<Edit>(main, {120, 10, 100, 24});
+        plain->setName("PlainEdit");
         auto* ok = add<BitBtn>(main, {10, 80, 75, 25});
         ok->setKind(BitBtnKind::OK);
         ok->OnClick = [this](Component&) { ++okClicks; };
@@ -239,6 +254,18 @@ TEST_F(KeyboardContract, KeysAndCharactersGoDownTheFormsRoad) {
     plain->SetFocus();
     digits->SetFocus();
     EXPECT_TRUE(driver->focused(*digits)) << "the program's focus is the window system's";
+}
+
+TEST_F(KeyboardContract, AFocusTheUserMovedIsTheFormsFocus) {
+    main->Show();
+    bool moved = false;
+    driver->click(*plain);
+    driver->call([&] { moved = main->ActiveControl() == plain && driver->focused(*plain); });
+    driver->type(*main, "5");
+    runSteps();
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(plain->Text(), "5");
+    EXPECT_EQ(digits->Text(), "");
 }
 
 TEST_F(KeyboardContract, AKeyThatClosesItsModalFormGoesNoFurther) {

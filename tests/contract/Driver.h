@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/Backend.h"
+#include "toolkit/Graphics.h"
 #include "toolkit/Input.h"
 
 #include <functional>
@@ -35,6 +36,8 @@ public:
     // Characters typed into the form's window where its focus is, one by one; a control
     // character is typed by its key (0x08 Backspace, 0x01..0x1A Ctrl+letter).
     virtual void type(Form& form, const std::string& text) = 0;
+    // A click into the control (a named one: the headless backend finds it by its Name).
+    virtual void click(Control& control) = 0;
     // The text on the clipboard from then on.
     virtual void copyToClipboard(const std::string& text) = 0;
     // The open message box gets its OK.
@@ -50,7 +53,12 @@ public:
     // A step of the test's own.
     virtual void call(std::function<void()> step) = 0;
 
+    // The user drags the form's window: its frame's top left corner goes there, now.
+    virtual void moveWindow(Form& form, Point topLeft) = 0;
+
     // ---- what the window system shows, now ----
+    // The top left corner of the form's window frame on the screen.
+    virtual Point windowPosition(const Form& form) = 0;
     // The form's window is on the screen: shown and not minimised.
     virtual bool onScreen(const Form& form) = 0;
     // The control's window has the keyboard focus.

@@ -3,6 +3,8 @@
 #include "toolkit/Form.h"
 #include "toolkit/headless/HeadlessBackend.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace horavell::contract {
@@ -19,6 +21,7 @@ public:
     void elapse(unsigned ms) override { m_backend.advance(ms); }
     void pressKey(Form&, Key key, ShiftState shift) override { m_backend.pressKey(key, shift); }
     void type(Form&, const std::string& text) override { m_backend.typeText(text); }
+    void click(Control& control) override { m_backend.click(control.Name()); }
     void copyToClipboard(const std::string& text) override {
         m_backend.call([this, text] { m_backend.clipboard = text; });
     }
@@ -28,6 +31,14 @@ public:
     void minimizeFromTaskbar(Form&) override { m_backend.minimizeFromTaskbar(); }
     void restoreFromTaskbar(Form&) override { m_backend.restoreFromTaskbar(); }
     void call(std::function<void()> step) override { m_backend.call(std::move(step)); }
+
+    void moveWindow(Form& form, Point topLeft) override { m_moved[&form] = topLeft; }
+    Point windowPosition(const Form& form) override {
+        if (const auto moved = m_moved.find(&form); moved != m_moved.end())
+            return moved->second;
+        const Rect& bounds = m_backend.rendered(form)->bounds;
+        return {bounds.left, bounds.top};
+    }
 
     bool onScreen(const Form& form) override {
         const HeadlessBackend::Rendered* shown = m_backend.rendered(form);
@@ -40,6 +51,8 @@ public:
 
 private:
     HeadlessBackend m_backend;
+    // This backend has no window manager: a window stays where the user put it.
+    std::map<const Form*, Point> m_moved;
 };
 
 } // namespace

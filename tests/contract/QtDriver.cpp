@@ -93,6 +93,9 @@ public:
                     QTest::keyClick(target, ch);
             });
     }
+    void click(Control& control) override {
+        call([&control] { QTest::mouseClick(qtWidget(control), Qt::LeftButton); });
+    }
     void copyToClipboard(const std::string& text) override {
         call([text] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
     }
@@ -131,6 +134,14 @@ public:
     }
     void restoreFromTaskbar(Form& mainForm) override {
         call([&mainForm] { qtWidget(mainForm)->setWindowState(Qt::WindowNoState); });
+    }
+
+    void moveWindow(Form& form, Point topLeft) override {
+        qtWidget(form)->move(topLeft.x, topLeft.y);
+    }
+    Point windowPosition(const Form& form) override {
+        const QPoint corner = qtWidget(form)->frameGeometry().topLeft();
+        return {corner.x(), corner.y()};
     }
 
     bool onScreen(const Form& form) override {

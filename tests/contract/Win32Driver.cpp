@@ -70,6 +70,13 @@ public:
                 PostMessageA(keyTarget(form), WM_CHAR, static_cast<unsigned char>(ch), 1);
             });
     }
+    void click(Control& control) override {
+        call([&control] {
+            HWND window = windowOf(control);
+            PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        });
+    }
     void copyToClipboard(const std::string& text) override {
         call([text] {
             HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
@@ -116,6 +123,16 @@ public:
     }
     void restoreFromTaskbar(Form&) override {
         call([this] { PostMessageA(applicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0); });
+    }
+
+    void moveWindow(Form& form, Point topLeft) override {
+        SetWindowPos(windowOf(form), nullptr, topLeft.x, topLeft.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    Point windowPosition(const Form& form) override {
+        RECT frame{};
+        GetWindowRect(windowOf(form), &frame);
+        return {frame.left, frame.top};
     }
 
     bool onScreen(const Form& form) override {

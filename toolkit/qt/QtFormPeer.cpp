@@ -75,10 +75,12 @@ void QtFormPeer::setBounds(const Rect& bounds) {
 }
 
 void QtFormPeer::setDisplay(FormDisplay display) {
+    const bool afresh = !m_away;
+    m_away = display == FormDisplay::Minimized || display == FormDisplay::Away;
     if (display == FormDisplay::Shown)
-        showWindow(false);
+        showWindow(false, afresh);
     else if (display == FormDisplay::Minimized && isMainForm())
-        showWindow(true);
+        showWindow(true, afresh);
     else
         hideWindow();
 }
@@ -98,13 +100,13 @@ void QtFormPeer::centre() {
                 room.top() + (room.height() - frame.height()) / 2);
 }
 
-void QtFormPeer::showWindow(bool minimized) {
+void QtFormPeer::showWindow(bool minimized, bool afresh) {
     m_placing = true;
     QWidget& window = *widget();
-    const bool wasVisible = window.isVisible();
-    if (m_position == FormPosition::ScreenCenter && !wasVisible)
+    const bool centring = m_position == FormPosition::ScreenCenter && afresh && !window.isVisible();
+    if (centring)
         centre();
-    if (minimized && !wasVisible) {
+    if (minimized && !window.isVisible()) {
         // A window hidden while minimised keeps that state, and Qt asks the window manager to
         // iconify only on a change of state: it goes on the screen and is minimised at once.
         window.setWindowState(Qt::WindowNoState);
@@ -118,7 +120,7 @@ void QtFormPeer::showWindow(bool minimized) {
         window.activateWindow();
     }
     m_placing = false;
-    if (m_position == FormPosition::ScreenCenter && !wasVisible) {
+    if (centring) {
         // The window manager's frame is known only once the window is on the screen.
         QPointer<QWidget> shown = &window;
         QTimer::singleShot(0, &window, [this, shown] {

@@ -30,12 +30,15 @@ public:
     void centre();
 
 private:
-    void showWindow(bool minimized);
+    // A window shown afresh is placed (centred, when it is); one coming back with the
+    // application window stands where it stood.
+    void showWindow(bool minimized, bool afresh);
     void hideWindow();
 
     Form& m_form;
     FormPosition m_position;
     bool m_placing = false;
+    bool m_away = false; // gone with the application window
 };
 
 } // namespace horavell
