@@ -16,6 +16,8 @@ import xml.etree.ElementTree as ElementTree
 GTEST_RAN = re.compile(r"^\[==========\] (\d+) tests? from .* ran\.", re.M)
 GTEST_SKIPPED = re.compile(r"^\[  SKIPPED \] (\d+) tests?, listed below", re.M)
 GTEST_SKIPPED_CASE = re.compile(r"^\[  SKIPPED \] (\S+)$", re.M)
+# The message of a skip: the lines after "FILE:LINE: Skipped" up to the case's end.
+GTEST_SKIP_MESSAGE = re.compile(r": Skipped\n(.*?)\n?\[  SKIPPED \] (\S+) \(", re.S)
 GTEST_FAILED = re.compile(r"^\[  FAILED  \] (\d+) tests?, listed below", re.M)
 UNITTEST_RAN = re.compile(r"^Ran (\d+) tests? in ", re.M)
 UNITTEST_END = re.compile(r"^(OK|FAILED)(?: \((.*)\))?$", re.M)
@@ -31,7 +33,11 @@ def count(name, status, output):
         failed = sum(int(n) for n in GTEST_FAILED.findall(output))
         if status == "fail" and failed == 0:
             failed = 1
-        reasons = [f"{name}: {case}" for case in GTEST_SKIPPED_CASE.findall(output)]
+        messages = {case: " ".join(text.split()) for text, case in
+                    GTEST_SKIP_MESSAGE.findall(output)}
+        reasons = [f"{name}: {messages[case]}" if case == name and messages.get(case)
+                   else f"{name}: {case}: {messages.get(case, 'skipped')}"
+                   for case in GTEST_SKIPPED_CASE.findall(output)]
         return max(total - skipped - failed, 0), failed, skipped, reasons
     ran = UNITTEST_RAN.findall(output)
     end = UNITTEST_END.findall(output)
