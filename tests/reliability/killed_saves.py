@@ -59,19 +59,19 @@ TEMPORARY = re.compile(r"^\.Horavell\.ini\.save-[A-Za-z0-9]{6}$")
 
 
 def states_of(saver, start, folder, env):
-    """Every file text that the saver's sequence goes through from `start`: one round of the
-    ten digits over the ten keys."""
+    """Every file text that the saver's sequence goes through from `start`, one round of the
+    ten digits over the ten keys, with its place in the round."""
     scratch = folder / "states"
     scratch.mkdir()
     path = scratch / "Horavell.ini"
     path.write_bytes(start)
-    states = {start}
-    for _ in range(10 * len(KEYS)):
+    states = {start: 0}
+    for step in range(1, 10 * len(KEYS) + 1):
         save = subprocess.run([saver, str(path), "1"], stderr=subprocess.PIPE, text=True,
                               env=env)
         if save.returncode != 0:
             return None, save.stderr.strip()
-        states.add(path.read_bytes())
+        states.setdefault(path.read_bytes(), step)
     shutil.rmtree(scratch)
     return states, None
 
@@ -103,7 +103,7 @@ def run_kind(name, saver, kills, rng, work, figures, preload=None):
         settings.write_bytes(start)
     expected_names = {"Horavell.ini"} | ({"dotfiles"} if linked else set())
     losses = []
-    left_named = moved = 0
+    left_named = moved = saves = 0
     most_left = 0
     before = start
     done = 0
@@ -129,6 +129,7 @@ def run_kind(name, saver, kills, rng, work, figures, preload=None):
             losses.append(f"kill {trial}: the file holds a text that no save wrote: {now[:200]!r}")
             break
         moved += now != before
+        saves += (states[now] - states[before]) % (10 * len(KEYS))
         before = now
         left = temporaries(store)
         left_named += bool(left)
@@ -151,7 +152,8 @@ def run_kind(name, saver, kills, rng, work, figures, preload=None):
         losses.append("after the last save: the file holds a text that no save wrote")
     if name == "byte-order-mark" and not (store / "Horavell.ini").read_bytes().startswith(BOM):
         losses.append("the byte-order mark was lost")
-    figures.append(f"{name:16} {done:5} kills, the file moved on after {moved}, a temporary "
+    figures.append(f"{name:16} {done:5} kills in {saves:5} saves, the file moved on after "
+                   f"{moved}, a temporary "
                    f"file lay beside it after {left_named} (at most {most_left}), "
                    f"{len(losses)} lost")
     return losses

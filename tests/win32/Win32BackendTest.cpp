@@ -9,6 +9,7 @@
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
+#include "toolkit/GroupBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/Timer.h"
@@ -323,6 +324,10 @@ TEST_F(Win32AccessibilityTest, TheControlsAreNamedByTheirTexts) {
     EXPECT_EQ(read(*label).name, "Your computer's time will run at its usual speed.");
     ok->setCaption("&Cancel");
     EXPECT_EQ(read(*ok).name, "Cancel");
+    // A control painted here is named by its caption too.
+    auto* box = add<GroupBox>({4, 70, 90, 28});
+    box->setCaption("Drift");
+    EXPECT_EQ(read(*box).name, "Drift");
 }
 
 // A glyph button is a push button to a screen reader, as the native one beside it is.

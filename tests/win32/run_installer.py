@@ -105,7 +105,7 @@ def uninstall(prefix, folder):
     return wait_until(lambda: not prefix.key_exists(UNINSTALL_KEY), 60)
 
 
-def default_install(prefix, args, desktop_env):
+def default_install(prefix, args, desktop, desktop_env):
     installer = prefix.windows(args.installer)
     result = prefix.wine(installer, "/S", timeout=180)
     check(result.returncode == 0, f"the silent install ends with code 0 ({result.returncode})")
@@ -144,6 +144,16 @@ def default_install(prefix, args, desktop_env):
     print(driver.stdout, end="", flush=True)
     check(driver.returncode == 0, "the installed program opens its manual from Help...")
     check((folder / "Horavell.ini").is_file(), "and keeps its settings in its installed folder")
+
+    running = subprocess.Popen(["wine", exe], env=prefix.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    if check(wait_until(lambda: desktop.visible("^Horavell"), 20), "the installed program runs"):
+        stamp = (folder / PROGRAM).stat().st_mtime_ns
+        refused = prefix.wine(installer, "/S", timeout=180)
+        check(refused.returncode != 0 and (folder / PROGRAM).stat().st_mtime_ns == stamp,
+              f"a silent install while it runs stops without touching it ({refused.returncode})")
+    prefix.wine("taskkill", "/f", "/im", PROGRAM)
+    running.wait(30)
 
     settings = (folder / "Horavell.ini").read_bytes() if (folder / "Horavell.ini").is_file() else b""
     again = prefix.wine(installer, "/S", timeout=180)
@@ -256,7 +266,7 @@ def main():
         prefix = Prefix(args.prefix, env)
         try:
             print("---- the default install", flush=True)
-            default_install(prefix, args, env)
+            default_install(prefix, args, desktop, env)
             print("---- a chosen folder, no log-on entry, no right", flush=True)
             chosen_folder_without_options(prefix, args)
             print("---- the uninstaller's question about the settings file", flush=True)
