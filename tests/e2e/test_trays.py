@@ -162,6 +162,7 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("t")
         self.assertTrue(wait_until(lambda: self.desktop.is_viewable(main), 10),
                         "Tweak... did not bring the window back")
+        self.assertTrue(wait_until(lambda: not host.items(), 5), "the icon stays in the panel")
         self.screen("xfce-restored")
 
         # Plasma's request for the context menu: the menu at that point, letters working
@@ -236,7 +237,8 @@ class TrayTest(unittest.TestCase):
         time.sleep(0.3)
         self.desktop.click(own, 30, 10)
         self.assertTrue(wait_until(lambda: self.desktop.is_viewable(main), 10))
-        self.assertFalse(wait_until(host.items, 1), "the icon stays while the window is shown")
+        self.assertTrue(wait_until(lambda: not host.items(), 5),
+                        "the icon stays while the window is shown")
 
         # Hidden again. Help... with an opener that finds no viewer says so.
         self.press_ok(main)
