@@ -250,6 +250,16 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("Return")
         self.wait_hidden(box)
 
+        # About from the host's menu: the icon leaves the host while the box is open.
+        host.click(host.menu(host.item()[0], "/MenuBar"), layout[5][0])
+        about = run.window(r"^Horavell - About$")
+        self.assertTrue(wait_until(lambda: not host.items(), 5), "the icon stays while About is open")
+        self.desktop.focus(about)
+        self.desktop.keys("Return")
+        self.wait_hidden(about)
+        self.assertTrue(wait_until(host.items, 10), "the icon did not come back after About")
+        self.assertFalse(self.desktop.is_viewable(main))
+
         # Exit from the host's menu saves and ends.
         host.click(host.menu(host.item()[0], "/MenuBar"), layout[6][0])
         self.assertEqual(run.wait(10), 0)
