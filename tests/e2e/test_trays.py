@@ -253,7 +253,8 @@ class TrayTest(unittest.TestCase):
         # About from the host's menu: the icon leaves the host while the box is open.
         host.click(host.menu(host.item()[0], "/MenuBar"), layout[5][0])
         about = run.window(r"^Horavell - About$")
-        self.assertTrue(wait_until(lambda: not host.items(), 5), "the icon stays while About is open")
+        self.assertTrue(wait_until(lambda: not host.items(), 5),
+                        "the icon stays while About is open")
         self.desktop.focus(about)
         self.desktop.keys("Return")
         self.wait_hidden(about)
