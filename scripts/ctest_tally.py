@@ -6,7 +6,8 @@
 Prints "PASSED FAILED SKIPPED" on the first line, then one line per skip: "skipped: ENTRY: WHY".
 A CTest entry that runs many cases (a whole GoogleTest executable under Wine, a Python unittest
 run) counts its cases, read from its output, so that a case it skipped inside counts as
-skipped rather than hiding in a passed entry. An entry CTest did not run, or marked skipped without such counts, counts as one skipped.
+skipped rather than hiding in a passed entry. An entry CTest did not run, or marked skipped
+without such counts, counts as one skipped.
 """
 
 import re
