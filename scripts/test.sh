@@ -86,7 +86,7 @@ suite_dev() {
 # ---- end-to-end: the real program, never the machine's clock (tests/e2e) ----
 # On CI every end-to-end entry must be registered (CMake leaves one out where its tools are
 # missing) and none of their cases may be skipped (runSuite checks the tally).
-readonly ciEndToEndTests=(timedated_client e2e_program e2e_trays)
+readonly ciEndToEndTests=(timedated_client e2e_program e2e_trays e2e_minimise)
 suite_e2e() {
     buildPreset dev
     if [[ "${CI:-}" == true ]]; then
