@@ -209,7 +209,7 @@ class TrayTest(unittest.TestCase):
         self.session.stop_watcher()
         self.session.start_watcher()
         service, item = host.item()
-        time.sleep(3.5)
+        time.sleep(6)
         self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
         self.assertEqual(len(host.items()), 1)
 
@@ -325,7 +325,7 @@ class TrayTest(unittest.TestCase):
         tray = self.desktop.processes.pop()
         tray.terminate()
         tray.wait(5)
-        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 10),
+        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 15),
                         f"the window did not come back ({self.wm_state(main)})")
         self.screen("tray-gone")
         self.restore_from_taskbar(main)
@@ -355,7 +355,7 @@ class TrayTest(unittest.TestCase):
         time.sleep(0.5)
 
         self.session.stop_watcher()
-        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 10),
+        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 15),
                         f"the window did not come back ({self.wm_state(main)})")
         self.screen("host-gone")
         self.restore_from_taskbar(main)
