@@ -2,11 +2,13 @@
 
 #include "core/Errors.h"
 #include "toolkit/Form.h"
+#include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtFormPeer.h"
 #include "toolkit/qt/QtInputs.h"
 #include "toolkit/qt/QtKeyboard.h"
 #include "toolkit/qt/QtLook.h"
 #include "toolkit/qt/QtMenuPopup.h"
+#include "toolkit/qt/QtOwnedWindows.h"
 #include "toolkit/qt/QtPainted.h"
 #include "toolkit/qt/QtSessionEnd.h"
 #include "toolkit/qt/QtStyle.h"
@@ -21,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -122,6 +125,7 @@ QtBackend::QtBackend()
     auto* style = new HoravellStyle;
     QApplication::setStyle(style); // the application owns it
     qApp->installEventFilter(m_filter.get());
+    installAccessibility();
     QObject::connect(qApp, &QApplication::focusChanged, m_context.get(),
                      [this](QWidget*, QWidget* now) {
                          QtPeer* peer = now ? peerOf(now) : nullptr;
@@ -218,7 +222,9 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
     QMessageBox box(request.icon == MessageBoxIcon::Error ? QMessageBox::Critical
                                                           : QMessageBox::NoIcon,
                     toQString(request.title), toQString(request.text), QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    const QPointer<QWidget> owner = ownerWindow(m_formPeers, nullptr);
+    setOwner(box, owner, true);
+    keepUnminimized(box);
     box.setTextFormat(Qt::PlainText);
     bool answered = false;
     QObject::connect(&box, &QMessageBox::finished, [&answered] { answered = true; });
@@ -227,6 +233,9 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
         box.move(screen->geometry().center() - box.rect().center());
     box.show();
     processEventsUntil([&] { return answered || (m_client && m_client->terminated()); });
+    const bool hadKeyboard = box.isActiveWindow();
+    box.hide();
+    giveFocusBack(owner, hadKeyboard);
 }
 
 MenuItem* QtBackend::popupMenu(PopupMenu& menu, Point at) {

@@ -53,6 +53,8 @@ public:
     // The main form's window goes where the application window goes: shown, minimised or
     // hidden by its own visibility and the application window's state.
     void placeMainForm(QtFormPeer& peer);
+    // The windows of the forms, in the order they were made.
+    const std::vector<QtFormPeer*>& formPeers() const { return m_formPeers; }
 
     // ---- Backend ----
     void attach(BackendClient* client) override { m_client = client; }

@@ -22,7 +22,7 @@ protected:
         // The form decides: it hides itself, or ends the program, or stays. A window that a
         // modal form disabled takes no input, its close box included.
         event->ignore();
-        if (!isEnabled())
+        if (!m_peer.form().Enabled())
             return;
         Form& form = m_peer.form();
         m_peer.backend().deliver([&form] { form.Close(); });
@@ -30,7 +30,15 @@ protected:
 
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
-        if (event->type() != QEvent::WindowStateChange || m_peer.placing() || !m_peer.isMainForm())
+        if (event->type() != QEvent::WindowStateChange || m_peer.placing())
+            return;
+        // A dialog, and a window that a modal form disabled, never go out of sight: the user
+        // would have no way back to them (some window managers offer minimising regardless).
+        if (isMinimized() && (!m_peer.isMainForm() || !m_peer.form().Enabled())) {
+            unminimizeSoon(*this);
+            return;
+        }
+        if (!m_peer.isMainForm())
             return;
         // The window manager minimised or restored the window that stands for the program:
         // the taskbar's commands.
@@ -107,6 +115,8 @@ void QtFormPeer::showWindow(bool minimized) {
     m_placing = true;
     QWidget& window = *widget();
     const bool wasVisible = window.isVisible();
+    if (!wasVisible && !isMainForm())
+        setOwner(window, ownerWindow(backend().formPeers(), &window), m_form.Modal());
     if (m_position == FormPosition::ScreenCenter && !wasVisible)
         centre();
     if (minimized) {
@@ -128,9 +138,13 @@ void QtFormPeer::showWindow(bool minimized) {
 }
 
 void QtFormPeer::hideWindow() {
+    QWidget& window = *widget();
+    const bool hadKeyboard = window.isActiveWindow();
     m_placing = true;
-    widget()->hide();
+    window.hide();
     m_placing = false;
+    if (!isMainForm())
+        giveFocusBack(ownerOf(window), hadKeyboard);
 }
 
 } // namespace horavell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/Form.h"
+#include "toolkit/qt/QtOwnedWindows.h"
 #include "toolkit/qt/QtPeer.h"
 
 namespace horavell {
@@ -8,7 +9,8 @@ namespace horavell {
 // A form's window: a top-level widget whose area is the form's client area, fixed to its size,
 // with a title, the system menu and a close box and no minimise or maximise box. The main form
 // is a normal window, since it stands for the program on the taskbar; the other forms are
-// dialogs. The close box reaches Form::Close.
+// dialogs, each belonging to the window it opens over (QtOwnedWindows.h). The close box reaches
+// Form::Close. A disabled form's window keeps its look and takes no input.
 class QtFormPeer : public QtPeer {
 public:
     QtFormPeer(QtBackend& backend, Form& form);
@@ -19,6 +21,7 @@ public:
 
     void setBounds(const Rect& bounds) override;
     void setVisible(bool visible) override;
+    void setEnabled(bool enabled) override { m_input.setBlocked(!enabled); }
     void setText(const std::string& text) override;
     void setFocus() override {}
     void setPosition(FormPosition position) override { m_position = position; }
@@ -33,6 +36,7 @@ public:
 
 private:
     Form& m_form;
+    InputBlock m_input{*widget()};
     FormPosition m_position;
     bool m_placing = false;
 };
