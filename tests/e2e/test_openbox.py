@@ -1,0 +1,291 @@
+#!/usr/bin/python3
+"""The real Linux program under the openbox window manager with the trayer tray host, as a user
+of a bare window manager has it: dialogs and message boxes stay above the window they belong
+to, cannot be minimised away, ask for no minimise or maximise button, leave the main window
+looking as it did, and give the keyboard back to the control that had it.
+
+    test_openbox.py --program build/dev/app/horavell [--artifacts DIR]
+"""
+
+import argparse
+import configparser
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from desktop import ProgramRun, VirtualDesktop, missing_tools
+from testbus import TestBus, wait_until
+
+OPTIONS = argparse.Namespace(program=None, artifacts=None)
+
+# Points in the main window's client area: the slider's thumb at position 0 (the slider lies
+# at 68, 8 in the panel at 0, 4 and is 281 x 25), the OK button, and a point of the sentence.
+SLIDER_THUMB = (68 + 140, 4 + 8 + 12)
+OK_BUTTON = (40, 92)
+SENTENCE = (200, 60)
+# What must look the same while a dialog is open (x, y, width, height in the client area): the
+# panel left and right of the slider with "Slower" and "Faster", and below it the sentence and
+# the buttons. The slider's thumb loses its focus frame while the window is inactive, as it
+# should.
+UNCHANGED_WHILE_OWNED = ((0, 4, 68, 41), (349, 4, 75, 41), (0, 45, 424, 63))
+
+# _MOTIF_WM_HINTS: flags, functions, decorations.
+MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x08, 0x10
+MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 0x20, 0x40
+
+
+def read_settings(path):
+    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+    parser.optionxform = str
+    parser.read(path)
+    return {section: dict(parser[section]) for section in parser.sections()}
+
+
+class Openbox:
+    """openbox on a VirtualDesktop, with a configuration folder of its own (the stock one from
+    /etc/xdg/openbox)."""
+
+    def __init__(self, desktop, folder):
+        self.desktop = desktop
+        self.home = Path(folder)
+        self.process = None
+
+    def __enter__(self):
+        self.home.mkdir(parents=True, exist_ok=True)
+        env = self.desktop.environment()
+        env.update({"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / "config")})
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
+        if not wait_until(lambda: "window id" in self.desktop.run(
+                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10):
+            self.__exit__()
+            raise RuntimeError("openbox did not start")
+        return self
+
+    def __exit__(self, *exc):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(5)
+
+
+class OpenboxTest(unittest.TestCase):
+    figures = []
+
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="horavell-openbox-"))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.artifacts = Path(OPTIONS.artifacts or self.folder / "screenshots")
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        self.desktop = VirtualDesktop()
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)
+        self.bus = TestBus(self.folder / "bus")
+        self.bus.start()
+        self.addCleanup(self.bus.stop)
+        openbox = Openbox(self.desktop, self.folder / "openbox").__enter__()
+        self.addCleanup(openbox.__exit__)
+        # The system's own boot clock: a posting, if the first tick makes one, goes to the test
+        # time service with a rate of 0.
+        self.run_ = ProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config")
+        self.run_.start()
+        self.addCleanup(self.run_.kill)
+
+    # X properties.
+
+    def prop(self, window, name):
+        return self.desktop.run("xprop", "-id", str(window), name, check=False)
+
+    def numbers(self, window, name):
+        text = self.prop(window, name)
+        return [int(value, 0) for value in re.findall(r"0x[0-9a-f]+|\b\d+\b", text.split("=", 1)[-1])]
+
+    def transient_for(self, window):
+        match = re.search(r"window id # (0x[0-9a-f]+)", self.prop(window, "WM_TRANSIENT_FOR"))
+        return int(match.group(1), 16) if match else None
+
+    def wm_state(self, window):
+        match = re.search(r"window state: (\w+)", self.prop(window, "WM_STATE"))
+        return match.group(1) if match else "Withdrawn"
+
+    def stacking(self):
+        text = self.desktop.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        return [int(value, 16) for value in re.findall(r"0x[0-9a-f]+", text)]
+
+    def active_window(self):
+        match = re.search(r"window id # (0x[0-9a-f]+)",
+                          self.desktop.run("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+        return int(match.group(1), 16) if match else None
+
+    # Checks.
+
+    def assertAsksForNoMinimizeOrMaximize(self, window, name):
+        """The hints that window managers read: Motif's, a fixed size, and what openbox then
+        allows."""
+        flags, functions, decorations = self.numbers(window, "_MOTIF_WM_HINTS")[:3]
+        self.assertEqual(flags & 3, 3, f"{name}: Motif hints name functions and decorations")
+        self.assertFalse(functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE), name)
+        self.assertFalse(decorations & (MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE), name)
+        hints = self.prop(window, "WM_NORMAL_HINTS")
+        low = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        high = re.search(r"maximum size: (\d+) by (\d+)", hints)
+        self.assertTrue(low and high, f"{name}: {hints}")
+        self.assertEqual(low.groups(), high.groups(), f"{name}: fixed size")
+        allowed = self.prop(window, "_NET_WM_ALLOWED_ACTIONS")
+        self.assertNotIn("MAXIMIZE", allowed, name)
+        self.assertNotIn("RESIZE", allowed, name)
+
+    def assertOwnedAndModal(self, window, owner, name):
+        self.assertEqual(self.transient_for(window), owner, f"{name}: WM_TRANSIENT_FOR")
+        self.assertIn("_NET_WM_STATE_MODAL", self.prop(window, "_NET_WM_STATE"), name)
+
+    def assertComesBackWhenMinimized(self, window, name):
+        self.desktop.run("xdotool", "windowminimize", str(window))
+        self.assertTrue(wait_until(lambda: self.wm_state(window) == "Normal"
+                                   and self.desktop.is_viewable(window), 10),
+                        f"{name} stayed minimised ({self.wm_state(window)})")
+
+    def shoot(self, window, name):
+        path = self.artifacts / f"openbox-{name}.png"
+        self.desktop.screenshot(window, path)
+        self.figures.append(f"screenshot {name}: {path}")
+        return path
+
+    def shoot_screen(self, name):
+        path = self.artifacts / f"openbox-{name}-screen.png"
+        self.desktop.run("import", "-window", "root", str(path))
+        self.figures.append(f"screenshot {name} (whole screen): {path}")
+        return path
+
+    def differing_pixels(self, first, second, area):
+        x, y, width, height = area
+        crop = f"{width}x{height}+{x}+{y}"
+        result = subprocess.run(
+            ["compare", "-metric", "AE", f"{first}[{crop}]", f"{second}[{crop}]", "null:"],
+            capture_output=True, text=True)
+        return int(float(result.stderr.split()[0]))
+
+    def choose(self, letter):
+        icons = wait_until(self.desktop.tray_icons, 10)
+        self.assertTrue(icons, "no icon in the tray")
+        before = set(self.desktop.visible(".*", self.run_.pid))
+        self.desktop.click(icons[0], 8, 8, button=3)
+        menu = wait_until(lambda: set(self.desktop.visible(".*", self.run_.pid)) - before, 10)
+        self.assertTrue(menu, "the tray menu did not open")
+        self.desktop.keys(letter)
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(menu.pop()), 10))
+
+    def exit_and_read_settings(self):
+        self.choose("e")
+        self.assertEqual(self.run_.wait(10), 0)
+        return read_settings(self.run_.settings_file)
+
+    # The cases.
+
+    def test_calibration_and_its_message_box_stay_above_the_main_window_and_give_back_the_focus(
+            self):
+        run = self.run_
+        main, _ = run.first_tick()
+        self.assertAsksForNoMinimizeOrMaximize(main, "main window")
+        # The slider takes the focus (a click on its thumb moves nothing); Alt+A opens the
+        # calibration dialog without moving the focus.
+        self.desktop.click(main, *SLIDER_THUMB)
+        before = self.shoot(main, "main")
+        self.desktop.keys("alt+a")
+        dialog = run.window(r"^Horavell - Calibration$")
+        self.assertOwnedAndModal(dialog, main, "calibration dialog")
+        self.assertAsksForNoMinimizeOrMaximize(dialog, "calibration dialog")
+
+        # A click on the main window and on its OK button: the dialog stays above and keeps
+        # the keyboard, and the main window takes no input.
+        self.desktop.click(main, *SENTENCE)
+        self.desktop.click(main, *OK_BUTTON)
+        self.assertTrue(wait_until(lambda: self.stacking().index(dialog)
+                                   > self.stacking().index(main), 5),
+                        "the main window was raised over the dialog")
+        self.assertTrue(wait_until(lambda: self.active_window() == dialog, 5),
+                        "the dialog lost the keyboard")
+        self.assertTrue(self.desktop.is_viewable(main), "the disabled main window took a click")
+        during = self.shoot(main, "main-under-dialog")
+        self.shoot_screen("calibration")
+        for area in UNCHANGED_WHILE_OWNED:
+            self.assertEqual(self.differing_pixels(before, during, area), 0,
+                             f"the main window changed its look under the dialog in {area} "
+                             f"({before}, {during})")
+
+        # openbox offers minimising on every window; the dialog (and the main window, which
+        # openbox minimises with it) come back at once.
+        self.assertComesBackWhenMinimized(dialog, "the calibration dialog")
+        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Normal", 10),
+                        "the main window stayed minimised under the dialog")
+
+        # OK with an empty drift field: the error box belongs to the dialog.
+        self.desktop.focus(dialog)
+        self.desktop.keys("BackSpace", "Return")
+        box = run.window(r"^Horavell$")
+        self.assertOwnedAndModal(box, dialog, "message box")
+        self.assertComesBackWhenMinimized(box, "the message box")
+        self.shoot_screen("message-box")
+        self.desktop.focus(box)
+        self.desktop.keys("Return")
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(dialog), 10),
+                        "the dialog did not close after the error")
+
+        # The keyboard is back on the slider: Right moves it one step, Enter is OK.
+        self.assertTrue(wait_until(lambda: self.active_window() == main, 5),
+                        "the main window did not get the keyboard back")
+        self.desktop.keys("Right", "Return")
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 10),
+                        "Enter did not reach the main window")
+        saved = self.exit_and_read_settings()
+        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "1")
+        self.assertEqual(saved["Calib. Dlg"]["Drift"], "0")
+
+    def test_about_alone_cannot_be_minimised_away(self):
+        run = self.run_
+        main, _ = run.first_tick()
+        self.desktop.click(main, *OK_BUTTON)
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 10))
+        self.choose("a")
+        about = run.window(r"^Horavell - About$")
+        # The main window is hidden: the About box belongs to none of the program's windows
+        # (Qt names its own hidden leader window, which no window manager shows) and stands
+        # alone.
+        self.assertNotEqual(self.transient_for(about), main)
+        self.assertIn("_NET_WM_STATE_MODAL", self.prop(about, "_NET_WM_STATE"))
+        self.assertAsksForNoMinimizeOrMaximize(about, "About box")
+        self.assertComesBackWhenMinimized(about, "the About box")
+        self.shoot(about, "about")
+        self.shoot_screen("about")
+        self.desktop.focus(about)
+        self.desktop.keys("Return")
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(about), 10))
+        self.assertTrue(wait_until(self.desktop.tray_icons, 10), "the icon did not come back")
+        self.assertFalse(self.desktop.is_viewable(main), "About brought the main window back")
+        self.exit_and_read_settings()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the horavell executable")
+    parser.add_argument("--artifacts", help="where the screenshots go")
+    args, rest = parser.parse_known_args()
+    OPTIONS.program, OPTIONS.artifacts = args.program, args.artifacts
+    missing = missing_tools() + [tool for tool in ("openbox", "xprop", "compare")
+                                 if shutil.which(tool) is None]
+    if missing:
+        print(f"the openbox tests need {', '.join(missing)}")
+        return 1
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    for figure in OpenboxTest.figures:
+        print(figure)
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
