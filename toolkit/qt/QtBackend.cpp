@@ -232,8 +232,9 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box.move(screen->geometry().center() - box.rect().center());
     box.show();
+    activate(box);
     processEventsUntil([&] { return answered || (m_client && m_client->terminated()); });
-    const bool hadKeyboard = box.isActiveWindow();
+    const bool hadKeyboard = hasKeyboard(box);
     box.hide();
     giveFocusBack(owner, hadKeyboard);
 }

@@ -123,8 +123,7 @@ void QtFormPeer::showWindow(bool minimized) {
         window.showMinimized();
     } else {
         window.showNormal();
-        window.raise();
-        window.activateWindow();
+        activate(window);
     }
     m_placing = false;
     if (m_position == FormPosition::ScreenCenter && !wasVisible) {
@@ -139,7 +138,7 @@ void QtFormPeer::showWindow(bool minimized) {
 
 void QtFormPeer::hideWindow() {
     QWidget& window = *widget();
-    const bool hadKeyboard = window.isActiveWindow();
+    const bool hadKeyboard = hasKeyboard(window);
     m_placing = true;
     window.hide();
     m_placing = false;

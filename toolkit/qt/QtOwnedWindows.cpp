@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -32,7 +33,32 @@ public:
     }
 };
 
+// The window that asked for the keyboard last, until a window of the program gets it.
+QPointer<QWidget>& askedForKeyboard() {
+    static QPointer<QWidget> window;
+    static const bool watching = [] {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* now) {
+            if (now)
+                askedForKeyboard() = nullptr;
+        });
+        return true;
+    }();
+    (void)watching;
+    return window;
+}
+
 } // namespace
+
+void activate(QWidget& window) {
+    window.raise();
+    window.activateWindow();
+    if (!window.isActiveWindow())
+        askedForKeyboard() = &window;
+}
+
+bool hasKeyboard(const QWidget& window) {
+    return window.isActiveWindow() || askedForKeyboard() == &window;
+}
 
 QWidget* ownerWindow(const std::vector<QtFormPeer*>& forms, const QWidget* opening) {
     QWidget* main = nullptr;
@@ -78,8 +104,7 @@ void giveFocusBack(QWidget* owner, bool hadKeyboard) {
     if (!owner || !hadKeyboard || !onScreen(*owner))
         return;
     // Qt gives the window's focus back to the control that had it once the window is active.
-    owner->raise();
-    owner->activateWindow();
+    activate(*owner);
 }
 
 void unminimizeSoon(QWidget& window) {
@@ -89,8 +114,7 @@ void unminimizeSoon(QWidget& window) {
         if (!target || !target->isVisible() || !target->isMinimized())
             return;
         target->showNormal();
-        target->raise();
-        target->activateWindow();
+        activate(*target);
     });
 }
 

@@ -28,6 +28,12 @@ void setOwner(QWidget& window, QWidget* owner, bool modal);
 // The owner that setOwner gave the window; nullptr for none or when it is gone.
 QWidget* ownerOf(const QWidget& window);
 
+// Raises the window and asks for the keyboard for it.
+void activate(QWidget& window);
+// The window has the keyboard, or asked for it and the window system has not answered yet (a
+// dialog that closes at once, a dialog activated again after its message box).
+bool hasKeyboard(const QWidget& window);
+
 // An owned window closed while it had the keyboard: the owner takes the keyboard back, and with
 // it the control that had the focus there. Nothing happens for an owner that is not on the
 // screen.
