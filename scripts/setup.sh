@@ -30,9 +30,10 @@ readonly desktopPackages=(
     dbus dbus-daemon dbus-x11 python3-dbus python3-gi
 )
 
-# The desktops the program meets beyond a bare tray host: the openbox window manager, and the
-# accessibility bus with Python's AT-SPI client for driving the program as a screen reader does.
-readonly realDesktopPackages=(openbox at-spi2-core python3-pyatspi)
+# The desktops the program meets beyond a bare tray host: the openbox and xfwm4 window managers,
+# and the accessibility bus with Python's AT-SPI client for driving the program as a screen
+# reader does.
+readonly realDesktopPackages=(openbox xfwm4 at-spi2-core python3-pyatspi)
 
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)

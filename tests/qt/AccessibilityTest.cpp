@@ -49,6 +49,11 @@ protected:
         return *found;
     }
 
+    // Dispatches until `done` holds, or until the fixture's watchdog ended a wait that failed.
+    void waitFor(const std::function<bool()>& done) {
+        runUntil([&] { return done() || app.Terminated(); });
+    }
+
     Form* form = new Form(&app);
     Panel* panel = new Panel(form);
     RadioButton* loses = new RadioButton(panel);
@@ -103,7 +108,7 @@ TEST_F(AccessibilityTest, ARadioButtonToggledFromOutsideIsClickedOnceAsByTheMous
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     action->doAction(QAccessibleActionInterface::toggleAction());
-    runUntil([this] { return !clicked.empty(); });
+    waitFor([this] { return !clicked.empty(); });
     EXPECT_TRUE(gains->Checked());
     EXPECT_FALSE(loses->Checked());
     EXPECT_EQ(clicked, std::vector<Component*>{gains});
@@ -112,7 +117,7 @@ TEST_F(AccessibilityTest, ARadioButtonToggledFromOutsideIsClickedOnceAsByTheMous
     QTest::mouseClick(&widget(*loses), Qt::LeftButton);
     bool settled = false;
     soon([&] { settled = true; });
-    runUntil([&] { return settled; });
+    waitFor([&] { return settled; });
     EXPECT_TRUE(loses->Checked());
     EXPECT_EQ(clicked, (std::vector<Component*>{gains, loses, loses}))
         << "each click of the mouse is one click, also on a button that is on";

@@ -47,6 +47,11 @@ protected:
         dialog->ShowModal();
     }
 
+    // Dispatches until `done` holds, or until the fixture's watchdog ended a wait that failed.
+    void waitFor(const std::function<bool()>& done) {
+        runUntil([&] { return done() || app.Terminated(); });
+    }
+
     Form* main = app.CreateForm<Form>();
     Label* label = new Label(main);
     Button* first = new Button(main);
@@ -103,7 +108,7 @@ TEST_F(OwnedWindowsTest, TheWindowManagersMinimiseNeverHidesADialogOrTheWindowUn
         // As openbox does when the user minimises a dialog: the dialog and its owner go.
         widget(*dialog).setWindowState(Qt::WindowMinimized);
         widget(*main).setWindowState(Qt::WindowMinimized);
-        runUntil([&] { return !widget(*dialog).isMinimized() && !widget(*main).isMinimized(); });
+        waitFor([&] { return !widget(*dialog).isMinimized() && !widget(*main).isMinimized(); });
         dialogBack = widget(*dialog).isVisible();
         mainBack = widget(*main).isVisible();
     });
@@ -116,11 +121,11 @@ TEST_F(OwnedWindowsTest, TheWindowManagersMinimiseNeverHidesADialogOrTheWindowUn
 TEST_F(OwnedWindowsTest, TheKeyboardGoesBackToTheControlThatHadItWhenADialogOrBoxCloses) {
     main->Show();
     widget(*main).activateWindow();
-    runUntil([this] { return widget(*main).isActiveWindow(); });
+    waitFor([this] { return widget(*main).isActiveWindow(); });
     second->SetFocus();
     ASSERT_EQ(QApplication::focusWidget(), &widget(*second));
-    whileModal([this] { runUntil([this] { return widget(*dialog).isActiveWindow(); }); });
-    runUntil([this] { return widget(*main).isActiveWindow(); });
+    whileModal([this] { waitFor([this] { return widget(*dialog).isActiveWindow(); }); });
+    waitFor([this] { return widget(*main).isActiveWindow(); });
     EXPECT_EQ(QApplication::focusWidget(), &widget(*second)) << "after the dialog";
 
     soon([] {
@@ -128,7 +133,7 @@ TEST_F(OwnedWindowsTest, TheKeyboardGoesBackToTheControlThatHadItWhenADialogOrBo
             box->accept();
     });
     app.MessageBox("Unable to open Help file)", "Horavell");
-    runUntil([this] { return widget(*main).isActiveWindow(); });
+    waitFor([this] { return widget(*main).isActiveWindow(); });
     EXPECT_EQ(QApplication::focusWidget(), &widget(*second)) << "after the message box";
 }
 

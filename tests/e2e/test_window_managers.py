@@ -1,15 +1,17 @@
 #!/usr/bin/python3
-"""The real Linux program under the openbox window manager with the trayer tray host, as a user
-of a bare window manager has it: dialogs and message boxes stay above the window they belong
+"""The real Linux program under the window managers of bare and light desktops, openbox and
+xfwm4, with the trayer tray host: dialogs and message boxes stay above the window they belong
 to, cannot be minimised away, ask for no minimise or maximise button, leave the main window
 looking as it did, and give the keyboard back to the control that had it.
 
-    test_openbox.py --program build/dev/app/horavell [--artifacts DIR]
+    test_window_managers.py --program build/dev/app/horavell [--artifacts DIR]
 """
 
 import argparse
 import configparser
+import os
 import re
+import signal
 import shutil
 import subprocess
 import sys
@@ -45,40 +47,50 @@ def read_settings(path):
     return {section: dict(parser[section]) for section in parser.sections()}
 
 
-class Openbox:
-    """openbox on a VirtualDesktop, with a configuration folder of its own (the stock one from
-    /etc/xdg/openbox)."""
+class WindowManager:
+    """A window manager on a VirtualDesktop, with a home and configuration folder of its own
+    (so the stock configuration from /etc/xdg applies) and no session of the user's."""
 
-    def __init__(self, desktop, folder):
+    def __init__(self, desktop, folder, command):
         self.desktop = desktop
         self.home = Path(folder)
+        self.command = command
         self.process = None
 
     def __enter__(self):
-        self.home.mkdir(parents=True, exist_ok=True)
+        runtime = self.home / "runtime"
+        runtime.mkdir(parents=True, exist_ok=True, mode=0o700)
         env = self.desktop.environment()
-        env.update({"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / "config")})
+        env.update({"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / "config"),
+                    "XDG_RUNTIME_DIR": str(runtime)})
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+        self.process = subprocess.Popen(self.command, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True)
         if not wait_until(lambda: "window id" in self.desktop.run(
                 "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10):
             self.__exit__()
-            raise RuntimeError("openbox did not start")
+            raise RuntimeError(f"{self.command[0]} did not start")
         return self
 
     def __exit__(self, *exc):
         if self.process and self.process.poll() is None:
-            self.process.terminate()
+            # The whole session: xfwm4 runs under a bus session of its own.
+            os.killpg(self.process.pid, signal.SIGTERM)
             self.process.wait(5)
 
 
 class OpenboxTest(unittest.TestCase):
+    """openbox, the window manager of many bare desktops. It offers minimising on every window
+    whatever the window asks for, and has no taskbar."""
+
     figures = []
+    NAME = "openbox"
+    COMMAND = ["openbox", "--sm-disable"]
+    # The actions that the window manager leaves to a window asking for no minimise box.
+    MINIMIZE_ALLOWED = True
 
     def setUp(self):
-        self.folder = Path(tempfile.mkdtemp(prefix="horavell-openbox-"))
+        self.folder = Path(tempfile.mkdtemp(prefix=f"horavell-{self.NAME}-"))
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.artifacts = Path(OPTIONS.artifacts or self.folder / "screenshots")
         self.artifacts.mkdir(parents=True, exist_ok=True)
@@ -88,8 +100,8 @@ class OpenboxTest(unittest.TestCase):
         self.bus = TestBus(self.folder / "bus")
         self.bus.start()
         self.addCleanup(self.bus.stop)
-        openbox = Openbox(self.desktop, self.folder / "openbox").__enter__()
-        self.addCleanup(openbox.__exit__)
+        manager = WindowManager(self.desktop, self.folder / "wm", self.COMMAND).__enter__()
+        self.addCleanup(manager.__exit__)
         # The system's own boot clock: a posting, if the first tick makes one, goes to the test
         # time service with a rate of 0.
         self.run_ = ProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config")
@@ -125,7 +137,7 @@ class OpenboxTest(unittest.TestCase):
     # Checks.
 
     def assertAsksForNoMinimizeOrMaximize(self, window, name):
-        """The hints that window managers read: Motif's, a fixed size, and what openbox then
+        """The hints that window managers read: Motif's, a fixed size, and what the window manager
         allows."""
         flags, functions, decorations = self.numbers(window, "_MOTIF_WM_HINTS")[:3]
         self.assertEqual(flags & 3, 3, f"{name}: Motif hints name functions and decorations")
@@ -139,6 +151,8 @@ class OpenboxTest(unittest.TestCase):
         allowed = self.prop(window, "_NET_WM_ALLOWED_ACTIONS")
         self.assertNotIn("MAXIMIZE", allowed, name)
         self.assertNotIn("RESIZE", allowed, name)
+        if not self.MINIMIZE_ALLOWED:
+            self.assertNotIn("MINIMIZE", allowed, name)
 
     def assertOwnedAndModal(self, window, owner, name):
         self.assertEqual(self.transient_for(window), owner, f"{name}: WM_TRANSIENT_FOR")
@@ -151,13 +165,13 @@ class OpenboxTest(unittest.TestCase):
                         f"{name} stayed minimised ({self.wm_state(window)})")
 
     def shoot(self, window, name):
-        path = self.artifacts / f"openbox-{name}.png"
+        path = self.artifacts / f"{self.NAME}-{name}.png"
         self.desktop.screenshot(window, path)
         self.figures.append(f"screenshot {name}: {path}")
         return path
 
     def shoot_screen(self, name):
-        path = self.artifacts / f"openbox-{name}-screen.png"
+        path = self.artifacts / f"{self.NAME}-{name}-screen.png"
         self.desktop.run("import", "-window", "root", str(path))
         self.figures.append(f"screenshot {name} (whole screen): {path}")
         return path
@@ -219,7 +233,7 @@ class OpenboxTest(unittest.TestCase):
                              f"({before}, {during})")
 
         # openbox offers minimising on every window; the dialog (and the main window, which
-        # openbox minimises with it) come back at once.
+        # openbox minimises with it) come back at once. xfwm4 refuses to minimise them.
         self.assertComesBackWhenMinimized(dialog, "the calibration dialog")
         self.assertTrue(wait_until(lambda: self.wm_state(main) == "Normal", 10),
                         "the main window stayed minimised under the dialog")
@@ -270,16 +284,26 @@ class OpenboxTest(unittest.TestCase):
         self.exit_and_read_settings()
 
 
+class Xfwm4Test(OpenboxTest):
+    """xfwm4, Xfce's window manager, which honours the Motif hints."""
+
+    NAME = "xfwm4"
+    # Under a bus session of its own, for its settings service.
+    COMMAND = ["dbus-run-session", "--", "xfwm4", "--compositor=off"]
+    MINIMIZE_ALLOWED = False
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the horavell executable")
     parser.add_argument("--artifacts", help="where the screenshots go")
     args, rest = parser.parse_known_args()
     OPTIONS.program, OPTIONS.artifacts = args.program, args.artifacts
-    missing = missing_tools() + [tool for tool in ("openbox", "xprop", "compare")
+    missing = missing_tools() + [tool for tool in ("openbox", "xfwm4", "dbus-run-session",
+                                                   "xprop", "compare")
                                  if shutil.which(tool) is None]
     if missing:
-        print(f"the openbox tests need {', '.join(missing)}")
+        print(f"the window manager tests need {', '.join(missing)}")
         return 1
     result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
     for figure in OpenboxTest.figures:
