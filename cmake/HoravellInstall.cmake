@@ -3,10 +3,13 @@
 #
 #   bin/horavell                                    the program
 #   share/applications/horavell.desktop             its menu entry
-#   share/icons/hicolor/32x32/apps/horavell.png     its icon, made from assets/Horavell.ico
+#   share/icons/hicolor/NxN/apps/horavell.png       its icon, made from assets/Horavell.ico,
+#                                                   at 16, 22, 24, 32, 48, 64, 128 and 256
+#   share/man/man1/horavell.1.gz                    its manual page
 #   share/horavell/autostart/horavell.desktop       a log-in entry, inert until the user copies
 #                                                   it to ~/.config/autostart/
 #   share/doc/horavell/manual/index.html            the manual that Help... opens
+#   share/doc/horavell/copyright, changelog.gz      the licence and the package's history
 #   share/polkit-1/rules.d/49-horavell.rules        only with HORAVELL_INSTALL_POLKIT_RULE
 if(NOT HORAVELL_PLATFORM STREQUAL "linux")
     return()
@@ -43,16 +46,39 @@ function(horavell_install_rules)
     install(FILES "${PROJECT_SOURCE_DIR}/docs/manual/index.html"
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/manual)
 
+    # The theme's icons, the one 32x32 image of the program's icon scaled without smoothing.
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(icon "${PROJECT_SOURCE_DIR}/assets/Horavell.ico")
-    set(png "${PROJECT_BINARY_DIR}/packaging/horavell.png")
-    add_custom_command(OUTPUT "${png}"
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/packaging"
-        COMMAND Python3::Interpreter "${packaging}/ico_to_png.py" "${icon}" "${png}"
-        DEPENDS "${icon}" "${packaging}/ico_to_png.py"
-        COMMENT "Converting the program's icon for the icon theme")
-    add_custom_target(horavell_theme_icon ALL DEPENDS "${png}")
-    install(FILES "${png}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+    set(pngs)
+    foreach(size 16 22 24 32 48 64 128 256)
+        set(png "${PROJECT_BINARY_DIR}/packaging/icons/${size}x${size}/horavell.png")
+        add_custom_command(OUTPUT "${png}"
+            COMMAND ${CMAKE_COMMAND} -E make_directory
+                "${PROJECT_BINARY_DIR}/packaging/icons/${size}x${size}"
+            COMMAND Python3::Interpreter "${packaging}/ico_to_png.py" "${icon}" "${png}" ${size}
+            DEPENDS "${icon}" "${packaging}/ico_to_png.py"
+            COMMENT "Drawing the program's icon at ${size}x${size} for the icon theme")
+        install(FILES "${png}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+        list(APPEND pngs "${png}")
+    endforeach()
+
+    # The manual page and the package's change log, compressed as Debian keeps them (-n: no
+    # name or time stamp in the archive, so that every build gives the same bytes).
+    find_program(GZIP_PROGRAM gzip REQUIRED)
+    set(gzipped)
+    foreach(source horavell.1 changelog)
+        set(gz "${PROJECT_BINARY_DIR}/packaging/${source}.gz")
+        add_custom_command(OUTPUT "${gz}"
+            COMMAND ${GZIP_PROGRAM} -9 -n -c "${packaging}/${source}" > "${gz}"
+            DEPENDS "${packaging}/${source}"
+            COMMENT "Compressing ${source}")
+        list(APPEND gzipped "${gz}")
+    endforeach()
+    add_custom_target(horavell_package_files ALL DEPENDS ${pngs} ${gzipped})
+    install(FILES "${PROJECT_BINARY_DIR}/packaging/horavell.1.gz"
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES "${PROJECT_BINARY_DIR}/packaging/changelog.gz" "${packaging}/copyright"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
     if(HORAVELL_INSTALL_POLKIT_RULE)
         set(rule "${PROJECT_BINARY_DIR}/packaging/49-horavell.rules")

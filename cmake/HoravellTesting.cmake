@@ -42,6 +42,9 @@ endfunction()
 function(horavell_test_suite name)
     cmake_parse_arguments(ARG "NO_TEST" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    # The tests sit above every layer; what each test file includes is checked by
+    # tools/check_includes.py.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     horavell_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} horavell_test_support GTest::gmock GTest::gtest_main)
     if(ARG_NO_TEST)

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes the first image of a Windows icon file as a PNG, for the desktop's icon theme.
 
-    ico_to_png.py ICON PNG
+    ico_to_png.py ICON PNG [SIZE]
+
+With SIZE the image is scaled to SIZE x SIZE pixels without smoothing: each pixel takes the
+colour of the source pixel under its centre, so the enlarged icon keeps its hard pixel edges
+and a halved one its colours.
 
 Handles the classic icon images (a bitmap of 1, 4, 8, 24 or 32 bits per pixel with its AND
 mask; a set mask bit is a transparent pixel) and icons that hold a PNG already. Only the
@@ -63,6 +67,19 @@ def read_icon(data):
     return (width, height, rows), None
 
 
+def scaled(width, height, rows, size):
+    """The image at size x size, each pixel taken from the source pixel under its centre."""
+    picked = []
+    for y in range(size):
+        source = rows[(2 * y + 1) * height // (2 * size)]
+        row = bytearray()
+        for x in range(size):
+            column = (2 * x + 1) * width // (2 * size)
+            row += source[column * 4:column * 4 + 4]
+        picked.append(bytes(row))
+    return size, size, picked
+
+
 def png(width, height, rows):
     def chunk(kind, body):
         return (struct.pack(">I", len(body)) + kind + body +
@@ -74,10 +91,14 @@ def png(width, height, rows):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         sys.exit(__doc__.strip().splitlines()[2].strip())
     with open(argv[1], "rb") as source:
         bitmap, ready = read_icon(source.read())
+    if len(argv) == 4:
+        if ready is not None:
+            sys.exit("scaling an icon that holds a PNG image is not handled")
+        bitmap = scaled(*bitmap, int(argv[3]))
     with open(argv[2], "wb") as target:
         target.write(ready if ready is not None else png(*bitmap))
 

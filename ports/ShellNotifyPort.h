@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace horavell {
 
@@ -46,6 +50,29 @@ constexpr std::intptr_t RightButtonUp = 517;
 constexpr std::intptr_t MiddleButtonUp = 520;
 } // namespace TrayMouseMessage
 
+// The message a notification area that draws the icon's menu itself sends to the record's window
+// when the user chose an item there (WM_COMMAND): wParam is the item's index in the menu that
+// setMenu last gave, lParam 0.
+constexpr std::uint32_t ShellMenuCommand = 273;
+
+// One item of the icon's menu as a notification area draws it: "&" marks the letter that chooses
+// it; a checkable item stands for an option and shows a check box, ticked while checked.
+struct ShellMenuItem {
+    std::string caption;
+    bool checkable = false;
+    bool checked = false;
+    bool enabled = true;
+    bool visible = true;
+    bool operator==(const ShellMenuItem&) const = default;
+};
+
+// A point on the screen, in pixels from its top left corner.
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
 // The shell's notification area (Shell_NotifyIconA on Windows, the desktop's tray on Linux).
 // Callback messages come back to the record's window as messages to a message window of the
 // window library, on the user-interface thread: uCallbackMessage with wParam the icon's
@@ -64,6 +91,28 @@ public:
     // none of the icons added before: Explorer restarted ("TaskbarCreated"), or a tray appeared
     // after the program had started. A port that never learns of such a thing never calls it.
     std::function<void()> onRestarted;
+
+    // False while the desktop has no notification area at all (no tray host runs), so an add
+    // would be refused for that reason alone. A shell that cannot tell says true, and a refused
+    // add is then a fault of the shell.
+    virtual bool hasNotificationArea() const { return true; }
+
+    // The icon's menu, for notification areas that draw it themselves (a StatusNotifierItem host
+    // reads it over DBusMenu) and report a choice as ShellMenuCommand; the icon is named by the
+    // record's window and identifier. Given again whenever an item changes; kept for an icon not
+    // yet added. A shell whose notification areas draw no menus ignores it.
+    virtual void setMenu(const NotifyIconData& /*data*/,
+                         const std::vector<ShellMenuItem>& /*items*/) {}
+
+    // Where the notification area says the action behind the callback message now being handled
+    // took place, in screen coordinates (a StatusNotifierItem host's ContextMenu(x, y)); none when
+    // it says nothing, and the mouse pointer is the place.
+    virtual std::optional<ScreenPoint> actionPoint() const { return std::nullopt; }
+
+    // Set by the tray component. The port calls it, on the user-interface thread and through the
+    // window library's dispatch, when the notification area went away and took the icons with
+    // it, with none left to show them (the desktop's tray host ended).
+    std::function<void()> onVanished;
 };
 
 } // namespace horavell

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by start.sh and test.sh: the repository root, the machine's cores, and the steps that
 # configure and build one CMake preset into build/<preset>, so that a second run is incremental.
 
@@ -26,7 +27,7 @@ buildPreset() {
     local preset="$1"
     say "building the $preset preset"
     (
-        cd "$root"
+        cd "$root" || exit
         runLogged "$logs/$preset-configure.log" cmake --preset "$preset"
         runLogged "$logs/$preset-build.log" cmake --build --preset "$preset" --parallel "$jobs"
     )

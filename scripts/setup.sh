@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Installs what a Debian 12 machine lacks to build and test Horavell. Safe to run again: when
-# everything is there it only asks dpkg and returns.
+# everything is there it only asks dpkg and returns. It says how many packages apt installed
+# (those named here and everything they pull in), how much it downloaded and the disk space
+# they take.
+#
+#   scripts/setup.sh               install what is missing
+#   scripts/setup.sh --fresh-size  install nothing; say what a first setup on a fresh Debian 12
+#                                  would install, download and take on disk, as apt works it
+#                                  out from its package lists (scripts/fresh_setup_size.py)
 #
 # Packages are grouped by what needs them; a new need goes into its group (or a new one).
 set -euo pipefail
 
-# Compilers, build system, GoogleTest sources, the fuzzer runtime and the formatter.
+# Compilers, build system, GoogleTest sources, the fuzzer runtime, and the formatters and the
+# shell linter of the lint suite.
 readonly buildPackages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+    cmake ninja-build g++ clang libclang-rt-14-dev clang-format cmake-format shellcheck
     googletest libgtest-dev libgmock-dev pkg-config python3
 )
 
@@ -18,29 +26,37 @@ readonly linuxPackages=(
 )
 
 # The Windows program: the mingw-w64 cross compiler and Wine (32-bit) to run what it builds,
-# with Wine's own fonts and Liberation Sans for "Arial".
+# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer.
 readonly windowsPackages=(
-    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation
+    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis
 )
 
-# Running the real programs as a user would: a virtual display with a tray host, input and
-# window tools, screenshots, and a private D-Bus with a test time service (Debian's python3).
+# Running the real programs as a user would: a virtual display with a tray host and a window
+# manager (openbox: the start script's screenshot then shows the title bar), input and window
+# tools, screenshots, and a private D-Bus with a test time service (Debian's python3).
 readonly desktopPackages=(
-    xvfb xauth trayer xdotool x11-utils imagemagick
+    xvfb xauth trayer openbox xdotool x11-utils imagemagick
     dbus dbus-daemon dbus-x11 python3-dbus python3-gi
 )
 
-# The desktops the program meets beyond a bare tray host: the openbox and xfwm4 window managers,
-# and the accessibility bus with Python's AT-SPI client for driving the program as a screen
-# reader does.
-readonly realDesktopPackages=(openbox xfwm4 at-spi2-core python3-pyatspi)
+# The desktops the tray tests run the program on: Xfce's panel (a StatusNotifierItem host and
+# XEmbed tray) and its window manager.
+readonly trayDesktopPackages=(xfce4-panel xfwm4)
+
+# Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
+# as a screen reader does.
+readonly assistivePackages=(at-spi2-core python3-pyatspi)
 
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
+# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
+readonly packagePackages=(dpkg-dev lintian)
+
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${realDesktopPackages[@]}" "${benchPackages[@]}"
+    "${trayDesktopPackages[@]}" "${assistivePackages[@]}" "${benchPackages[@]}"
+    "${packagePackages[@]}"
 )
 
 missingPackages() {
@@ -62,6 +78,18 @@ asRoot() {
     fi
 }
 
+# apt's own summary of an install: "N newly installed", "Need to get ...", "After this ...".
+aptSummary() {
+    sed -nE -e 's/^.* ([0-9]+) newly installed.*$/\1 packages/p' \
+        -e 's/^Need to get (.*) of archives\.$/\1 to download/p' \
+        -e 's/^After this operation, (.*) of additional disk space will be used\.$/\1 on disk/p' |
+        paste -sd ';' | sed 's/;/, /g'
+}
+
+if [[ "${1:-}" == --fresh-size ]]; then
+    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fresh_setup_size.py" "${packages[@]}"
+fi
+
 mapfile -t missing < <(missingPackages)
 if [[ ${#missing[@]} -eq 0 ]]; then
     echo "setup: all ${#packages[@]} packages are installed"
@@ -77,7 +105,12 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     # Wine's 32-bit half comes from the i386 architecture.
     asRoot dpkg --add-architecture i386
 fi
+installedCount() { dpkg-query -W -f='${db:Status-Abbrev}\n' | grep -c '^ii'; }
+before=$(installedCount)
 echo "setup: installing ${missing[*]}"
 asRoot "${apt[@]}" update
-asRoot "${apt[@]}" install "${missing[@]}"
-echo "setup: installed ${#missing[@]} packages in $((SECONDS - started)) s"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+asRoot "${apt[@]}" install "${missing[@]}" | tee "$log"
+echo "setup: apt installed $(($(installedCount) - before)) packages for the ${#missing[@]}" \
+    "missing ones named here, in $((SECONDS - started)) s; apt's summary: $(aptSummary <"$log")"

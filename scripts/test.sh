@@ -10,17 +10,24 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# lint:  the C++ sources' formatting (clang-format), the shell scripts (shellcheck)
+#        and every #include against the layers' allowed dependencies (tools/check_includes.py)
 # dev:   the Linux build: unit tests
 # e2e:   the real Linux program on a virtual display with a tray host, and its clock set
 #        through a test time service on a private bus (the dev build's tests labelled e2e)
-# asan:  the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# asan:  the unit tests and the Qt backend's tests (offscreen) under AddressSanitizer and
+#        UndefinedBehaviorSanitizer
 # mingw: the Windows build: Horavell.exe, the unit suites and the Windows ports' tests run
 #        under Wine, and Horavell-e2e.exe driven end to end on a virtual desktop with a tray
 #        host (its clock records what it is asked to set; tests/win32)
 # fuzz:  the fuzz targets, each for a bounded time
 # bench: optional: builds the benchmarks optimised and runs their short forms (figures only)
+# reliability: saves killed at random moments, settings files of every bad kind and a time
+#        service that stalls or vanishes, against the real store and program (tests/reliability)
+# package: the Linux program's .deb, checked by lintian (errors and warnings fail) and for what
+#        it must carry (tests/package)
 # A new suite is a function suite_NAME that runs its tests, and its name in this list.
-readonly allSuites=(dev e2e asan mingw fuzz bench)
+readonly allSuites=(lint dev e2e reliability asan mingw fuzz bench package)
 
 # ctestPreset PRESET [CTEST ARGS...]: runs the preset's tests on every core and adds the
 # counts of CTest's closing line to the suite's tally for the summary.
@@ -36,9 +43,37 @@ ctestPreset() {
     return "$status"
 }
 
+# lintCheck NAME COMMAND...: one check of the lint suite, counted as one test; its output is
+# shown only when it fails.
+lintCheck() {
+    local name="$1" log="$logs/lint-$1.log"
+    shift
+    if (cd "$root" && "$@") >"$log" 2>&1; then
+        echo "1 0" >>"$tally"
+        say "lint: $name ok"
+    else
+        echo "1 1" >>"$tally"
+        tail -n 40 "$log"
+        say "lint: $name FAILED (full output: $log)"
+        lintFailed=true
+    fi
+}
+
+suite_lint() {
+    local lintFailed=false
+    local cppFiles shellFiles
+    mapfile -t cppFiles < <(cd "$root" && git ls-files '*.cpp' '*.h')
+    mapfile -t shellFiles < <(cd "$root" && git ls-files '*.sh' .ci/run)
+    lintCheck clang-format clang-format --dry-run -Werror "${cppFiles[@]}"
+    lintCheck shellcheck shellcheck "${shellFiles[@]}"
+    lintCheck includes python3 tools/check_includes.py
+    lintCheck include-checker python3 tests/tools/test_check_includes.py
+    [[ $lintFailed == false ]]
+}
+
 suite_dev() {
     buildPreset dev
-    ctestPreset dev --no-tests=error --label-exclude e2e
+    ctestPreset dev --no-tests=error --label-exclude 'e2e|reliability'
 }
 
 # ---- end-to-end: the real program, never the machine's clock (tests/e2e) ----
@@ -48,9 +83,16 @@ suite_e2e() {
 }
 # ---- end of the end-to-end step ----
 
+# ---- reliability: kills, bad settings files, time-service faults (tests/reliability) ----
+suite_reliability() {
+    buildPreset dev
+    ctestPreset dev --no-tests=error --label-regex reliability
+}
+# ---- end of the reliability step ----
+
 suite_asan() {
     buildPreset asan
-    ctestPreset asan --no-tests=error
+    ctestPreset asan --no-tests=error --label-exclude 'e2e|reliability'
 }
 
 suite_mingw() {
@@ -84,6 +126,27 @@ suite_bench() {
     "$root/build/release/bench/footprint/bench_tick" --benchmark_min_time=0.1
 }
 # ---- end of the benchmarks step ----
+
+# ---- the .deb as a distribution would take it (tests/package) ----
+suite_package() {
+    say "building the .deb in the release preset"
+    (
+        cd "$root"
+        runLogged "$logs/release-configure.log" cmake --preset release
+        runLogged "$logs/package-build.log" cmake --build --preset release --parallel "$jobs" \
+            --target horavell horavell_package_files
+        cd build/release
+        rm -f horavell_*.deb
+        runLogged "$logs/package-cpack.log" cpack -G DEB
+    )
+    local log="$logs/package-check.log" status=0
+    "$root/tests/package/check_package.py" --deb "$root"/build/release/horavell_*.deb \
+        --source-root "$root" 2>&1 | tee "$log" || status=$?
+    sed -nE 's/^package: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log" |
+        while read -r passed failed; do echo "$((passed + failed)) $failed"; done >>"$tally"
+    return "$status"
+}
+# ---- end of the package step ----
 
 readonly tally="$logs/tally"
 summary=()

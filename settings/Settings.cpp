@@ -74,7 +74,7 @@ void Settings::loadKeys(SettingsFile& file, CorrectionState& state, SettingsHost
 
     state.LastPostTime = readReal(SettingKey::LastDateTime, 0.0);
     state.AppliedTweak = readReal(SettingKey::TweakMillisecs, 0.0);
-    host.setSliderPosition(TweakToPosition(state.AppliedTweak, host.sliderMax()));
+    host.placeSliderRate(state.AppliedTweak);
     state.CalibLoses = readFlag(SettingKey::LosesGains, true);
     state.CalibDrift = readInteger(SettingKey::Drift, 0);
     state.CalibSeconds = readFlag(SettingKey::SecsMins, true);

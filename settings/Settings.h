@@ -31,11 +31,10 @@ class SettingsHost {
 public:
     virtual ~SettingsHost() = default;
 
-    // Places the slider MainScrollBar at `position`. The slider clamps it to its range and runs
-    // MainScrollBarChange only when its position really changes.
-    virtual void setSliderPosition(std::int32_t position) = 0;
-    // The slider's Max, which the rate to position conversion scales by.
-    virtual std::int32_t sliderMax() = 0;
+    // Puts `tweak` (ms per interval) on the slider MainScrollBar as the rate it shows: the slider
+    // at TweakToPosition of it (clamped to the slider's range) and SliderTweak `tweak` exactly.
+    // Raises EInvalidOp, changing nothing, when the position does not fit 32 bits.
+    virtual void placeSliderRate(double tweak) = 0;
 
     // The check marks of the tray menu's AutoClosedownItm, MinimizeItm and DisplayHintsItm.
     virtual bool autoClosedownChecked() = 0;

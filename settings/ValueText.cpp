@@ -197,6 +197,16 @@ double toDouble(const DecimalParts& parts) {
     return value;
 }
 
+// The text as a message names it: a NUL byte, which would end the message where it is shown, is
+// written \0.
+std::string shownInMessage(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        shown += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
+    }
+    return shown;
+}
+
 } // namespace
 
 std::string formatInteger(std::int32_t value) {
@@ -287,7 +297,7 @@ bool readFlag(std::string_view text, bool fallback) {
 double parseReal(std::string_view text, char decimalSeparator) {
     const auto parts = RealScanner(text, decimalSeparator).scan();
     if (!parts) {
-        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+        throw EConvertError("'" + shownInMessage(text) + "' is not a valid floating point value");
     }
     return toDouble(*parts);
 }

@@ -42,8 +42,8 @@ bool readFlag(std::string_view text, bool fallback);
 // text), so "." reads 0 and "" is invalid; the exponent needs a digit. The mark is
 // `decimalSeparator`, "." or ",", at most one of them, so that a file written under another
 // locale stays readable. Raises EConvertError "'<text>' is not a valid floating point value" for
-// any other text, the empty one included, and EOverflow for a value too large for a double. A
-// value too small for a double reads as 0 of its sign.
+// any other text, the empty one included (a NUL byte in the text shown as \0), and EOverflow for a
+// value too large for a double. A value too small for a double reads as 0 of its sign.
 double parseReal(std::string_view text, char decimalSeparator);
 
 } // namespace horavell

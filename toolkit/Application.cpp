@@ -6,7 +6,8 @@
 
 namespace horavell {
 
-Application::Application(Backend& backend) : Component(nullptr), m_backend(backend) {
+Application::Application(Backend& backend)
+    : Component(nullptr), m_backend(backend), m_window(backend) {
     m_backend.attach(this);
     m_backend.setHintStyle(m_hintStyle);
 }
@@ -107,6 +108,7 @@ void Application::dispatch(const std::function<void()>& event) {
 
 void Application::formGone(Form* form) {
     std::erase(m_forms, form);
+    m_window.release(*form);
     if (m_mainForm == form)
         m_mainForm = nullptr;
 }

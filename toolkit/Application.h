@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/ApplicationWindow.h"
 #include "toolkit/Backend.h"
 #include "toolkit/Component.h"
 #include "toolkit/Events.h"
@@ -70,11 +71,11 @@ public:
     // The desktop announced a change of settings.
     NotifyEvent OnSettingChange;
 
-    // The application window.
+    // The application window (see ApplicationWindow: the forms go with it).
     WindowHandle Handle() const { return m_backend.applicationWindow(); }
-    void showWindow(AppWindowCommand command) { m_backend.showApplicationWindow(command); }
-    bool windowVisible() const { return m_backend.applicationWindowVisible(); }
-    bool windowMinimized() const { return m_backend.applicationWindowMinimized(); }
+    void showWindow(AppWindowCommand command) { m_window.show(command, m_forms); }
+    bool windowVisible() const { return m_window.visible(); }
+    bool windowMinimized() const { return m_window.minimized(); }
 
     const horavell::Icon& Icon() const { return m_icon; }
     void setIcon(const horavell::Icon& icon);
@@ -130,6 +131,7 @@ private:
     HelpPort* m_help = nullptr;
     Form* m_mainForm = nullptr;
     std::vector<Form*> m_forms;
+    ApplicationWindow m_window;
     bool m_terminated = false;
     bool m_halted = false;
     horavell::Icon m_icon;

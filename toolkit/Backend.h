@@ -37,9 +37,10 @@ struct MessageBoxRequest {
 };
 
 enum class AppWindowCommand {
-    Hide,     // SW_HIDE: hidden, and off the taskbar
-    Restore,  // SW_RESTORE: shown again if hidden, and no longer minimised
-    Minimize, // minimised to the taskbar, the main form with it
+    Hide,          // SW_HIDE: hidden, and off the taskbar
+    Restore,       // SW_RESTORE: shown again if hidden, and no longer minimised
+    Minimize,      // minimised to the taskbar, the main form with it
+    ShowMinimized, // SW_SHOWMINNOACTIVE: shown again if hidden, minimised on the taskbar
 };
 
 // The tooltips of every control: colour and the delays in milliseconds before the first hint,
@@ -116,15 +117,15 @@ public:
     virtual MenuItem* popupMenu(PopupMenu& menu, Point at) = 0;
 
     // The application window: it stands for the program on the taskbar, carries its title and
-    // icon and owns the forms; while it is hidden or minimised, so are they.
+    // icon and owns the forms. Its state and the forms that go with it are the toolkit's
+    // (ApplicationWindow): the backend shows the command, once the forms going with a minimised
+    // or hidden window have been given their display, and before those coming back with a
+    // restored one are. A minimise or restore that the user asks of the window system reaches
+    // the client as minimizeCommand and restoreCommand.
     virtual WindowHandle applicationWindow() = 0;
     virtual void setApplicationTitle(const std::string& title) = 0;
     virtual void setApplicationIcon(const Icon& icon) = 0;
     virtual void showApplicationWindow(AppWindowCommand command) = 0;
-    // IsWindowVisible.
-    virtual bool applicationWindowVisible() = 0;
-    // GetWindowPlacement's show state is SW_SHOWMINIMIZED.
-    virtual bool applicationWindowMinimized() = 0;
 
     // An invisible window that receives messages (zero size, no parent, never shown); its
     // procedure is called, dispatched, for each message. 0 when none could be made.

@@ -26,6 +26,7 @@ enum class ControlKind {
     ScrollBar,
     Edit,
     RadioButton,
+    ListBox,
 };
 
 // A visible part of a window. Properties are read with `X()` and set with `setX(...)`; setting

@@ -2,6 +2,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Button.h"
+#include "toolkit/Edit.h"
 #include "toolkit/Peer.h"
 #include "toolkit/ToolkitErrors.h"
 
@@ -60,6 +61,14 @@ void Form::setPosition(FormPosition position) {
         static_cast<FormPeer*>(peer())->setPosition(position);
 }
 
+void Form::placeWindow() {
+    const FormDisplay display = application().m_window.display(*this);
+    if (display == m_display)
+        return;
+    m_display = display;
+    toPeer([display](ControlPeer& peer) { static_cast<FormPeer&>(peer).setDisplay(display); });
+}
+
 void Form::setShowHint(bool showHint) {
     m_showHint = showHint;
     parentLookChanged();
@@ -99,7 +108,7 @@ void Form::Show() {
         if (OnShow)
             OnShow(*this);
     });
-    toPeer([](ControlPeer& peer) { peer.setVisible(true); });
+    placeWindow();
     Control* focus = focusedControl();
     if (!focus) {
         const std::vector<Control*> order = tabOrderList();
@@ -112,7 +121,8 @@ void Form::Hide() {
     if (!Visible())
         return;
     m_visible = false;
-    toPeer([](ControlPeer& peer) { peer.setVisible(false); });
+    application().m_window.release(*this);
+    placeWindow();
     if (OnHide)
         OnHide(*this);
 }
@@ -223,6 +233,46 @@ void Form::doCreate() {
 
 Control* Form::focusedControl() const {
     return m_activeControl && m_activeControl->CanFocus() ? m_activeControl : nullptr;
+}
+
+KeyRoute Form::routeKey(std::optional<Key> key, ShiftState shift, char typed) {
+    // A key may close the form and so destroy it (Release runs later, but a handler may delete
+    // the form outright).
+    const std::weak_ptr<void> alive = lifetime();
+    if (key && routeKeyDown(*key, shift))
+        return {KeyRoute::Action::Drop};
+    if (alive.expired())
+        return {KeyRoute::Action::Drop};
+    if (!typed)
+        return {KeyRoute::Action::Native};
+    return routeChar(typed);
+}
+
+bool Form::routeKeyDown(Key key, ShiftState shift) {
+    bool used = true;
+    application().dispatch([&] { used = KeyDown(key, shift); });
+    return used;
+}
+
+KeyRoute Form::routeChar(char typed) {
+    // The key closed the form or opened and closed a dialog meanwhile.
+    if (!Visible())
+        return {KeyRoute::Action::Drop};
+    Control* focus = focusedControl();
+    if (!focus || focus->controlKind() != ControlKind::Edit) {
+        bool used = true;
+        application().dispatch([&] { used = KeyChar(typed); });
+        return {used ? KeyRoute::Action::Drop : KeyRoute::Action::Native};
+    }
+    auto& field = static_cast<Edit&>(*focus);
+    char ch = typed;
+    bool wanted = false;
+    application().dispatch([&] { wanted = field.KeyPress(ch); });
+    if (!wanted)
+        return {KeyRoute::Action::Drop};
+    if (ch == typed)
+        return {KeyRoute::Action::Native};
+    return {KeyRoute::Action::Edit, &field, editCommand(ch), ch};
 }
 
 bool Form::KeyDown(Key key, ShiftState shift) {

@@ -2,6 +2,10 @@
 
 #include "toolkit/Control.h"
 #include "toolkit/Events.h"
+#include "toolkit/KeyRoute.h"
+#include "toolkit/Peer.h"
+
+#include <optional>
 
 namespace horavell {
 
@@ -84,9 +88,22 @@ public:
     // (the derived class included) is built.
     void doCreate();
 
-    // Input reported by a backend. A key pressed in the form: the focused control's own keys,
-    // then Tab and Shift+Tab, Enter, Esc, Alt+letter mnemonics and Alt+F4. True when the form
-    // used the key; the backend then drops it, so it types no character.
+    // The keyboard road: a backend hands every key pressed in the form's window here, before
+    // any native window sees it, and does what the answer says. `key` is the key (none for a key
+    // that does nothing in a window) and `typed` the character it types (0 for none: see
+    // Edit). First the form's own keys (KeyDown, dispatched); a key used there types nothing.
+    // Then, unless the key closed or hid the form, the character (routeChar).
+    KeyRoute routeKey(std::optional<Key> key, ShiftState shift, char typed);
+    // The two halves, for a system that reports the key and its character apart (Win32's
+    // WM_KEYDOWN and WM_CHAR): KeyDown dispatched, true when the key must go no further; and
+    // the character: to the focused edit field's OnKeyPress, whose answer says whether the field
+    // types it as it came, carries out another character's command or drops it; elsewhere to
+    // KeyChar. An event that failed drops its key; a form no longer shown takes no character.
+    bool routeKeyDown(Key key, ShiftState shift);
+    KeyRoute routeChar(char typed);
+
+    // A key pressed in the form: the focused control's own keys, then Tab and Shift+Tab, Enter,
+    // Esc, Alt+letter mnemonics and Alt+F4. True when the form used the key.
     bool KeyDown(Key key, ShiftState shift);
     // A character typed while the focus is not in an edit field: a plain letter clicks the
     // control whose mnemonic it is. True when it did.
@@ -98,8 +115,16 @@ public:
     // TabOrder, a parent's own controls at the parent's place.
     std::vector<Control*> tabOrderList() const;
 
+    // How the window stands on the screen (see ApplicationWindow).
+    FormDisplay display() const { return m_display; }
+
 private:
     friend class Control;
+    friend class ApplicationWindow;
+
+    // Brings the window to the display that the form's visibility and the application window
+    // give it.
+    void placeWindow();
 
     void selectNext(bool forward);
     bool clickMnemonic(char letter);
@@ -113,6 +138,7 @@ private:
     int m_modalResult = mrNone;
     bool m_modal = false;
     bool m_peersMade = false;
+    FormDisplay m_display = FormDisplay::Hidden;
     Control* m_activeControl = nullptr;
 };
 

@@ -8,10 +8,12 @@ namespace horavell {
 
 MenuItem::MenuItem(PopupMenu* menu) : Component(menu), m_menu(menu) {
     menu->itemAdded(this);
+    menu->changed();
 }
 
 MenuItem::~MenuItem() {
     m_menu->itemGone(this);
+    m_menu->changed();
 }
 
 void MenuItem::Click() {
@@ -22,12 +24,19 @@ void MenuItem::Click() {
 PopupMenu::PopupMenu(Component* owner) : Component(owner) {}
 
 PopupMenu::~PopupMenu() {
+    // A menu going away is no change to show.
+    OnChange = nullptr;
     // The items leave the list while it still exists.
     destroyComponents();
 }
 
 void PopupMenu::itemGone(MenuItem* item) {
     std::erase(m_items, item);
+}
+
+void PopupMenu::changed() {
+    if (OnChange)
+        OnChange(*this);
 }
 
 void PopupMenu::Popup(int x, int y) {

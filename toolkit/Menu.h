@@ -21,24 +21,32 @@ public:
     PopupMenu& menu() const { return *m_menu; }
 
     const std::string& Caption() const { return m_caption; }
-    void setCaption(const std::string& caption) { m_caption = caption; }
+    void setCaption(const std::string& caption) { change(m_caption, caption); }
     bool Checked() const { return m_checked; }
-    void setChecked(bool checked) { m_checked = checked; }
+    void setChecked(bool checked) { change(m_checked, checked); }
+    // The item stands for an option that is on while it bears a check mark. The program's own
+    // menu shows the mark only; a menu drawn by a notification area shows a check box.
+    bool Checkable() const { return m_checkable; }
+    void setCheckable(bool checkable) { change(m_checkable, checkable); }
     // The item heads a new column to the right of the previous one, with no dividing line.
     bool Break() const { return m_break; }
-    void setBreak(bool columnBreak) { m_break = columnBreak; }
+    void setBreak(bool columnBreak) { change(m_break, columnBreak); }
     bool Enabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled) { change(m_enabled, enabled); }
     bool Visible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
+    void setVisible(bool visible) { change(m_visible, visible); }
 
     NotifyEvent OnClick;
     void Click();
 
 private:
+    template <typename T>
+    void change(T& member, const T& value);
+
     PopupMenu* m_menu;
     std::string m_caption;
     bool m_checked = false;
+    bool m_checkable = false;
     bool m_break = false;
     bool m_enabled = true;
     bool m_visible = true;
@@ -58,12 +66,24 @@ public:
     // opened the menu is finished.
     void Popup(int x, int y);
 
+    // An item was added, changed or removed; for whoever shows the menu elsewhere as well.
+    NotifyEvent OnChange;
+
 private:
     friend class MenuItem;
+    void changed();
     void itemAdded(MenuItem* item) { m_items.push_back(item); }
     void itemGone(MenuItem* item);
 
     std::vector<MenuItem*> m_items;
 };
+
+template <typename T>
+void MenuItem::change(T& member, const T& value) {
+    if (member == value)
+        return;
+    member = value;
+    m_menu->changed();
+}
 
 } // namespace horavell

@@ -8,6 +8,18 @@ namespace horavell {
 
 enum class FormPosition;
 
+// How a form's window stands on the screen. The toolkit decides it (ApplicationWindow); the
+// backend shows it.
+enum class FormDisplay {
+    Hidden,
+    Shown,
+    // Gone with the minimised application window: hidden, or shown minimised where the form's
+    // window itself stands for the program on the taskbar.
+    Minimized,
+    // Gone with the hidden application window: hidden.
+    Away,
+};
+
 // The native side of one control. A backend creates the peer from the control's whole current
 // state (it reads the control through its getters, including the kind-specific look); from then
 // on the control calls the peer's methods for each change of its state. Input goes the other
@@ -44,11 +56,15 @@ public:
 };
 
 // The native side of a form: a top-level window with a dialog border (fixed size, system menu
-// and close box, no minimise or maximise box), owned by the application window. The backend
-// reports the close box, Alt+F4 and the system menu's Close through Form::Close, keys through
-// Form::KeyDown and Form::KeyChar, and a focus the user moved through Form::focusChanged.
+// and close box, no minimise or maximise box), owned by the application window. The form tells
+// it how to stand on the screen through setDisplay (never setVisible). The backend reports the
+// close box, Alt+F4 and the system menu's Close through Form::Close, keys through the form's
+// keyboard road (Form::routeKey, or routeKeyDown and routeChar where the system reports the key
+// and its character apart), and a focus the user moved through Form::focusChanged.
 class FormPeer : public ControlPeer {
 public:
+    // By default a window without a minimised look: shown only when Shown.
+    virtual void setDisplay(FormDisplay display) { setVisible(display == FormDisplay::Shown); }
     // Where the window goes each time it is shown: centred on the screen, or at the designed
     // screen position of setBounds.
     virtual void setPosition(FormPosition position) = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace horavell {
 
@@ -70,6 +71,10 @@ TTrayIcon::TTrayIcon(Component* owner, ShellNotifyPort& shell, OsVersionPort& os
         if (!alive.expired())
             ShellRestarted();
     };
+    m_shell.onVanished = [this, alive = lifetime()] {
+        if (!alive.expired())
+            ShellVanished();
+    };
     // A new component is inactive, so even a minimised application shows no icon yet.
     AppMinimized = app.windowMinimized();
 }
@@ -92,6 +97,38 @@ void TTrayIcon::setActive(bool value) {
         ShowInTray();
     else
         RemoveFromTray();
+}
+
+void TTrayIcon::setPopupMenu(horavell::PopupMenu* value) {
+    if (m_popupMenu && m_popupMenu != value)
+        m_popupMenu->OnChange = nullptr;
+    m_popupMenu = value;
+    if (m_designMode)
+        return;
+    if (m_popupMenu)
+        m_popupMenu->OnChange = [this, alive = lifetime()](Component&) {
+            if (!alive.expired())
+                publishMenu();
+        };
+    publishMenu();
+}
+
+void TTrayIcon::publishMenu() {
+    std::vector<ShellMenuItem> items;
+    if (m_popupMenu)
+        for (const MenuItem* item : m_popupMenu->Items())
+            items.push_back({item->Caption(), item->Checkable(), item->Checked(), item->Enabled(),
+                             item->Visible()});
+    m_shell.setMenu(TrayData, items);
+}
+
+void TTrayIcon::chooseMenuItem(std::uintptr_t index) {
+    // The menu may have changed since the notification area read it: a stale index runs nothing.
+    if (!m_popupMenu || index >= m_popupMenu->Items().size())
+        return;
+    MenuItem* item = m_popupMenu->Items()[index];
+    if (item->Visible() && item->Enabled())
+        item->Click();
 }
 
 void TTrayIcon::setSeparateIcon(bool value) {
@@ -142,6 +179,11 @@ bool TTrayIcon::iconDue() const {
 void TTrayIcon::ShowInTray() {
     if (!(m_active && TrayAvailable && AddPending))
         return;
+    // Nothing could take the icon: the window stays on the taskbar, or comes back there.
+    if (!m_shell.hasNotificationArea()) {
+        showWindowMinimizedIfHidden();
+        return;
+    }
     if (!m_shell.notifyIcon(ShellMessage::Add, TrayData))
         throw EOutOfResources("Cannot create shell notification icon");
     AddPending = false;
@@ -151,8 +193,23 @@ void TTrayIcon::ShellRestarted() {
     if (m_designMode)
         return;
     AddPending = true;
-    if (iconDue())
+    // An icon for a window the user can see on the taskbar would be one whose menu never opens.
+    if (iconDue() && (m_separateIcon || !application().windowVisible()))
         ShowInTray();
+}
+
+void TTrayIcon::ShellVanished() {
+    if (m_designMode)
+        return;
+    AddPending = true;
+    if (m_active)
+        showWindowMinimizedIfHidden();
+}
+
+void TTrayIcon::showWindowMinimizedIfHidden() {
+    Application& app = application();
+    if (AppMinimized && !app.windowVisible())
+        app.showWindow(AppWindowCommand::ShowMinimized);
 }
 
 void TTrayIcon::RemoveFromTray() {
@@ -169,6 +226,10 @@ void TTrayIcon::RefreshTray() {
 
 std::intptr_t TTrayIcon::TrayWindowProc(std::uint32_t msg, std::uintptr_t wParam,
                                         std::intptr_t lParam) {
+    if (msg == ShellMenuCommand) {
+        chooseMenuItem(wParam);
+        return 0;
+    }
     if (msg != CallbackMessage)
         return application().defaultWindowProc(TrayWindow, msg, wParam, lParam);
     switch (lParam) {
@@ -191,7 +252,10 @@ std::intptr_t TTrayIcon::TrayWindowProc(std::uint32_t msg, std::uintptr_t wParam
 
 void TTrayIcon::HandleRightButton() {
     Application& app = application();
-    const Point cursor = app.cursorPos();
+    // Where the notification area says the click was, else where the pointer is.
+    Point cursor = app.cursorPos();
+    if (const auto at = m_shell.actionPoint())
+        cursor = {at->x, at->y};
     // While the window is visible the user reaches the program there, not through the menu.
     if (m_popupMenu && (!app.windowVisible() || m_separateIcon))
         m_popupMenu->Popup(cursor.x, cursor.y);
@@ -200,16 +264,24 @@ void TTrayIcon::HandleRightButton() {
 }
 
 void TTrayIcon::ApplicationMinimized(Component& sender) {
+    bool noNotificationArea = false;
     if (m_active) {
         // The icon first: when the shell refuses it, the window stays on the taskbar, where the
         // user can still reach the program, instead of vanishing with no icon to bring it back.
         if (AddPending)
             ShowInTray();
-        application().showWindow(AppWindowCommand::Hide);
+        // An icon still due here means that the desktop has no notification area.
+        noNotificationArea = TrayAvailable && AddPending;
+        if (!noNotificationArea)
+            application().showWindow(AppWindowCommand::Hide);
     }
     AppMinimized = true;
     if (OnMinimize)
         OnMinimize(sender);
+    if (noNotificationArea && !m_toldNoNotificationArea) {
+        m_toldNoNotificationArea = true;
+        application().MessageBox(NoNotificationAreaMessage, application().Title());
+    }
 }
 
 void TTrayIcon::ApplicationRestored(Component& sender) {

@@ -37,6 +37,17 @@ using MouseEvent =
 // notification icon" and the next attempt adds again; a minimise whose add was refused leaves the
 // application window on the taskbar. When the shell reports that the
 // notification area started afresh, the icon is added again where it is due.
+//
+// A desktop without any notification area is no error: minimising then leaves the application
+// window minimised on the taskbar, and the first such minimise of the component's life says so
+// once in a message box; a notification area that appears later is used from the next minimise.
+// When the notification area goes away while the icon stands for the hidden application, the
+// application window comes back minimised on the taskbar. So the program is never left without
+// a window, an icon or a taskbar entry to reach it by.
+//
+// The menu is also given to the shell for notification areas that draw it themselves, kept in
+// step with every change of its items; a choice made there runs the item's OnClick as the
+// program's own menu does.
 class TTrayIcon : public Component {
 public:
     // The callback message of the tray record (WM_USER + 1).
@@ -71,7 +82,7 @@ public:
     // The menu popped up by a right-button release; not owned, may be none. It must outlive
     // every right-button release the component handles.
     horavell::PopupMenu* PopupMenu() const { return m_popupMenu; }
-    void setPopupMenu(horavell::PopupMenu* value) { m_popupMenu = value; }
+    void setPopupMenu(horavell::PopupMenu* value);
 
     // The icon also stays while the application is not minimised (and the menu pops up then).
     bool SeparateIcon() const { return m_separateIcon; }
@@ -111,8 +122,17 @@ public:
     bool designMode() const { return m_designMode; }
 
     // The notification area was started afresh and lost the icon (the shell port reports it):
-    // the icon is added again where it is due, so a program hidden in the tray stays reachable.
+    // the icon is added again where it is due and the application window hidden, so a program
+    // hidden in the tray stays reachable. A window on the taskbar stays there until the next
+    // minimise.
     void ShellRestarted();
+    // The notification area went away with the icon (the shell port reports it): a hidden
+    // application window comes back minimised on the taskbar.
+    void ShellVanished();
+
+    // The message of the first minimise that finds no notification area.
+    static constexpr char NoNotificationAreaMessage[] =
+        "This desktop has no notification area, so Horavell stays minimised on the taskbar.";
 
 private:
     // The icon belongs in the notification area: Active, and minimised or SeparateIcon.
@@ -126,6 +146,9 @@ private:
     void ApplicationRestored(Component& sender);
 
     void setTip(const std::string& text);
+    void publishMenu();
+    void chooseMenuItem(std::uintptr_t index);
+    void showWindowMinimizedIfHidden();
     void takeNotifications();
     void handBackNotifications();
 
@@ -137,6 +160,7 @@ private:
 
     ShellNotifyPort& m_shell;
     bool m_designMode;
+    bool m_toldNoNotificationArea = false;
 };
 
 } // namespace horavell

@@ -6,13 +6,13 @@
 #include "toolkit/Label.h"
 #include "toolkit/Panel.h"
 #include "toolkit/RadioButton.h"
-#include "toolkit/ScrollBar.h"
 #include "ui/Layout.h"
 #include "ui/Pictures.h"
 
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace horavell {
 
@@ -70,8 +70,9 @@ std::int32_t fieldInteger(const Edit& field) {
 
 } // namespace
 
-TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state, ScrollBar& slider)
-    : Form(owner), m_state(state), m_slider(slider) {
+TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state,
+                                   PlaceSliderRate placeSliderRate)
+    : Form(owner), m_state(state), m_placeSliderRate(std::move(placeSliderRate)) {
     setName("CalibrationForm");
     setCaption("Horavell - Calibration");
     setClientWidth(436);
@@ -134,10 +135,9 @@ void TCalibrationForm::OKBitBtnClick(Component&) {
     m_state.CalibSeconds = SecondsRadioButton->Checked();
     m_state.CalibPeriod = fieldInteger(*PeriodEdit);
     m_state.CalibDays = DaysRadioButton->Checked();
-    const double rate =
-        CalibrationToTweak(m_state.CalibLoses, m_state.CalibDrift, m_state.CalibSeconds,
-                           m_state.CalibPeriod, m_state.CalibDays);
-    m_slider.setPosition(TweakToPosition(rate, m_slider.Max()));
+    m_placeSliderRate(CalibrationToTweak(m_state.CalibLoses, m_state.CalibDrift,
+                                         m_state.CalibSeconds, m_state.CalibPeriod,
+                                         m_state.CalibDays));
 }
 
 void TCalibrationForm::CancelBitBtnClick(Component&) {

@@ -2,6 +2,7 @@
 
 #include "core/Correction.h"
 #include "toolkit/Form.h"
+#include "ui/SliderRate.h"
 
 namespace horavell {
 
@@ -10,17 +11,16 @@ class Edit;
 class Label;
 class Panel;
 class RadioButton;
-class ScrollBar;
 
 // The calibration dialog: one sentence, "My computer clock" loses or gains so many second(s) or
 // minute(s) "every" so many day(s) or week(s). It shows the calibration entries of the state;
-// its OK stores the entries and moves the slider to the rate they derive, and the rate goes into
+// its OK stores the entries and puts the exact rate they derive on the slider; the rate goes into
 // force only with the main window's OK. It keeps nothing itself: the main window makes one for
 // each opening, owned by the main window and held in TMainForm::CalibrationForm while it is
 // open, shows it modally and releases it.
 class TCalibrationForm : public Form {
 public:
-    TCalibrationForm(Component* owner, CorrectionState& state, ScrollBar& slider);
+    TCalibrationForm(Component* owner, CorrectionState& state, PlaceSliderRate placeSliderRate);
 
     Label* CalibLabel1;
     Edit* DriftEdit;
@@ -45,7 +45,7 @@ public:
 
 private:
     CorrectionState& m_state;
-    ScrollBar& m_slider;
+    PlaceSliderRate m_placeSliderRate;
 };
 
 } // namespace horavell

@@ -75,10 +75,7 @@ public:
     }
     LocaleSettings locale() override { return m_form.m_locale; }
 
-    void setSliderPosition(std::int32_t position) override {
-        m_form.MainScrollBar->setPosition(position);
-    }
-    std::int32_t sliderMax() override { return m_form.MainScrollBar->Max(); }
+    void placeSliderRate(double tweak) override { m_form.placeSliderRate(tweak); }
     void setAutoClosedownChecked(bool checked) override {
         m_form.AutoClosedownItm->setChecked(checked);
     }
@@ -214,6 +211,9 @@ void TMainForm::buildMenu() {
             (this->*handler)(sender);
         };
     }
+    // The items whose check mark is an option.
+    for (MenuItem* option : {DisplayHintsItm, AutoClosedownItm, MinimizeItm})
+        option->setCheckable(true);
 }
 
 void TMainForm::buildComponents() {
@@ -252,9 +252,20 @@ void TMainForm::FormClose(Component& /*Sender*/, CloseAction& /*Action*/) {
     m_settings.SaveSettings(m_state, *m_host);
 }
 
+// Every change of the position (a move by the user, or the program placing a rate) first makes
+// the slider's rate the position's whole rate; placeSliderRate then puts its exact rate back.
 void TMainForm::MainScrollBarChange(Component& /*Sender*/) {
-    m_state.SliderTweak = PositionToTweak(MainScrollBar->Position(), MainScrollBar->Max());
-    TextLabel->setCaption(speedSentence(m_state.SliderTweak, m_locale.decimalSeparator));
+    showSliderTweak(PositionToTweak(MainScrollBar->Position(), MainScrollBar->Max()));
+}
+
+void TMainForm::placeSliderRate(double tweak) {
+    MainScrollBar->setPosition(TweakToPosition(tweak, MainScrollBar->Max()));
+    showSliderTweak(tweak);
+}
+
+void TMainForm::showSliderTweak(double tweak) {
+    m_state.SliderTweak = tweak;
+    TextLabel->setCaption(speedSentence(tweak, m_locale.decimalSeparator));
 }
 
 void TMainForm::MainTimerTimer(Component& /*Sender*/) {
@@ -272,7 +283,8 @@ void TMainForm::CancelBitBtnClick(Component& /*Sender*/) {
 }
 
 void TMainForm::CalibrateBitBtnClick(Component& /*Sender*/) {
-    CalibrationForm = createForm<TCalibrationForm>(this, m_state, *MainScrollBar);
+    CalibrationForm = createForm<TCalibrationForm>(
+        this, m_state, PlaceSliderRate([this](double tweak) { placeSliderRate(tweak); }));
     const int result = CalibrationForm->ShowModal();
     CalibrationForm->Release();
     CalibrationForm = nullptr;
@@ -282,7 +294,7 @@ void TMainForm::CalibrateBitBtnClick(Component& /*Sender*/) {
 }
 
 void TMainForm::TweakItmClick(Component& /*Sender*/) {
-    MainScrollBar->setPosition(TweakToPosition(m_state.AppliedTweak, MainScrollBar->Max()));
+    placeSliderRate(m_state.AppliedTweak);
     application().Restore();
 }
 
@@ -322,7 +334,7 @@ void TMainForm::ExitItmClick(Component& /*Sender*/) {
 }
 
 void TMainForm::ResetButtonClick(Component& /*Sender*/) {
-    MainScrollBar->setPosition(0);
+    placeSliderRate(0.0);
     const CorrectionState defaults;
     m_state.CalibLoses = defaults.CalibLoses;
     m_state.CalibDrift = defaults.CalibDrift;

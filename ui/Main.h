@@ -75,6 +75,10 @@ public:
     TCalibrationForm* CalibrationForm = nullptr;
     TAboutForm* AboutForm = nullptr;
 
+    // Puts `tweak` on the slider as the rate it shows (see PlaceSliderRate): the settings load,
+    // Tweak..., Reset and the calibration dialog's roads to the slider.
+    void placeSliderRate(double tweak);
+
     CorrectionState& state() { return m_state; }
     const CorrectionState& state() const { return m_state; }
 
@@ -85,6 +89,7 @@ private:
     void buildControls();
     void buildMenu();
     void buildComponents();
+    void showSliderTweak(double tweak);
     void ApplicationSettingChange(Component& Sender);
     void ApplicationEndSession(Component& Sender);
 

@@ -66,9 +66,10 @@ private:
 class Run {
 public:
     Run(const Scenario& scenario, const Timeline& timeline, ClockPath path)
-        : m_scenario(scenario), m_interruptNs(timerInterruptNs(path)), m_jitter(timeline.seed),
-          m_pc(scenario.drift, startUnixNs), m_port(makeClockPort(path, m_pc, m_jitter)),
-          m_clock(*m_port, m_pc, m_jitter), m_host(m_clock) {}
+        : m_scenario(scenario), m_path(path), m_interruptNs(timerInterruptNs(path)),
+          m_jitter(timeline.seed), m_pc(scenario.drift, startUnixNs),
+          m_port(makeClockPort(path, m_pc, m_jitter)), m_clock(*m_port, m_pc, m_jitter),
+          m_host(m_clock) {}
 
     Figures simulate(const Timeline& timeline) {
         m_pc.boot(tickWrapNs - timeline.wrapAfterNs);
@@ -83,6 +84,8 @@ public:
         figures.errorBeforeCatchUpMs = toMs(m_pc.errorNs());
         const std::size_t catchUp = m_clock.postings.size();
         runProgram(timeline.days * nsPerDay);
+        m_pc.advanceTo(timeline.days * nsPerDay);
+        figures.endMs = toMs(m_pc.errorNs());
         if (m_clock.postings.size() > catchUp && m_clock.postings[catchUp].firstTick) {
             figures.catchUpMs = toMs(m_clock.postings[catchUp].movedNs);
         }
@@ -106,6 +109,9 @@ private:
                 break;
             }
             m_pc.advanceTo(std::max(at, m_pc.trueNs()));
+            if (m_path == ClockPath::Reference) {
+                state.CarriedMs = 0.0;
+            }
             runCorrectionTick(state, m_clock, m_host);
             if (first && m_clock.postings.size() > before) {
                 m_clock.postings.back().firstTick = true;
@@ -168,6 +174,7 @@ private:
     }
 
     const Scenario& m_scenario;
+    ClockPath m_path;
     std::int64_t m_interruptNs;
     Jitter m_jitter;
     SimulatedPc m_pc;

@@ -3,6 +3,7 @@
 //
 //   bench_accuracy [--days N] [--downtime D] [--seed S]
 
+#include "bench/accuracy/InterfaceRate.h"
 #include "bench/accuracy/Simulation.h"
 #include "core/Correction.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <future>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace horavell;
@@ -22,15 +24,24 @@ namespace {
 constexpr ClockPath paths[] = {ClockPath::Reference, ClockPath::Linux, ClockPath::Windows,
                                ClockPath::WindowsBefore8};
 
+// A PC that drifts steadily, and the rate the user puts in force for it through the program's
+// windows.
+Scenario calibrated(std::string name, double drift, const CalibrationEntry& entry) {
+    return {std::move(name), drift, interfaceRate(entry),
+            "calibration dialog \"" + describe(entry) + "\", OK, OK"};
+}
+
 std::vector<Scenario> scenarios() {
     const double ppm = 1e-6;
+    // 78 ppm is 47.2 s a week: the user enters the whole seconds a week they observed.
     return {
-        {"keeps time, rate 0 (what the postings alone do)", 0.0, 0.0},
-        {"loses 1 s a day, the calibrated rate", -1.0 / 86'400,
-         CalibrationToTweak(true, 1, true, 1, true)},
-        {"loses 9 s a day, the calibrated rate (a whole millisecond)", -9.0 / 86'400,
-         CalibrationToTweak(true, 9, true, 1, true)},
-        {"gains 78 ppm (a typical crystal), its rate", 78 * ppm, -78 * ppm * TweakIntervalMs()},
+        calibrated("keeps time (what the postings alone do)", 0.0, {true, 0, true, 1, true}),
+        calibrated("loses 1 s a day", -1.0 / 86'400, {true, 1, true, 1, true}),
+        {"loses 1 s a day, the slider's nearest whole rate", -1.0 / 86'400, sliderRate(14),
+         "the slider dragged to 14, OK"},
+        calibrated("loses 9 s a day (a whole millisecond per interval)", -9.0 / 86'400,
+                   {true, 9, true, 1, true}),
+        calibrated("gains 78 ppm (a typical crystal)", 78 * ppm, {false, 47, true, 1, false}),
     };
 }
 
@@ -74,18 +85,19 @@ Timeline parseArguments(int argc, char** argv) {
 }
 
 void printScenario(const Scenario& scenario, const std::vector<Figures>& figures) {
-    std::printf("\n%s\n  drift %+.3f ppm (%+.1f ms a day), rate in force %.3f ms per interval\n",
+    std::printf("\n%s\n  drift %+.3f ppm (%+.1f ms a day); set by %s:\n  rate in force "
+                "%.6f ms per interval\n",
                 scenario.name.c_str(), scenario.drift * 1e6, scenario.drift * 86'400'000.0,
-                scenario.rate);
-    std::printf("  %-26s %12s %8s %11s %13s %13s %13s\n", "path", "residual ms", "to ref.",
-                "largest ms", "mean/post ms", "worst/post ms", "port part ms");
+                scenario.setBy.c_str(), scenario.rate);
+    std::printf("  %-26s %12s %8s %10s %10s %13s %13s %13s\n", "path", "residual ms", "to ref.",
+                "end ms", "worst ms", "mean/post ms", "worst/post ms", "port part ms");
     const Figures& reference = figures.front();
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const Figures& f = figures[i];
         const std::string_view name = clockPathName(paths[i]);
-        std::printf("  %-26.*s %+12.3f %8.4f %11.3f %+13.4f %+13.4f %+13.3f\n",
+        std::printf("  %-26.*s %+12.3f %8.4f %+10.3f %10.3f %+13.4f %+13.4f %+13.3f\n",
                     static_cast<int>(name.size()), name.data(), f.residualMs,
-                    f.residualMs / reference.residualMs, f.largestMs, f.meanPortErrorMs,
+                    f.residualMs / reference.residualMs, f.endMs, f.largestMs, f.meanPortErrorMs,
                     f.largestPortErrorMs, f.portShareMs);
         if (f.failedPostings != 0) {
             std::printf("  (%d postings failed)\n", f.failedPostings);
@@ -120,9 +132,12 @@ int main(int argc, char** argv) {
                 static_cast<double>(timeline.shutdownNs()) / static_cast<double>(nsPerDay),
                 timeline.downtimeDays, static_cast<double>(timeline.restartAfterBootNs) / 60e9);
     std::printf("residual: the clock's error right after the last posting (positive: ahead), and "
-                "its ratio to the\nreference's; largest: the largest error after any tick; "
-                "per post: what the port added to the move\nthe tick asked for (the record set "
-                "less the record read); port part: that, summed over the postings.\n");
+                "its ratio to the\nreference's; end: the error when the simulated time ends; "
+                "worst: the largest error while the\nprogram runs, sampled every second (the "
+                "peak before each posting); per post: what the port added\nto the move the tick "
+                "asked for (the record set less the record read); port part: that, summed.\n"
+                "The reference is the plain design: read to the millisecond, add the rate, round "
+                "that posting alone,\nset the absolute time, carry nothing.\n");
 
     const std::vector<Scenario> all = scenarios();
     std::vector<std::vector<std::future<Figures>>> runs(all.size());

@@ -8,6 +8,7 @@
 #include "platform/linux/TimeService.h"
 #include "tests/support/FakeClock.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include <benchmark/benchmark.h>
@@ -84,4 +85,21 @@ BENCHMARK(captionTickOnLinuxClock);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Debian builds its google-benchmark without NDEBUG, so the library keeps its internal checks and
+// warns "Library was built as DEBUG. Timings may be affected." Those checks run in the library's
+// code between batches of iterations; the timed loop itself (`for (auto _ : run)`) is inlined
+// from the library's header into this program and compiled optimised with it, so the figures
+// are the tick's.
+int main(int argc, char** argv) {
+    std::printf(
+        "bench_tick: the warning \"Library was built as DEBUG\" comes from Debian's build of "
+        "google-benchmark and concerns only the library's checks between batches; the "
+        "timed loop is compiled optimised in this program (README, Benchmarks).\n");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

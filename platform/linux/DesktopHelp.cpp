@@ -1,15 +1,27 @@
 #include "platform/linux/DesktopHelp.h"
 
+#include <memory>
+
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace horavell {
 
-DesktopHelp::DesktopHelp() : DesktopHelp({HORAVELL_INSTALLED_MANUAL, HORAVELL_SOURCE_MANUAL}) {}
+DesktopHelp::DesktopHelp()
+    : DesktopHelp({
+          HORAVELL_INSTALLED_MANUAL,
+#ifdef HORAVELL_SOURCE_MANUAL
+          HORAVELL_SOURCE_MANUAL,
+#endif
+      }) {
+}
 
-DesktopHelp::DesktopHelp(std::vector<std::string> fallbackManuals)
-    : m_fallbacks(std::move(fallbackManuals)) {}
+DesktopHelp::DesktopHelp(std::vector<std::string> fallbackManuals,
+                         std::chrono::milliseconds openerPatience)
+    : m_fallbacks(std::move(fallbackManuals)), m_patience(openerPatience) {}
 
 std::string DesktopHelp::manualFromProgramDir() {
     return HORAVELL_MANUAL_FROM_PROGRAM_DIR;
@@ -35,7 +47,32 @@ bool DesktopHelp::showContents(const std::string& helpFile) {
     const QString opener = QStandardPaths::findExecutable("xdg-open");
     if (opener.isEmpty())
         return false;
-    return QProcess::startDetached(opener, {QString::fromStdString(manual)});
+    // Not owned by anything that goes away with this call: deleting a running QProcess would
+    // end the viewer. It deletes itself once the opener has ended.
+    auto* process = new QProcess;
+    struct Outcome {
+        bool ended = false;
+        bool succeeded = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    QEventLoop answer;
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, outcome](int code, QProcess::ExitStatus status) {
+                         outcome->ended = true;
+                         outcome->succeeded = status == QProcess::NormalExit && code == 0;
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::finished, &answer, &QEventLoop::quit);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(opener, {QString::fromStdString(manual)});
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    QTimer::singleShot(m_patience, &answer, &QEventLoop::quit);
+    if (!outcome->ended)
+        answer.exec();
+    return !outcome->ended || outcome->succeeded;
 }
 
 } // namespace horavell

@@ -2,6 +2,7 @@
 
 #include "ports/HelpPort.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,18 @@ namespace horavell {
 // (xdg-open, found on PATH). The help file the program names ("Horavell.hlp" in the program's
 // directory) only says where the program is: the manual is looked for, in order, at the
 // installed place relative to that directory (../share/doc/horavell/manual/index.html for a
-// program in bin/), then at the given fallbacks. Opening returns once the opener has started.
-// False when no manual is found, when there is no xdg-open on PATH, or it could not be started.
+// program in bin/), then at the given fallbacks. False when no manual is found, when there is no
+// xdg-open on PATH, when it could not be started, or when it ended with a failure (no viewer for
+// the manual: xdg-open exits non-zero). Opening waits for the opener's answer, the events of the
+// program going on meanwhile, for at most `openerPatience`: an opener still running by then is
+// showing the manual itself and is left to run.
 class DesktopHelp : public HelpPort {
 public:
-    // By default the fallbacks are the installed manual of the configured prefix and the
-    // manual in the source tree the program was built from.
+    // By default the fallback is the installed manual of the configured prefix, and for a debug
+    // build also the manual in the source tree the program was built from.
     DesktopHelp();
-    explicit DesktopHelp(std::vector<std::string> fallbackManuals);
+    explicit DesktopHelp(std::vector<std::string> fallbackManuals,
+                         std::chrono::milliseconds openerPatience = std::chrono::seconds(5));
 
     bool showContents(const std::string& helpFile) override;
 
@@ -29,6 +34,7 @@ public:
 
 private:
     std::vector<std::string> m_fallbacks;
+    std::chrono::milliseconds m_patience;
 };
 
 } // namespace horavell

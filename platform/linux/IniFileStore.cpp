@@ -2,9 +2,14 @@
 
 #include "platform/linux/IniText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -45,12 +50,20 @@ struct FileText {
     int error = 0; // 0, or the errno of the failure (ENOENT for a missing file)
 };
 
+// Only a regular file is read: the type is checked before the open, so that no device is
+// opened, and the open does not wait, so that a FIFO put there since cannot block it.
 FileText readFile(const std::string& path) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {{}, errno};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return {{}, EISDIR};
+    }
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         return {{}, errno};
     }
-    struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
         return {{}, errno};
     }
@@ -131,19 +144,131 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
+std::string baseNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A save's temporary file is named ".NAME.save-XXXXXX" beside the file NAME (six letters or
+// digits) for the moment between its being complete and its rename; the save holds a lock on
+// it all the while, so a named temporary file that nobody locks is one whose save has died.
+constexpr std::string_view TemporaryMark = ".save-";
+constexpr std::size_t TemporaryRandomLength = 6;
+
+std::string temporaryPrefix(const std::string& path) {
+    return "." + baseNameOf(path) + std::string(TemporaryMark);
+}
+
+std::string randomLetters() {
+    static constexpr std::string_view alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string letters;
+    for (std::size_t i = 0; i < TemporaryRandomLength; ++i) {
+        letters += alphabet[pick(source)];
+    }
+    return letters;
+}
+
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + TemporaryRandomLength || !name.starts_with(prefix)) {
+        return false;
+    }
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+constexpr int NameAttempts = 100;
+
+// A new file for the save's text, locked as the save's own. It has no name where the file
+// system allows that (then a killed save leaves nothing behind); elsewhere it has its temporary
+// name from the start.
+struct TemporaryFile {
+    int fd = -1;
+    std::string name; // empty while the file has none
+};
+
+TemporaryFile createTemporary(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    TemporaryFile made;
+    made.fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    for (int attempt = 0; made.fd < 0 && attempt < NameAttempts; ++attempt) {
+        made.name = directory + "/" + temporaryPrefix(path) + randomLetters();
+        made.fd = ::open(made.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (made.fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (made.fd >= 0 && ::flock(made.fd, LOCK_EX) != 0) {
+        ::close(made.fd);
+        made.fd = -1;
+    }
+    if (made.fd < 0 && !made.name.empty()) {
+        ::unlink(made.name.c_str());
+    }
+    return made;
+}
+
+// Gives the unnamed file its temporary name, so that it can be renamed into place.
+bool nameTemporary(TemporaryFile& file, const std::string& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const std::string name = directoryOf(path) + "/" + temporaryPrefix(path) + randomLetters();
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            ::linkat(file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+            file.name = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Removes the temporary files beside `path` that saves killed before their rename left behind;
+// one whose save still runs holds its lock and stays.
+void removeDeadTemporaries(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    const std::string prefix = temporaryPrefix(path);
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (isTemporaryName(entry->d_name, prefix)) {
+            candidates.push_back(directory + "/" + entry->d_name);
+        }
+    }
+    ::closedir(listing);
+    for (const std::string& candidate : candidates) {
+        Descriptor file(
+            ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        // The name may have been renamed into place, or taken again, since it was listed.
+        if (::lstat(candidate.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            ::unlink(candidate.c_str());
+        }
+    }
+}
+
 // Replaces the file at `path` by one holding `text`, through a temporary file beside it.
 // `previous` is the status of the file being replaced, if there is one.
 bool replaceFile(const std::string& path, const std::string& text,
                  const std::optional<struct stat>& previous) {
-    const std::string directory = directoryOf(path);
-    std::string temporary = path + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    Descriptor file(::mkostemp(name.data(), O_CLOEXEC));
+    TemporaryFile temporary = createTemporary(path);
+    Descriptor file(temporary.fd);
     if (file.get() < 0) {
         return false;
     }
-    temporary = name.data();
     bool written = writeAll(file.get(), text);
     if (written && previous) {
         written = ::fchmod(file.get(), previous->st_mode & 07777) == 0;
@@ -153,17 +278,30 @@ bool replaceFile(const std::string& path, const std::string& text,
             ::fchown(file.get(), previous->st_uid, previous->st_gid);
     }
     written = written && ::fsync(file.get()) == 0;
-    written = file.close() && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    written = written && (!temporary.name.empty() || nameTemporary(temporary, path));
+    if (!written || ::rename(temporary.name.c_str(), path.c_str()) != 0) {
+        if (!temporary.name.empty()) {
+            ::unlink(temporary.name.c_str());
+        }
         return false;
     }
+    // The file is closed, and its lock let go, only once it is in place. A report of lost
+    // writes at the close comes too late to keep the old file, but still fails the save.
+    const bool closed = file.close();
     // The rename itself reaches the disk with the directory; the file is whole either way.
-    Descriptor parent(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor parent(::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() >= 0) {
         ::fsync(parent.get());
     }
-    return true;
+    removeDeadTemporaries(path);
+    return closed;
+}
+
+// A file that its owner may not write is read-only, for every user, root included, as the
+// read-only attribute is on Windows; so is one that this user may not write.
+bool isReadOnly(const std::string& path, const struct stat& status) {
+    return (status.st_mode & S_IWUSR) == 0 ||
+           ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 } // namespace
@@ -198,6 +336,9 @@ bool IniFileStore::writeString(const std::string& path, const std::string& secti
     }
     std::optional<struct stat> previous;
     if (struct stat status{}; ::stat(target->c_str(), &status) == 0) {
+        if (isReadOnly(*target, status)) {
+            return false;
+        }
         previous = status;
     }
     return replaceFile(*target, *edited, previous);

@@ -34,6 +34,8 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 // One line of the text: where it lies, what it is, and for a section or a key its name.
@@ -57,7 +59,12 @@ Line classify(std::string_view text, std::size_t begin) {
     if (line.contentEnd > begin && text[line.contentEnd - 1] == '\r') {
         --line.contentEnd;
     }
-    const std::string_view content = text.substr(begin, line.contentEnd - begin);
+    // A UTF-8 byte-order mark that opens the text is not part of the first line.
+    std::size_t contentBegin = begin;
+    if (begin == 0 && text.starts_with(ByteOrderMark)) {
+        contentBegin = ByteOrderMark.size();
+    }
+    const std::string_view content = text.substr(contentBegin, line.contentEnd - contentBegin);
     const std::string_view trimmed = trim(content);
     if (trimmed.empty()) {
         line.kind = LineKind::Blank;
@@ -70,7 +77,7 @@ Line classify(std::string_view text, std::size_t begin) {
     } else if (const std::size_t equals = content.find('='); equals != std::string_view::npos) {
         line.kind = LineKind::Key;
         line.name = trim(content.substr(0, equals));
-        line.valueBegin = begin + equals + 1;
+        line.valueBegin = contentBegin + equals + 1;
     }
     return line;
 }
@@ -163,7 +170,7 @@ std::optional<std::string> iniWrite(std::string_view text, std::string_view sect
     // with only the CR of one.
     if (!edited.empty() && edited.back() == '\r') {
         edited += '\n';
-    } else if (!edited.empty() && edited.back() != '\n') {
+    } else if (!edited.empty() && edited.back() != '\n' && edited != ByteOrderMark) {
         edited += eol;
     }
     edited += addition;

@@ -11,6 +11,8 @@ namespace horavell {
 // - Lines end in LF or CR LF (a CR that ends the text ends its line); each line keeps its own
 //   ending. Lines that the program adds take the ending of the file's first line, LF in a file
 //   that has none.
+// - A UTF-8 byte-order mark at the start of the text is not part of the first line, and stays
+//   where it is when the text is edited.
 // - Blanks are spaces and tabs; blanks around a line, a name or a value are not part of it.
 // - "[Name]" starts a section; the name runs to the first "]", or to the end of a line that has
 //   none, and whatever follows the "]" is ignored.

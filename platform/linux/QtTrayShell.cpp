@@ -1,12 +1,17 @@
 #include "platform/linux/QtTrayShell.h"
 
+#include "platform/linux/StatusNotifierItem.h"
 #include "toolkit/qt/QtBackend.h"
 
 #include <cstring>
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -14,7 +19,11 @@ namespace horavell {
 
 namespace {
 
-// Qt's window of an XEmbed tray icon; a host of StatusNotifierItem has no window of ours.
+constexpr char WatcherService[] = "org.kde.StatusNotifierWatcher";
+// How long the notification area may be gone (a panel restarting) before it counts as vanished.
+constexpr int SecondsBeforeVanished = 3;
+
+// Qt's window of an XEmbed tray icon.
 bool isXEmbedIconWindow(const QObject* object) {
     return std::strcmp(object->metaObject()->className(), "QSystemTrayIconSys") == 0;
 }
@@ -24,23 +33,14 @@ QString tipText(const NotifyIconData& data) {
                              static_cast<qsizetype>(strnlen(data.szTip, sizeof data.szTip)));
 }
 
-} // namespace
-
-std::optional<std::intptr_t> activationMessage(QSystemTrayIcon::ActivationReason reason) {
-    switch (reason) {
-    case QSystemTrayIcon::Trigger:
-        return TrayMouseMessage::LeftButtonUp;
-    case QSystemTrayIcon::DoubleClick:
-        return TrayMouseMessage::LeftButtonDoubleClick;
-    case QSystemTrayIcon::Context:
-        return TrayMouseMessage::RightButtonUp;
-    case QSystemTrayIcon::MiddleClick:
-        return TrayMouseMessage::MiddleButtonUp;
-    case QSystemTrayIcon::Unknown:
-        break;
-    }
-    return std::nullopt;
+QDBusMessage hostRegisteredQuery() {
+    QDBusMessage query = QDBusMessage::createMethodCall(WatcherService, "/StatusNotifierWatcher",
+                                                        "org.freedesktop.DBus.Properties", "Get");
+    query << QString(WatcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
+    return query;
 }
+
+} // namespace
 
 std::optional<std::intptr_t> mouseMessage(int eventType, int button) {
     if (eventType == QEvent::MouseButtonRelease) {
@@ -66,11 +66,30 @@ QtTrayShell::QtTrayShell(QtBackend& backend) : m_backend(backend) {
     qApp->installEventFilter(this);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        m_watcher = std::make_unique<QDBusServiceWatcher>(
-            "org.kde.StatusNotifierWatcher", bus, QDBusServiceWatcher::WatchForRegistration);
-        connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
-                [this] { reshowAll(); });
+        m_watcher =
+            std::make_unique<QDBusServiceWatcher>(WatcherService, bus,
+                                                  QDBusServiceWatcher::WatchForRegistration |
+                                                      QDBusServiceWatcher::WatchForUnregistration);
+        connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            m_watcherRunning = true;
+            for (auto& [key, entry] : m_entries)
+                if (entry.item)
+                    entry.item->registerWithWatcher();
+            askWhetherHostRegistered();
+        });
+        connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+            m_watcherRunning = false;
+            m_hostRegistered = false;
+        });
+        // Known before the first minimise, which may come with the first tick.
+        const QDBusMessage answer = bus.call(hostRegisteredQuery(), QDBus::Block, 2000);
+        m_watcherRunning = answer.type() == QDBusMessage::ReplyMessage;
+        m_hostRegistered = m_watcherRunning && !answer.arguments().isEmpty() &&
+                           answer.arguments()[0].value<QDBusVariant>().variant().toBool();
     }
+    m_watch.setInterval(1000);
+    connect(&m_watch, &QTimer::timeout, this, [this] { watchNotificationArea(); });
+    m_watch.start();
 }
 
 QtTrayShell::~QtTrayShell() {
@@ -82,28 +101,26 @@ QSystemTrayIcon* QtTrayShell::trayIcon(std::uintptr_t window, std::uint32_t id) 
     return found == m_entries.end() ? nullptr : found->second.icon.get();
 }
 
+bool QtTrayShell::xembedTrayRunning() const {
+    // Asked only while no host is registered: Qt keeps its first answer on whether to show its
+    // tray icons as StatusNotifierItems, and they must stay on XEmbed.
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool QtTrayShell::hasNotificationArea() const {
+    return m_hostRegistered || xembedTrayRunning();
+}
+
 bool QtTrayShell::notifyIcon(ShellMessage message, const NotifyIconData& data) {
     const EntryKey key{data.hWnd, data.uID};
     auto found = m_entries.find(key);
     switch (message) {
     case ShellMessage::Add:
-        if (found == m_entries.end()) {
-            found = m_entries.emplace(key, Entry{data, std::make_unique<QSystemTrayIcon>()}).first;
-            connect(found->second.icon.get(), &QSystemTrayIcon::activated, this,
-                    [this, key](QSystemTrayIcon::ActivationReason reason) {
-                        // Under XEmbed the activations come with the presses; the icon's
-                        // window reports the releases instead (eventFilter).
-                        const auto at = m_entries.find(key);
-                        if (at == m_entries.end() || xembedInUse())
-                            return;
-                        if (const auto msg = activationMessage(reason))
-                            post(at->second, *msg);
-                    });
-        }
+        if (found == m_entries.end())
+            found = m_entries.emplace(key, Entry{data, nullptr, nullptr}).first;
         found->second.data = data;
-        apply(found->second, data.uFlags);
-        found->second.icon->show();
-        return QSystemTrayIcon::isSystemTrayAvailable();
+        showOnAvailableRoad(key, found->second);
+        return found->second.item ? found->second.item->isConnected() : xembedTrayRunning();
     case ShellMessage::Modify: {
         if (found == m_entries.end())
             return false;
@@ -121,35 +138,124 @@ bool QtTrayShell::notifyIcon(ShellMessage message, const NotifyIconData& data) {
     case ShellMessage::Delete:
         if (found == m_entries.end())
             return false;
-        found->second.icon->hide();
+        if (found->second.icon)
+            found->second.icon->hide();
         m_entries.erase(found);
         return true;
     }
     return false;
 }
 
-void QtTrayShell::apply(Entry& entry, std::uint32_t flags) {
-    QSystemTrayIcon& icon = *entry.icon;
-    // A tray icon without a picture is never shown: an unknown handle shows the program's icon.
-    if ((flags & NotifyIconFlags::Icon) || icon.icon().isNull()) {
-        QIcon picture = m_backend.icon(entry.data.hIcon);
-        icon.setIcon(picture.isNull() ? QApplication::windowIcon() : picture);
+void QtTrayShell::showOnAvailableRoad(const EntryKey& key, Entry& entry) {
+    if (m_hostRegistered && !entry.item) {
+        entry.icon.reset();
+        StatusNotifierItem::Handlers handlers;
+        const auto menuRequest = [this, key](ScreenPoint at) {
+            if (const auto found = m_entries.find(key); found != m_entries.end())
+                post(found->second, TrayMouseMessage::RightButtonUp, at);
+        };
+        handlers.contextMenu = menuRequest;
+        // The primary click opens the same menu: a host that never asks for the context menu
+        // still leaves the user a way to the program.
+        handlers.activate = menuRequest;
+        handlers.secondaryActivate = [this, key](ScreenPoint at) {
+            if (const auto found = m_entries.find(key); found != m_entries.end())
+                post(found->second, TrayMouseMessage::MiddleButtonUp, at);
+        };
+        handlers.menuItemChosen = [this, key](std::size_t index) {
+            if (const auto found = m_entries.find(key); found != m_entries.end())
+                m_backend.postMessage(found->second.data.hWnd, ShellMenuCommand, index, 0);
+        };
+        entry.item = std::make_unique<StatusNotifierItem>(std::move(handlers));
+        if (const auto menu = m_menus.find(key); menu != m_menus.end())
+            entry.item->setMenu(menu->second);
+    } else if (!m_hostRegistered && !entry.icon) {
+        entry.item.reset();
+        entry.icon = std::make_unique<QSystemTrayIcon>();
     }
-    // As on Windows, a modification without the tip flag leaves the tip as it was.
-    if (flags & NotifyIconFlags::Tip)
-        icon.setToolTip(tipText(entry.data));
+    apply(entry, entry.data.uFlags | NotifyIconFlags::Icon);
+    if (entry.icon)
+        entry.icon->show();
 }
 
-void QtTrayShell::post(const Entry& entry, std::intptr_t mouse) {
-    if (entry.data.uCallbackMessage != 0)
-        m_backend.postMessage(entry.data.hWnd, entry.data.uCallbackMessage, entry.data.uID, mouse);
+void QtTrayShell::setMenu(const NotifyIconData& data, const std::vector<ShellMenuItem>& items) {
+    const EntryKey key{data.hWnd, data.uID};
+    m_menus[key] = items;
+    if (const auto found = m_entries.find(key); found != m_entries.end() && found->second.item)
+        found->second.item->setMenu(items);
 }
 
-bool QtTrayShell::xembedInUse() const {
-    for (const QWidget* widget : QApplication::topLevelWidgets())
-        if (isXEmbedIconWindow(widget))
-            return true;
-    return false;
+void QtTrayShell::apply(Entry& entry, std::uint32_t flags) {
+    QIcon picture;
+    if ((flags & NotifyIconFlags::Icon) || (entry.icon && entry.icon->icon().isNull())) {
+        // An icon without a picture is never shown: an unknown handle shows the program's icon.
+        picture = m_backend.icon(entry.data.hIcon);
+        if (picture.isNull())
+            picture = QApplication::windowIcon();
+    }
+    if (entry.icon) {
+        if (!picture.isNull())
+            entry.icon->setIcon(picture);
+        // As on Windows, a modification without the tip flag leaves the tip as it was.
+        if (flags & NotifyIconFlags::Tip)
+            entry.icon->setToolTip(tipText(entry.data));
+    }
+    if (entry.item) {
+        if (!picture.isNull())
+            entry.item->setIcon(picture);
+        if (flags & NotifyIconFlags::Tip)
+            entry.item->setToolTip(tipText(entry.data));
+    }
+}
+
+void QtTrayShell::post(const Entry& entry, std::intptr_t mouse, std::optional<ScreenPoint> at) {
+    if (entry.data.uCallbackMessage == 0)
+        return;
+    m_actionPoint = at;
+    m_backend.postMessage(entry.data.hWnd, entry.data.uCallbackMessage, entry.data.uID, mouse);
+}
+
+void QtTrayShell::askWhetherHostRegistered() {
+    auto* pending = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(hostRegisteredQuery()), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                m_hostRegistered =
+                    m_watcherRunning && reply.isValid() && reply.value().variant().toBool();
+                call->deleteLater();
+            });
+}
+
+void QtTrayShell::watchNotificationArea() {
+    // A host may register or leave while the watcher stays.
+    if (m_watcherRunning)
+        askWhetherHostRegistered();
+    if (m_entries.empty()) {
+        m_secondsGone = 0;
+        return;
+    }
+    // A host that came or went takes the icons to the other road, where there is one.
+    const bool anyArea = hasNotificationArea();
+    if (anyArea)
+        for (auto& [key, entry] : m_entries)
+            if (m_hostRegistered ? !entry.item : !entry.icon)
+                showOnAvailableRoad(key, entry);
+    if (anyArea) {
+        m_secondsGone = 0;
+        return;
+    }
+    if (++m_secondsGone < SecondsBeforeVanished)
+        return;
+    m_secondsGone = 0;
+    for (auto& [key, entry] : m_entries)
+        if (entry.icon)
+            entry.icon->hide();
+    m_entries.clear();
+    m_backend.post([this] {
+        if (onVanished)
+            onVanished();
+    });
 }
 
 bool QtTrayShell::eventFilter(QObject* watched, QEvent* event) {
@@ -164,19 +270,12 @@ bool QtTrayShell::eventFilter(QObject* watched, QEvent* event) {
     // The icon whose place in the tray the pointer is on.
     const QPoint at = mouse->globalPosition().toPoint();
     for (const auto& [key, entry] : m_entries)
-        if (entry.icon->isVisible() &&
+        if (entry.icon && entry.icon->isVisible() &&
             (m_entries.size() == 1 || entry.icon->geometry().contains(at))) {
-            post(entry, *msg);
+            post(entry, *msg, std::nullopt);
             break;
         }
     return false;
-}
-
-void QtTrayShell::reshowAll() {
-    for (auto& [key, entry] : m_entries) {
-        entry.icon->hide();
-        entry.icon->show();
-    }
 }
 
 } // namespace horavell

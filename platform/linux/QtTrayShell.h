@@ -7,33 +7,39 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 class QDBusServiceWatcher;
 
 namespace horavell {
 
 class QtBackend;
+class StatusNotifierItem;
 
-// The notification area of a Linux desktop through Qt's system-tray icon, which speaks
-// StatusNotifierItem over D-Bus where a host is registered and XEmbed (freedesktop.org's system
-// tray protocol) otherwise. One QSystemTrayIcon stands for each (window, identifier) of the
-// records: an add shows it, a modify changes the members its flags name, a delete hides and
-// destroys it. The icon handle is one of the toolkit's icons (QtBackend::icon).
+// The notification area of a Linux desktop. Where a StatusNotifierItem host is registered on the
+// session bus (KDE Plasma, Xfce's panel, LXQt, waybar, GNOME with its AppIndicator extension),
+// each (window, identifier) of the records is an item of our own (StatusNotifierItem), whose
+// menu the host can draw from the menu the tray component gives (setMenu); otherwise it is a
+// QSystemTrayIcon docked through XEmbed (freedesktop.org's system tray protocol). An add shows
+// the icon, a modify changes the members its flags name, a delete takes it away. The icon handle
+// is one of the toolkit's icons (QtBackend::icon).
 //
 // Mouse actions come back as the record's callback message to its window, wParam the
 // identifier and lParam the Windows mouse message: 514 for a left release, 515 for a left
 // double click, 517 for a right release, 520 for a middle release. Under XEmbed the icon's own
-// window reports presses and releases; under StatusNotifierItem the host reports activations
-// only, and the host's request for a context menu counts as the right release. The program's
-// menu is popped up by the program in answer, never handed to the host.
+// window reports them. A host reports requests instead: ContextMenu(x, y) and Activate(x, y)
+// (the primary click) both come as the right release, with (x, y) as the action's point, so that
+// either opens the program's own menu there; SecondaryActivate is the middle release. A choice
+// in the host's drawing of the menu comes as ShellMenuCommand with the item's index.
 //
-// An add fails (false) while no notification area exists. The icon is still kept on show: Qt
-// docks a shown icon into an XEmbed tray as soon as one appears, and again after the tray
-// restarts; a StatusNotifierWatcher that appears or restarts on the session bus gets every
-// shown icon again.
+// Neither host nor tray: hasNotificationArea() is false and an add fails. An XEmbed icon is kept
+// on show and Qt docks it into a tray that appears; an item registers again with a watcher that
+// starts afresh. A notification area that is gone for three seconds running while icons are
+// shown has vanished: the icons are dropped and onVanished says so.
 class QtTrayShell : public QObject, public ShellNotifyPort {
 public:
     // The backend must outlive the port.
@@ -41,9 +47,14 @@ public:
     ~QtTrayShell() override;
 
     bool notifyIcon(ShellMessage message, const NotifyIconData& data) override;
+    bool hasNotificationArea() const override;
+    void setMenu(const NotifyIconData& data, const std::vector<ShellMenuItem>& items) override;
+    std::optional<ScreenPoint> actionPoint() const override { return m_actionPoint; }
 
-    // The icon in the notification area that stands for a record; nullptr when none was added.
+    // The XEmbed icon that stands for a record; nullptr when none is shown that way.
     QSystemTrayIcon* trayIcon(std::uintptr_t window, std::uint32_t id) const;
+    // A StatusNotifierItem host is registered on the session bus.
+    bool hostRegistered() const { return m_hostRegistered; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -51,21 +62,28 @@ private:
     struct Entry {
         NotifyIconData data;
         std::unique_ptr<QSystemTrayIcon> icon;
+        std::unique_ptr<StatusNotifierItem> item;
     };
     using EntryKey = std::pair<std::uintptr_t, std::uint32_t>;
 
+    void showOnAvailableRoad(const EntryKey& key, Entry& entry);
     void apply(Entry& entry, std::uint32_t flags);
-    void post(const Entry& entry, std::intptr_t mouseMessage);
-    void reshowAll();
-    bool xembedInUse() const;
+    void post(const Entry& entry, std::intptr_t mouseMessage, std::optional<ScreenPoint> at);
+    void askWhetherHostRegistered();
+    void watchNotificationArea();
+    bool xembedTrayRunning() const;
 
     QtBackend& m_backend;
     std::map<EntryKey, Entry> m_entries;
+    std::map<EntryKey, std::vector<ShellMenuItem>> m_menus;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    bool m_watcherRunning = false;
+    bool m_hostRegistered = false;
+    std::optional<ScreenPoint> m_actionPoint;
+    QTimer m_watch;
+    int m_secondsGone = 0;
 };
 
-// The mouse message that an activation reported by a StatusNotifierItem host stands for.
-std::optional<std::intptr_t> activationMessage(QSystemTrayIcon::ActivationReason reason);
 // The mouse message of a press, release or double click on an XEmbed tray icon's window;
 // presses give none, since Windows reports releases.
 std::optional<std::intptr_t> mouseMessage(int eventType, int button);

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Runs the program on a virtual display, for a machine without one: Xvfb with the trayer tray
+"""Runs the program on a virtual display, for a machine without one: Xvfb with the openbox
+window manager (so that the window has its title bar with the caption clock) and the trayer tray
 host, and the test time service on a private bus in place of the system bus, so that nothing
 touches the machine's clock. Saves a screenshot of the window once the caption clock runs,
 says where, and keeps everything running until interrupted (Ctrl+C), then cleans up.
@@ -16,7 +17,21 @@ import tempfile
 from pathlib import Path
 
 from desktop import ProgramRun, VirtualDesktop, missing_tools
-from testbus import TestBus
+from testbus import TestBus, wait_until
+
+
+def start_window_manager(desktop, folder):
+    """openbox on the virtual display, with a configuration folder of its own; returns its
+    process once it manages the screen (its check window is on the root window)."""
+    env = desktop.environment()
+    env["XDG_CONFIG_HOME"] = str(folder)
+    process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    if not wait_until(lambda: "window id" in desktop.run(
+            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10):
+        process.kill()
+        raise RuntimeError("openbox did not start")
+    return process
 
 
 def main():
@@ -24,7 +39,7 @@ def main():
     parser.add_argument("--program", required=True, help="the horavell executable")
     parser.add_argument("--screenshot", default="horavell.png", help="where the picture goes")
     args = parser.parse_args()
-    missing = missing_tools()
+    missing = missing_tools() + [tool for tool in ("openbox", "xprop") if not shutil.which(tool)]
     if missing:
         sys.exit(f"a virtual display needs {', '.join(missing)} (scripts/setup.sh installs them)")
 
@@ -33,18 +48,26 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: stop.append(True))
 
     folder = Path(tempfile.mkdtemp(prefix="horavell-virtual-"))
+    window_manager = None
     try:
-        with VirtualDesktop() as desktop, TestBus(folder / "bus") as bus:
+        with VirtualDesktop(tray=False) as desktop, TestBus(folder / "bus") as bus:
+            # The window manager first, so that the tray host docks under it.
+            window_manager = start_window_manager(desktop, folder / "openbox")
+            desktop.start_tray()
             # Settings of this virtual run stay in its own folder, away from the user's.
             run = ProgramRun(args.program, desktop, bus, folder / "config")
             with run:
                 window, startup = run.first_tick(timeout=30)
                 screenshot = Path(args.screenshot).resolve()
                 screenshot.parent.mkdir(parents=True, exist_ok=True)
-                width, height, _ = desktop.screenshot(window, screenshot)
+                # With its frame: the title bar shows the caption clock.
+                desktop.run("import", "-frame", "-window", str(window), str(screenshot))
+                width, height = (int(value) for value in desktop.run(
+                    "identify", "-format", "%w %h", str(screenshot)).split())
                 print(f"Horavell runs on the virtual display {desktop.display}; its caption "
                       f"clock ticked {startup:.1f} s after start.")
-                print(f"Screenshot of its window ({width} x {height}): {screenshot}")
+                print(f"Screenshot of its window with the title bar ({width} x {height}): "
+                      f"{screenshot}")
                 print("The clock is set only through a test time service on a private bus; "
                       "nothing touches this machine's clock. Ctrl+C ends it all.", flush=True)
                 while not stop and run.process.poll() is None:
@@ -56,6 +79,9 @@ def main():
                     print(f"Horavell ended with exit code {run.process.returncode}.")
                     return run.process.returncode
     finally:
+        if window_manager is not None:
+            window_manager.terminate()
+            window_manager.wait(5)
         shutil.rmtree(folder, ignore_errors=True)
     print("Stopped; the virtual display and the private bus are gone.")
     return 0

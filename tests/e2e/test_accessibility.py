@@ -262,7 +262,7 @@ class AccessibilityTest(unittest.TestCase):
         self.shoot(ProgramRun.CAPTION_CLOCK, "main-slider-300")
 
         # Calibrate: gains 9 minute(s) every 2 week(s) is 540,000 ms over 14 x 72 intervals,
-        # -535.7 ms per interval, so the slider goes to -536.
+        # -535.71 ms per interval (the slider stands at -536).
         self.act(self.named(main, "push button", "Calibrate..."), "Press")
         dialog = self.window("Horavell - Calibration")
         for role, name in (("label", "My computer clock"), ("label", "every"),
@@ -280,14 +280,15 @@ class AccessibilityTest(unittest.TestCase):
         self.set_text(period, "2")
         self.shoot(r"^Horavell - Calibration$", "calibration-driven")
         self.act(self.named(dialog, "push button", "OK"), "Press")
-        self.wait_for_label(main, "Your computer's time will run 0.0447% slower than usual.")
+        self.wait_for_label(main, "Your computer's time will run 0.0446% slower than usual.")
 
         # OK puts the slider's rate in force and hides the window into the tray.
         main_window = self.run_.window(ProgramRun.CAPTION_CLOCK)
         self.act(self.named(main, "push button", "OK"), "Press")
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main_window), 10))
         saved = self.exit_and_read_settings()
-        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "-536")
+        self.assertAlmostEqual(float(saved["DateTime"]["Tweak millisecs"]), -540_000 / 1008,
+                               places=9)
         self.assertEqual(saved["Calib. Dlg"], {"Loses/Gains": "0", "Drift": "9", "Secs/Mins": "0",
                                                "Period": "2", "Days/Weeks": "0"})
 

@@ -174,7 +174,8 @@ class ProgramTest(unittest.TestCase):
         self.desktop.keys("t")
         main = run.window(ProgramRun.CAPTION_CLOCK)
 
-        # Calibration: loses 9 seconds every 2 days is 62.5 ms per interval, slider 62.
+        # Calibration: loses 9 seconds every 2 days is 62.5 ms per interval: the slider at 62, the
+        # rate kept exactly.
         self.desktop.click(main, *CALIBRATE_BUTTON)
         dialog = run.window(r"^Horavell - Calibration$")
         self.assertEqual(self.desktop.geometry(dialog), CALIBRATION_PLACE + CALIBRATION_SIZE)
@@ -211,7 +212,7 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(run.wait(10), 0)
 
         saved = read_settings(settings)
-        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "62")
+        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "62.5")
         self.assertEqual(float(saved["DateTime"]["Last date/time"]), recorded)
         self.assertEqual(saved["Calib. Dlg"], {"Loses/Gains": "1", "Drift": "9",
                                                "Secs/Mins": "1", "Period": "2",

@@ -232,13 +232,23 @@ class OpenboxTest(unittest.TestCase):
                              f"the main window changed its look under the dialog in {area} "
                              f"({before}, {during})")
 
-        # openbox offers minimising on every window; the dialog (and the main window, which
-        # openbox minimises with it) come back at once. xfwm4 refuses to minimise them.
-        self.assertComesBackWhenMinimized(dialog, "the calibration dialog")
-        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Normal", 10),
-                        "the main window stayed minimised under the dialog")
+        # Minimising the dialog: openbox minimises its owner with it, which is the taskbar's
+        # minimise, so the program goes into the tray and takes the dialog along; Tweak...
+        # brings both back. xfwm4 refuses to minimise the dialog.
+        self.desktop.run("xdotool", "windowminimize", str(dialog))
+        if self.MINIMIZE_ALLOWED:
+            self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(dialog)
+                                       and not self.desktop.is_viewable(main), 10),
+                            "the dialog went without the main window")
+            self.choose("t")
+        back = wait_until(lambda: all(self.wm_state(window) == "Normal"
+                                      and self.desktop.is_viewable(window)
+                                      for window in (main, dialog)), 10)
+        self.assertTrue(back, "the dialog and the main window did not come back")
 
-        # OK with an empty drift field: the error box belongs to the dialog.
+        # OK with an empty drift field: the error box belongs to the dialog. Minimised, it comes
+        # back at once; openbox minimises its owners with it, so the program goes into the tray
+        # and the box stays to be answered.
         self.desktop.focus(dialog)
         self.desktop.keys("BackSpace", "Return")
         box = run.window(r"^Horavell$")
@@ -249,6 +259,8 @@ class OpenboxTest(unittest.TestCase):
         self.desktop.keys("Return")
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(dialog), 10),
                         "the dialog did not close after the error")
+        if self.MINIMIZE_ALLOWED:
+            self.choose("t")
 
         # The keyboard is back on the slider: Right moves it one step, Enter is OK.
         self.assertTrue(wait_until(lambda: self.active_window() == main, 5),

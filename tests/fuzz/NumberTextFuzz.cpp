@@ -40,9 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         value = parseReal(text, separator);
     } catch (const EConvertError& error) {
-        if (text.find('\0') == std::string::npos) {
-            check(error.what() == "'" + text + "' is not a valid floating point value");
+        std::string shown;
+        for (const char c : text) {
+            shown += c == '\0' ? std::string("\\0") : std::string(1, c);
         }
+        check(std::string(error.what()) == "'" + shown + "' is not a valid floating point value");
         return 0;
     } catch (const EOverflow&) {
         return 0;

@@ -30,11 +30,11 @@ protected:
         return path;
     }
 
-    // An xdg-open on PATH that writes what it was asked to open.
-    QString fakeOpener() {
+    // An xdg-open on PATH that writes what it was asked to open, then runs `then`.
+    QString fakeOpener(const QByteArray& then = "exit 0") {
         const QString record = root.path() + "/opened";
-        const QString script =
-            write("tools/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toUtf8() + "'\n");
+        const QString script = write("tools/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" +
+                                                           record.toUtf8() + "'\n" + then + "\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", (root.path() + "/tools").toUtf8());
         return record;
@@ -81,6 +81,24 @@ TEST_F(DesktopHelpTest, FailsWithoutAManualOrWithoutAnOpener) {
     const QString manual = write("manual/index.html", "<html></html>");
     qputenv("PATH", (root.path() + "/bin").toUtf8());
     EXPECT_FALSE(DesktopHelp({manual.toStdString()}).showContents(helpFile())) << "no xdg-open";
+}
+
+TEST_F(DesktopHelpTest, AnOpenerThatFailsIsAFailureAndOneStillRunningShowsTheManual) {
+    const QString manual = write("manual/index.html", "<html></html>");
+    struct Case {
+        QByteArray then;
+        bool shown;
+    };
+    // No viewer for the manual: xdg-open exits with 3; a viewer in the foreground keeps it
+    // running past the wait.
+    for (const Case& c : {Case{"exit 3", false}, Case{"kill -9 $$", false},
+                          Case{"exec /bin/sleep 2", true}, Case{"exit 0", true}}) {
+        fakeOpener(c.then);
+        EXPECT_EQ(DesktopHelp({manual.toStdString()}, std::chrono::milliseconds(300))
+                      .showContents(helpFile()),
+                  c.shown)
+            << c.then.constData();
+    }
 }
 
 } // namespace

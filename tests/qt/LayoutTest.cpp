@@ -2,6 +2,7 @@
 // controls, fonts and colours.
 #include "tests/qt/QtFixture.h"
 #include "tests/support/FakePorts.h"
+#include "toolkit/Label.h"
 #include "toolkit/ScrollBar.h"
 #include "ui/About.h"
 #include "ui/Calibration.h"
@@ -26,8 +27,7 @@ protected:
         return *form;
     }
     Form& calibrationDialog() {
-        slider.setParams(0, -5000, 5000);
-        auto* form = createForm<TCalibrationForm>(&app, state, slider);
+        auto* form = createForm<TCalibrationForm>(&app, state, PlaceSliderRate([](double) {}));
         form->Show();
         return *form;
     }
@@ -55,32 +55,43 @@ protected:
     }
 
     CorrectionState state;
-    ScrollBar& slider = *new ScrollBar(&app);
 };
 
 QPoint screenCentre() {
     return QGuiApplication::primaryScreen()->geometry().center();
 }
 
-TEST_F(LayoutTest, MainWindowIsCentredWithItsControlsInPlace) {
+// The main window's design is checked once, as the headless backend renders it
+// (tests/unit/ui/MainTest.cpp); here every control stands where its component says.
+TEST_F(LayoutTest, MainWindowIsCentredWithItsControlsWhereTheirComponentsSay) {
     Form& form = mainWindow();
     QWidget& window = widget(form);
-    EXPECT_EQ(window.size(), QSize(424, 108));
+    EXPECT_EQ(window.size(), QSize(form.ClientWidth(), form.ClientHeight()));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "a dialog border has a fixed size";
     EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
-    expectPlaced(form, {{"MainPanel", {0, 4, 421, 41}},
-                        {"MainScrollBar", {68, 8, 281, 25}},
-                        {"FasterLabel", {360, 12, 53, 19}},
-                        {"TextLabel", {0, 52, 425, 20}},
-                        {"OKBitBtn", {0, 80, 81, 25}},
-                        {"CancelBitBtn", {84, 80, 85, 25}},
-                        {"ResetButton", {228, 80, 91, 25}},
-                        {"CalibrateBitBtn", {324, 80, 97, 25}}});
-    // "Slower" is sized to its text, from its designed corner.
-    auto& slower = *dynamic_cast<Control*>(form.FindComponent("SlowerLabel"));
-    EXPECT_EQ(widget(slower).pos(), QPoint(12, 12));
-    EXPECT_EQ(widget(slower).width(),
-              QFontMetrics(widget(slower).font()).horizontalAdvance("Slower"));
+    int placed = 0;
+    for (Component* component : form.Components()) {
+        auto* control = dynamic_cast<Control*>(component);
+        if (!control || !control->Parent())
+            continue;
+        SCOPED_TRACE(control->Name());
+        ++placed;
+        QWidget& shown = widget(*control);
+        EXPECT_EQ(shown.parentWidget(), &widget(*control->Parent()));
+        const Rect& bounds = control->BoundsRect();
+        // A label sized to its text ("Slower") keeps its designed corner.
+        auto* label = dynamic_cast<Label*>(control);
+        if (label && label->AutoSize()) {
+            EXPECT_EQ(shown.pos(), QPoint(bounds.left, bounds.top));
+            EXPECT_EQ(shown.width(),
+                      QFontMetrics(shown.font())
+                          .horizontalAdvance(QString::fromStdString(label->Caption())));
+        } else {
+            EXPECT_EQ(shown.geometry(),
+                      QRect(bounds.left, bounds.top, bounds.width, bounds.height));
+        }
+    }
+    EXPECT_EQ(placed, 9);
 }
 
 TEST_F(LayoutTest, MainWindowFontsAndColoursComeFromTheDesignAndTheDesktop) {

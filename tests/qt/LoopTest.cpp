@@ -132,9 +132,10 @@ TEST_F(LoopTest, ApplicationWindowStateIsCarriedOutOnTheMainForm) {
     app.showWindow(AppWindowCommand::Hide);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(app.windowVisible());
-    EXPECT_TRUE(widget(*dialog).isVisible()) << "a dialog keeps its own state";
+    EXPECT_FALSE(widget(*dialog).isVisible()) << "the dialog goes with the application window";
     app.Restore();
     EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(widget(*dialog).isVisible());
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(app.windowVisible());
     EXPECT_FALSE(app.windowMinimized());

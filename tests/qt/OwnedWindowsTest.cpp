@@ -98,24 +98,18 @@ TEST_F(OwnedWindowsTest, AMessageBoxBelongsToTheFormThatTakesInputElseToTheMainF
     EXPECT_EQ(showBox(), nullptr) << "while no window is on the screen";
 }
 
-TEST_F(OwnedWindowsTest, TheWindowManagersMinimiseNeverHidesADialogOrTheWindowUnderIt) {
+TEST_F(OwnedWindowsTest, ADialogMinimisedOnItsOwnByTheWindowManagerComesBack) {
     int minimizes = 0;
     app.OnMinimize = [&](Component&) { ++minimizes; };
     main->Show();
-    bool dialogBack = false;
-    bool mainBack = false;
+    bool back = false;
     whileModal([&] {
-        // As openbox does when the user minimises a dialog: the dialog and its owner go.
         widget(*dialog).setWindowState(Qt::WindowMinimized);
-        widget(*main).setWindowState(Qt::WindowMinimized);
-        waitFor([&] { return !widget(*dialog).isMinimized() && !widget(*main).isMinimized(); });
-        dialogBack = widget(*dialog).isVisible();
-        mainBack = widget(*main).isVisible();
+        waitFor([&] { return !widget(*dialog).isMinimized(); });
+        back = widget(*dialog).isVisible() && widget(*main).isVisible();
     });
-    EXPECT_TRUE(dialogBack);
-    EXPECT_TRUE(mainBack);
-    EXPECT_EQ(minimizes, 0) << "the window under a modal form is no taskbar command";
-    EXPECT_FALSE(app.windowMinimized());
+    EXPECT_TRUE(back);
+    EXPECT_EQ(minimizes, 0) << "a dialog's minimise is no taskbar command";
 }
 
 TEST_F(OwnedWindowsTest, TheKeyboardGoesBackToTheControlThatHadItWhenADialogOrBoxCloses) {

@@ -8,14 +8,7 @@
 namespace horavell::test {
 namespace {
 
-TEST(TrayMessagesTest, ActivationsAndMouseEventsBecomeTheWindowsMouseMessages) {
-    using R = QSystemTrayIcon;
-    EXPECT_EQ(activationMessage(R::Trigger), 514);
-    EXPECT_EQ(activationMessage(R::DoubleClick), 515);
-    EXPECT_EQ(activationMessage(R::Context), 517);
-    EXPECT_EQ(activationMessage(R::MiddleClick), 520);
-    EXPECT_EQ(activationMessage(R::Unknown), std::nullopt);
-
+TEST(TrayMessagesTest, MouseEventsOnTheIconWindowBecomeTheWindowsMouseMessages) {
     EXPECT_EQ(mouseMessage(QEvent::MouseButtonRelease, Qt::LeftButton), 514);
     EXPECT_EQ(mouseMessage(QEvent::MouseButtonDblClick, Qt::LeftButton), 515);
     EXPECT_EQ(mouseMessage(QEvent::MouseButtonRelease, Qt::RightButton), 517);
@@ -77,16 +70,6 @@ TEST_F(TrayShellTest, ModifyChangesWhatItsFlagsNameAndDeleteTakesTheIconAway) {
     EXPECT_TRUE(shell.notifyIcon(ShellMessage::Delete, data));
     EXPECT_EQ(shell.trayIcon(window, 7), nullptr);
     EXPECT_FALSE(shell.notifyIcon(ShellMessage::Delete, data));
-}
-
-TEST_F(TrayShellTest, HostActivationsArriveAsTheCallbackMessageToTheIconsWindow) {
-    shell.notifyIcon(ShellMessage::Add, data);
-    QSystemTrayIcon* icon = shell.trayIcon(window, 7);
-    ASSERT_NE(icon, nullptr);
-    Q_EMIT icon->activated(QSystemTrayIcon::Trigger);
-    Q_EMIT icon->activated(QSystemTrayIcon::Context);
-    runUntil([&] { return received.size() == 2; });
-    EXPECT_EQ(received, (std::vector<Message>{{1025, 7, 514}, {1025, 7, 517}}));
 }
 
 } // namespace

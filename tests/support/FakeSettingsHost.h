@@ -11,8 +11,8 @@
 namespace horavell::test {
 
 // The main window as the settings operations see it, in its designed state: slider at 0 on
-// -5000..5000, no check marks, hints off, the library's hint colour and pause. The slider clamps
-// and, like MainScrollBarChange, sets SliderTweak only when its position really changes.
+// -5000..5000, no check marks, hints off, the library's hint colour and pause. A placed rate moves
+// the slider to its clamped position (counting the moves) and becomes SliderTweak exactly.
 class FakeSettingsHost : public SettingsHost {
 public:
     explicit FakeSettingsHost(CorrectionState& state) : m_state(state) {}
@@ -27,15 +27,14 @@ public:
     std::int32_t hintPause = 500;
     LocaleSettings settings;
 
-    void setSliderPosition(std::int32_t requested) override {
-        const std::int32_t clamped = std::clamp(requested, -5000, 5000);
+    void placeSliderRate(double tweak) override {
+        const std::int32_t clamped = std::clamp(TweakToPosition(tweak, 5000), -5000, 5000);
         if (clamped != position) {
             position = clamped;
             ++sliderChanges;
-            m_state.SliderTweak = PositionToTweak(position, sliderMax());
         }
+        m_state.SliderTweak = tweak;
     }
-    std::int32_t sliderMax() override { return 5000; }
     bool autoClosedownChecked() override { return autoClosedown; }
     void setAutoClosedownChecked(bool checked) override { autoClosedown = checked; }
     bool minimizeOnRunChecked() override { return minimizeOnRun; }

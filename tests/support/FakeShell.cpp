@@ -9,6 +9,8 @@ bool FakeShell::notifyIcon(ShellMessage message, const NotifyIconData& data) {
     bool succeeded = false;
     switch (message) {
     case ShellMessage::Add:
+        if (!notificationArea)
+            break;
         if (refuseAdds > 0)
             --refuseAdds;
         else
@@ -34,6 +36,13 @@ void FakeShell::restart() {
     m_shown = false;
     if (onRestarted)
         onRestarted();
+}
+
+void FakeShell::vanish() {
+    m_shown = false;
+    notificationArea = false;
+    if (onVanished)
+        onVanished();
 }
 
 std::vector<ShellMessage> FakeShell::takeMessages() {

@@ -27,13 +27,28 @@ public:
 
     std::vector<Request> requests;
     int refuseAdds = 0;
+    // The desktop has a notification area; without one every add is refused.
+    bool notificationArea = true;
+    // The menu the component gave last, and how often it gave one.
+    std::vector<ShellMenuItem> menu;
+    int menusGiven = 0;
+    // Where the notification area says the action took place.
+    std::optional<ScreenPoint> point;
 
     bool notifyIcon(ShellMessage message, const NotifyIconData& data) override;
+    bool hasNotificationArea() const override { return notificationArea; }
+    void setMenu(const NotifyIconData&, const std::vector<ShellMenuItem>& items) override {
+        menu = items;
+        ++menusGiven;
+    }
+    std::optional<ScreenPoint> actionPoint() const override { return point; }
 
     // The icon is in the notification area.
     bool iconShown() const { return m_shown; }
     // The notification area starts afresh, without the icon, and says so.
     void restart();
+    // The notification area goes away with the icon, and says so.
+    void vanish();
     // The messages of the requests so far, in order, and forgets them (the icon stays).
     std::vector<ShellMessage> takeMessages();
 

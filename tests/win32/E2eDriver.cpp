@@ -606,6 +606,32 @@ void autoClosedown(const std::string& folder) {
           "the posting is recorded and the settings saved");
 }
 
+// Help from an installed copy: the desktop's browser is asked to open the manual beside the
+// program. The test's stand-in browser writes down what it is asked to open, in the file that
+// HORAVELL_E2E_OPENED names.
+void installedHelp(const std::string& folder) {
+    char record[MAX_PATH] = {};
+    require(GetEnvironmentVariableA("HORAVELL_E2E_OPENED", record, MAX_PATH) > 0,
+            "HORAVELL_E2E_OPENED names the stand-in browser's record");
+    DeleteFileA(record);
+    Program program(folder);
+    const HWND main = program.mainForm();
+    click(Program::control(main, "Button", "&OK"));
+    check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
+    chooseFromTrayMenu(program, 'h');
+    check(waitUntil([&] { return !lines(record).empty(); }, 10000ms),
+          "Help... starts the desktop's browser");
+    const std::vector<std::string> opened = lines(record);
+    check(opened.size() == 1 && opened[0] == folder + "\\manual\\index.html",
+          "with the manual beside the program: '" + (opened.empty() ? "" : opened[0]) + "'");
+    check(program.windows("#32770").empty(), "and shows no message");
+    chooseFromTrayMenu(program, 'e');
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "Exit from the tray ends the program");
+    check(!iniSection(folder + "\\Horavell.ini", "Options").empty(),
+          "and saves the settings in the installed folder");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -619,7 +645,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, void (*)(const std::string&)> scenarios = {
         {"first-run", &firstRun},           {"catch-up", &catchUp},
         {"refused", &refusedAndSessionEnd}, {"minimize-on-run", &minimizeOnRun},
-        {"auto-closedown", &autoClosedown},
+        {"auto-closedown", &autoClosedown}, {"installed-help", &installedHelp},
     };
     const auto found = scenarios.find(scenario);
     if (found == scenarios.end()) {

@@ -260,6 +260,24 @@ TEST_F(Win32BackendTest, TheDesktopsNewsReachesTheApplication) {
     EXPECT_FALSE(app.windowMinimized());
 }
 
+// The application window's state is the toolkit's: a minimise or restore the system did of its
+// own reaches the application as the taskbar's commands.
+TEST_F(Win32BackendTest, AMinimiseTheSystemDidOfItsOwnReachesTheApplication) {
+    const HWND window = reinterpret_cast<HWND>(backend.applicationWindow());
+    int minimizes = 0;
+    int restores = 0;
+    app.OnMinimize = [&](Component&) { ++minimizes; };
+    app.OnRestore = [&](Component&) { ++restores; };
+    ShowWindow(window, SW_MINIMIZE);
+    settle();
+    EXPECT_TRUE(app.windowMinimized());
+    ShowWindow(window, SW_RESTORE);
+    settle();
+    EXPECT_FALSE(app.windowMinimized());
+    EXPECT_EQ(minimizes, 1);
+    EXPECT_EQ(restores, 1);
+}
+
 TEST_F(Win32BackendTest, MessageWindowsGetTheirMessagesDispatched) {
     std::vector<std::pair<std::uint32_t, std::intptr_t>> received;
     const WindowHandle window = app.allocateMessageWindow(

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wine helpers: the one environment every Wine process of a test run shares.
 #
 # A 32-bit prefix, because Horavell.exe and its test executables are i686 programs. Wine's

@@ -61,7 +61,7 @@ createPrefix() {
 detached() {
     (
         local fd
-        for fd in /proc/$BASHPID/fd/*; do
+        for fd in "/proc/$BASHPID/fd"/*; do
             fd=${fd##*/}
             if ((fd > 2)); then
                 eval "exec $fd>&-"

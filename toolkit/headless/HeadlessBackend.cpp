@@ -82,12 +82,8 @@ void HeadlessBackend::click(const std::string& name) {
 void HeadlessBackend::pressKey(Key key, ShiftState shift) {
     script("press key " + std::to_string(static_cast<int>(key)), [this, key, shift] {
         Form& form = inputForm("press a key");
-        deliver([&] {
-            if (form.KeyDown(key, shift))
-                return;
-            if (const char ch = typedChar(key, shift))
-                typeChar(form, ch);
-        });
+        const char typed = typedChar(key, shift);
+        follow(form, form.routeKey(key, shift, typed), typed);
     });
 }
 
@@ -95,41 +91,67 @@ void HeadlessBackend::typeText(const std::string& text) {
     for (const char ch : text)
         script(std::string("type '") + ch + "'", [this, ch] {
             Form& form = inputForm("type");
-            deliver([&] { typeChar(form, ch); });
+            follow(form, form.routeChar(ch), ch);
         });
 }
 
-void HeadlessBackend::typeChar(Form& form, char ch) {
-    Control* focus = form.ActiveControl();
-    if (focus && focus->controlKind() == ControlKind::Edit && focus->CanFocus())
-        typeInto(static_cast<Edit&>(*focus), ch);
-    else
-        form.KeyChar(ch);
+void HeadlessBackend::follow(Form& form, const KeyRoute& route, char typed) {
+    switch (route.action) {
+    case KeyRoute::Action::Drop:
+        return;
+    case KeyRoute::Action::Native: {
+        // Only an edit field of this backend does anything with a key of its own.
+        Control* focus = form.ActiveControl();
+        if (typed && focus && focus->controlKind() == ControlKind::Edit && focus->CanFocus())
+            edit(static_cast<Edit&>(*focus), editCommand(typed), typed);
+        return;
+    }
+    case KeyRoute::Action::Edit:
+        edit(*route.field, route.command, route.ch);
+        return;
+    }
 }
 
-void HeadlessBackend::typeInto(Edit& edit, char ch) {
-    char key = ch;
-    if (!edit.KeyPress(key))
+void HeadlessBackend::edit(Edit& field, EditCommand command, char ch) {
+    auto found = m_peers.find(&field);
+    if (found == m_peers.end())
         return;
-    auto found = m_peers.find(&edit);
-    HeadlessPeer* peer = found == m_peers.end() ? nullptr : found->second;
-    const bool replace = peer && peer->state.selectedAll;
-    std::string text = replace ? std::string() : edit.Text();
-    if (key == '\b') {
-        if (!replace && !text.empty())
+    HeadlessPeer& peer = *found->second;
+    const bool selected = peer.state.selectedAll;
+    const std::string before = field.Text();
+    std::string text = selected ? std::string() : before;
+    switch (command) {
+    case EditCommand::None:
+        return;
+    case EditCommand::Insert:
+        text += ch;
+        break;
+    case EditCommand::Backspace:
+        if (!selected && !text.empty())
             text.pop_back();
-    } else if (key == 0x16) {
+        break;
+    case EditCommand::Paste:
         text += clipboard;
-    } else if (static_cast<unsigned char>(key) >= 0x20) {
-        text += key;
-    } else {
+        break;
+    case EditCommand::Copy:
+        if (selected)
+            clipboard = before;
         return;
+    case EditCommand::Cut:
+        if (!selected)
+            return;
+        clipboard = before;
+        break;
+    case EditCommand::Undo:
+        if (!peer.undoText)
+            return;
+        text = *peer.undoText;
+        break;
     }
-    if (peer) {
-        peer->state.selectedAll = false;
-        peer->state.text = text;
-    }
-    edit.textEdited(text);
+    peer.state.selectedAll = false;
+    peer.undoText = before;
+    peer.state.text = text;
+    field.textEdited(text);
 }
 
 void HeadlessBackend::scroll(const std::string& name, ScrollCode code, int thumbPosition) {
@@ -315,15 +337,9 @@ HeadlessBackend::Wait* HeadlessBackend::openWait(Wait::Kind kind) const {
 }
 
 Form* HeadlessBackend::activeForm() const {
-    const bool appShown = m_appWindow.visible && !m_appWindow.minimized;
-    for (auto it = m_shownForms.rbegin(); it != m_shownForms.rend(); ++it) {
-        Form* form = *it;
-        // The main form goes where the application window goes.
-        if (!appShown && form->application().MainForm() == form)
-            continue;
-        if (form->Visible() && form->Enabled())
-            return form;
-    }
+    for (auto it = m_shownForms.rbegin(); it != m_shownForms.rend(); ++it)
+        if ((*it)->Enabled())
+            return *it;
     return nullptr;
 }
 
@@ -395,6 +411,10 @@ void HeadlessBackend::showApplicationWindow(AppWindowCommand command) {
         m_appWindow.minimized = false;
         break;
     case AppWindowCommand::Minimize:
+        m_appWindow.minimized = true;
+        break;
+    case AppWindowCommand::ShowMinimized:
+        m_appWindow.visible = true;
         m_appWindow.minimized = true;
         break;
     }

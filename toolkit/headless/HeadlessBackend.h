@@ -58,14 +58,16 @@ public:
     // A mouse click on a control of the active form (a button, a radio button, or an edit field
     // or scroll bar, which then take the focus).
     void click(const std::string& name);
-    // A key pressed on the active form: its own keys first (Form::KeyDown), then, with the focus
-    // in an edit field, the character the key types (Backspace 0x08, Ctrl+letter 0x01..0x1A).
+    // A key pressed on the active form, down its keyboard road (Form::routeKey): its own keys
+    // first, then the character the key types (Backspace 0x08, Ctrl+letter 0x01..0x1A).
     void pressKey(Key key, ShiftState shift = ssNone);
-    // Characters typed into the active form, one by one: into the focused edit field through
-    // its OnKeyPress, else as Form::KeyChar. The field then does as a native one: a printable
-    // character is appended, 0x08 deletes the last one, 0x16 pastes the clipboard, other control
-    // characters do nothing; while all its text is selected (as it is once the field got the
-    // focus by Tab or from the program, not by a click) the first of these replaces it.
+    // Characters typed into the active form, one by one, down the form's keyboard road
+    // (Form::routeChar): into the focused edit field through its OnKeyPress, else as
+    // Form::KeyChar. The field then does as a native one, the caret at the end: a printable
+    // character is appended, 0x08 deletes the last one, 0x16 pastes the clipboard, 0x03 and 0x18
+    // copy and cut a selection, 0x1A undoes the last change, other control characters do
+    // nothing; while all its text is selected (as it is once the field got the focus by Tab or
+    // from the program, not by a click) the first of these replaces it.
     void typeText(const std::string& text);
     // The named scroll bar of the active form moved by the user.
     void scroll(const std::string& name, ScrollCode code, int thumbPosition = 0);
@@ -149,8 +151,9 @@ public:
         int position = 0;
         bool isDefault = false;
         FormPosition formPosition{};
-        bool selectedAll = false; // an edit field's whole text is selected
-        int refreshes = 0;        // how often the kind-specific look was re-read
+        FormDisplay display = FormDisplay::Hidden; // a form's
+        bool selectedAll = false;                  // an edit field's whole text is selected
+        int refreshes = 0;                         // how often the kind-specific look was re-read
     };
     // nullptr while the control has no peer.
     const Rendered* rendered(const Control& control) const;
@@ -167,7 +170,7 @@ public:
     // The timer clock, in milliseconds since the backend was made.
     std::uint64_t now() const { return m_now; }
     std::size_t timerCount() const { return m_timers.size(); }
-    // The form that keys and clicks go to: shown last, still shown and enabled.
+    // The form that keys and clicks go to: shown last, still on the screen and enabled.
     Form* activeForm() const;
 
     // ---- Backend ----
@@ -184,8 +187,6 @@ public:
     void setApplicationTitle(const std::string& title) override { m_appWindow.title = title; }
     void setApplicationIcon(const Icon& icon) override { m_appWindow.iconHandle = icon.Handle(); }
     void showApplicationWindow(AppWindowCommand command) override;
-    bool applicationWindowVisible() override { return m_appWindow.visible; }
-    bool applicationWindowMinimized() override { return m_appWindow.minimized; }
     WindowHandle createMessageWindow(WindowProc proc) override;
     void destroyMessageWindow(WindowHandle window) override;
     bool postMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
@@ -229,8 +230,9 @@ private:
     Wait* openWait(Wait::Kind kind) const;
     Form& inputForm(const std::string& action) const;
     Control& findControl(const std::string& name, const std::string& action) const;
-    void typeChar(Form& form, char ch);
-    void typeInto(Edit& edit, char ch);
+    // What a native edit field does with a typed character, or with another's command.
+    void follow(Form& form, const KeyRoute& route, char typed);
+    void edit(Edit& field, EditCommand command, char ch);
 
     BackendClient* m_client = nullptr;
     std::deque<Step> m_posted; // what the program posted: runs before the next scripted step

@@ -54,13 +54,12 @@ HeadlessPeer::~HeadlessPeer() {
     std::erase(backend.m_shownForms, &control);
 }
 
-void HeadlessPeer::setVisible(bool visible) {
-    state.visible = visible;
-    if (state.kind != ControlKind::Form)
-        return;
+void HeadlessPeer::setDisplay(FormDisplay display) {
+    state.display = display;
+    state.visible = display == FormDisplay::Shown;
     auto* form = static_cast<Form*>(&control);
     std::erase(backend.m_shownForms, form);
-    if (visible)
+    if (state.visible)
         backend.m_shownForms.push_back(form);
 }
 

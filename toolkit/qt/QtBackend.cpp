@@ -48,7 +48,7 @@ public:
             return false;
         case QEvent::KeyPress:
             if (QtFormPeer* peer = formOf(watched))
-                return handleFormKey(m_backend, peer->form(), *static_cast<QKeyEvent*>(event));
+                return handleFormKey(peer->form(), *static_cast<QKeyEvent*>(event));
             return false;
         case QEvent::ToolTip:
             return showHint(watched, static_cast<QHelpEvent*>(event));
@@ -153,12 +153,6 @@ void QtBackend::deliver(const std::function<void()>& event) {
         event();
 }
 
-bool QtBackend::deliverAnswer(const std::function<bool()>& event) {
-    bool answer = false;
-    deliver([&] { answer = event(); });
-    return answer;
-}
-
 QIcon QtBackend::icon(std::uintptr_t handle) const {
     const auto found = m_icons->find(handle);
     return found == m_icons->end() ? QIcon() : found->second;
@@ -222,7 +216,7 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
     QMessageBox box(request.icon == MessageBoxIcon::Error ? QMessageBox::Critical
                                                           : QMessageBox::NoIcon,
                     toQString(request.title), toQString(request.text), QMessageBox::Ok);
-    const QPointer<QWidget> owner = ownerWindow(m_formPeers, nullptr);
+    const QPointer<QWidget> owner = ownerWindow(nullptr);
     setOwner(box, owner, true);
     keepUnminimized(box);
     box.setTextFormat(Qt::PlainText);
@@ -256,45 +250,6 @@ void QtBackend::setApplicationIcon(const Icon& icon) {
     QApplication::setWindowIcon(this->icon(icon.Handle()));
 }
 
-void QtBackend::showApplicationWindow(AppWindowCommand command) {
-    switch (command) {
-    case AppWindowCommand::Hide:
-        m_appVisible = false;
-        break;
-    case AppWindowCommand::Restore:
-        m_appVisible = true;
-        m_appMinimized = false;
-        break;
-    case AppWindowCommand::Minimize:
-        m_appMinimized = true;
-        break;
-    }
-    if (QtFormPeer* peer = mainFormPeer())
-        placeMainForm(*peer);
-}
-
-void QtBackend::placeMainForm(QtFormPeer& peer) {
-    if (!peer.form().Visible() || !m_appVisible)
-        peer.hideWindow();
-    else
-        peer.showWindow(m_appMinimized);
-}
-
-void QtBackend::formPeerMade(QtFormPeer* peer) {
-    m_formPeers.push_back(peer);
-}
-
-void QtBackend::formPeerGone(QtFormPeer* peer) {
-    std::erase(m_formPeers, peer);
-}
-
-QtFormPeer* QtBackend::mainFormPeer() const {
-    for (QtFormPeer* peer : m_formPeers)
-        if (peer->isMainForm())
-            return peer;
-    return nullptr;
-}
-
 void QtBackend::desktopSettingsChanged() {
     // A change of theme comes as several events at once: the program hears of it once, after
     // the palette has settled.
@@ -306,12 +261,15 @@ void QtBackend::desktopSettingsChanged() {
         [this] {
             m_settingsChangePending = false;
             setHintStyle(m_hintStyle);
-            for (QtFormPeer* form : m_formPeers)
-                for (QWidget* widget : form->widget()->findChildren<QWidget*>())
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* form = dynamic_cast<QtFormPeer*>(peerOf(window));
+                if (!form)
+                    continue;
+                for (QWidget* widget : window->findChildren<QWidget*>())
                     if (QtPeer* peer = peerOf(widget))
                         peer->applyLook();
-            for (QtFormPeer* form : m_formPeers)
                 form->applyLook();
+            }
             if (m_client)
                 m_client->settingsChanged();
         },

@@ -2,6 +2,7 @@
 
 #include "toolkit/Backend.h"
 #include "toolkit/MessageWindows.h"
+#include "toolkit/qt/QtDelivery.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,16 +17,13 @@ class QWidget;
 
 namespace horavell {
 
-class QtFormPeer;
 class SessionEndWatch;
 
 // The window library on Qt 6 Widgets. A QApplication must exist for the backend's whole life.
 //
-// Qt has no separate application window: the application window's state (hidden, minimised) is
-// kept here and carried out on the main form's window, which stands for the program on the
-// taskbar. Hide hides the main form, Minimize minimises it, Restore shows it normally again; the
-// other forms keep their own state (a dialog shown while the program is in the tray appears on
-// its own). A minimise or restore of the main form's window by the window manager reaches the
+// Qt has no separate application window: the main form's window stands for the program on the
+// taskbar (QtFormPeer). The application window's state and the forms that go with it are the
+// toolkit's; a minimise or restore of the main form's window by the window manager reaches the
 // application as the taskbar's commands.
 //
 // The session's end reaches the application as SessionEndWatch tells (QtSessionEnd.h).
@@ -33,28 +31,19 @@ class SessionEndWatch;
 // Every event that reaches a component from Qt (a signal, a key, a timer, a posted call, a
 // message to a message window) goes through deliver(), which runs it inside the application's
 // dispatch.
-class QtBackend : public Backend {
+class QtBackend : public Backend, public QtDelivery {
 public:
     QtBackend();
     ~QtBackend() override;
     QtBackend(const QtBackend&) = delete;
     QtBackend& operator=(const QtBackend&) = delete;
 
-    // The one dispatch point for Qt's input; without an application the event simply runs.
-    void deliver(const std::function<void()>& event);
-    // Delivers an event that answers a question; false when it failed.
-    bool deliverAnswer(const std::function<bool()>& event);
-    BackendClient* client() const { return m_client; }
+    void deliver(const std::function<void()>& event) override;
+    BackendClient* client() const override { return m_client; }
 
     // The icon made by createIcon with that handle; a null icon for an unknown handle.
     QIcon icon(std::uintptr_t handle) const;
     const HintStyle& hintStyle() const { return m_hintStyle; }
-
-    // The main form's window goes where the application window goes: shown, minimised or
-    // hidden by its own visibility and the application window's state.
-    void placeMainForm(QtFormPeer& peer);
-    // The windows of the forms, in the order they were made.
-    const std::vector<QtFormPeer*>& formPeers() const { return m_formPeers; }
 
     // ---- Backend ----
     void attach(BackendClient* client) override { m_client = client; }
@@ -69,9 +58,7 @@ public:
     WindowHandle applicationWindow() override { return 1; }
     void setApplicationTitle(const std::string& title) override;
     void setApplicationIcon(const Icon& icon) override;
-    void showApplicationWindow(AppWindowCommand command) override;
-    bool applicationWindowVisible() override { return m_appVisible; }
-    bool applicationWindowMinimized() override { return m_appMinimized; }
+    void showApplicationWindow(AppWindowCommand) override {}
     WindowHandle createMessageWindow(WindowProc proc) override;
     void destroyMessageWindow(WindowHandle window) override;
     bool postMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
@@ -86,11 +73,7 @@ public:
 private:
     class AppFilter;
     friend class AppFilter;
-    friend class QtFormPeer;
 
-    void formPeerMade(QtFormPeer* peer);
-    void formPeerGone(QtFormPeer* peer);
-    QtFormPeer* mainFormPeer() const;
     void desktopSettingsChanged();
 
     BackendClient* m_client = nullptr;
@@ -102,10 +85,7 @@ private:
     MessageWindows m_messageWindows;
     std::shared_ptr<std::map<std::uintptr_t, QIcon>> m_icons;
     std::uintptr_t m_nextIcon = 1;
-    std::vector<QtFormPeer*> m_formPeers;
     HintStyle m_hintStyle;
-    bool m_appVisible = true;
-    bool m_appMinimized = false;
     bool m_settingsChangePending = false;
 };
 

@@ -1,7 +1,8 @@
 #include "toolkit/qt/QtFormPeer.h"
 
 #include "toolkit/Application.h"
-#include "toolkit/qt/QtBackend.h"
+#include "toolkit/Backend.h"
+#include "toolkit/qt/QtDelivery.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <QCloseEvent>
@@ -32,23 +33,22 @@ protected:
         QWidget::changeEvent(event);
         if (event->type() != QEvent::WindowStateChange || m_peer.placing())
             return;
-        // A dialog, and a window that a modal form disabled, never go out of sight: the user
-        // would have no way back to them (some window managers offer minimising regardless).
-        if (isMinimized() && (!m_peer.isMainForm() || !m_peer.form().Enabled())) {
-            unminimizeSoon(*this);
+        if (!m_peer.isMainForm()) {
+            // A dialog minimised on its own would be out of reach: only the application window
+            // takes it away, and brings it back (some window managers offer minimising
+            // regardless of what a window asks for).
+            if (isMinimized())
+                unminimizeSoon(*this);
             return;
         }
-        if (!m_peer.isMainForm())
-            return;
         // The window manager minimised or restored the window that stands for the program:
-        // the taskbar's commands.
-        QtBackend& backend = m_peer.backend();
-        BackendClient* client = backend.client();
+        // the taskbar's commands (the application knows whether its window already is).
+        BackendClient* client = m_peer.backend().client();
         if (!client)
             return;
-        if (isMinimized() && !backend.applicationWindowMinimized())
+        if (isMinimized())
             client->minimizeCommand();
-        else if (!isMinimized() && backend.applicationWindowMinimized() && isVisible())
+        else if (isVisible())
             client->restoreCommand();
     }
 
@@ -63,18 +63,13 @@ Qt::WindowFlags formFlags(bool mainForm) {
 
 } // namespace
 
-QtFormPeer::QtFormPeer(QtBackend& backend, Form& form)
+QtFormPeer::QtFormPeer(QtDelivery& backend, Form& form)
     : QtPeer(backend, form,
              new FormWidget(*this, formFlags(form.application().MainForm() == &form))),
       m_form(form), m_position(form.Position()) {
     widget()->setAttribute(Qt::WA_DeleteOnClose, false);
     widget()->setAttribute(Qt::WA_QuitOnClose, false);
     build();
-    backend.formPeerMade(this);
-}
-
-QtFormPeer::~QtFormPeer() {
-    backend().formPeerGone(this);
 }
 
 bool QtFormPeer::isMainForm() const {
@@ -87,11 +82,13 @@ void QtFormPeer::setBounds(const Rect& bounds) {
         widget()->move(bounds.left, bounds.top);
 }
 
-void QtFormPeer::setVisible(bool visible) {
-    if (isMainForm())
-        backend().placeMainForm(*this);
-    else if (visible)
-        showWindow(false);
+void QtFormPeer::setDisplay(FormDisplay display) {
+    const bool afresh = !m_away;
+    m_away = display == FormDisplay::Minimized || display == FormDisplay::Away;
+    if (display == FormDisplay::Shown)
+        showWindow(false, afresh);
+    else if (display == FormDisplay::Minimized && isMainForm())
+        showWindow(true, afresh);
     else
         hideWindow();
 }
@@ -111,22 +108,28 @@ void QtFormPeer::centre() {
                 room.top() + (room.height() - frame.height()) / 2);
 }
 
-void QtFormPeer::showWindow(bool minimized) {
+void QtFormPeer::showWindow(bool minimized, bool afresh) {
     m_placing = true;
     QWidget& window = *widget();
-    const bool wasVisible = window.isVisible();
-    if (!wasVisible && !isMainForm())
-        setOwner(window, ownerWindow(backend().formPeers(), &window), m_form.Modal());
-    if (m_position == FormPosition::ScreenCenter && !wasVisible)
+    const bool centring = m_position == FormPosition::ScreenCenter && afresh && !window.isVisible();
+    if (!window.isVisible() && !isMainForm())
+        setOwner(window, ownerWindow(&window), m_form.Modal());
+    if (centring)
         centre();
-    if (minimized) {
+    if (minimized && !window.isVisible()) {
+        // A window hidden while minimised keeps that state, and Qt asks the window manager to
+        // iconify only on a change of state: it goes on the screen and is minimised at once.
+        window.setWindowState(Qt::WindowNoState);
+        window.show();
+        window.setWindowState(Qt::WindowMinimized);
+    } else if (minimized) {
         window.showMinimized();
     } else {
         window.showNormal();
         activate(window);
     }
     m_placing = false;
-    if (m_position == FormPosition::ScreenCenter && !wasVisible) {
+    if (centring) {
         // The window manager's frame is known only once the window is on the screen.
         QPointer<QWidget> shown = &window;
         QTimer::singleShot(0, &window, [this, shown] {

@@ -4,7 +4,7 @@
 #include "toolkit/Edit.h"
 #include "toolkit/RadioButton.h"
 #include "toolkit/ScrollBar.h"
-#include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtDelivery.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <QEvent>
@@ -22,7 +22,7 @@ namespace {
 
 class ButtonPeer : public QtPeer {
 public:
-    ButtonPeer(QtBackend& backend, Button& button, QWidget* parent)
+    ButtonPeer(QtDelivery& backend, Button& button, QWidget* parent)
         : QtPeer(backend, button, new QPushButton(parent)), m_button(button) {
         push().setFocusPolicy(Qt::StrongFocus);
         push().setAutoDefault(false);
@@ -70,7 +70,7 @@ private:
 
 class RadioPeer : public QtPeer {
 public:
-    RadioPeer(QtBackend& backend, RadioButton& radio, QWidget* parent)
+    RadioPeer(QtDelivery& backend, RadioButton& radio, QWidget* parent)
         : QtPeer(backend, radio, new QRadioButton(parent)), m_radio(radio) {
         // Qt's own exclusivity among the buttons of one parent is the control's radio group.
         button().setAutoExclusive(true);
@@ -123,7 +123,7 @@ private:
 // position whatever Qt computed. Right is towards Max whatever the direction of the desktop.
 class ScrollBarPeer : public QtPeer {
 public:
-    ScrollBarPeer(QtBackend& backend, ScrollBar& bar, QWidget* parent)
+    ScrollBarPeer(QtDelivery& backend, ScrollBar& bar, QWidget* parent)
         : QtPeer(backend, bar, new QScrollBar(Qt::Horizontal, parent)), m_bar(bar) {
         QScrollBar& qbar = scrollBar();
         qbar.setInvertedAppearance(false);
@@ -222,7 +222,7 @@ private:
 
 class EditPeer : public QtPeer {
 public:
-    EditPeer(QtBackend& backend, Edit& edit, QWidget* parent)
+    EditPeer(QtDelivery& backend, Edit& edit, QWidget* parent)
         : QtPeer(backend, edit, new QLineEdit(parent)), m_edit(edit) {
         lineEdit().setFocusPolicy(Qt::StrongFocus);
         // Every change of the text that the program did not make: typing, pasting, and text
@@ -274,7 +274,7 @@ void showDefaultButton(QWidget& window) {
     }
 }
 
-std::unique_ptr<QtPeer> makeInputPeer(QtBackend& backend, Control& control, QWidget* parent) {
+std::unique_ptr<QtPeer> makeInputPeer(QtDelivery& backend, Control& control, QWidget* parent) {
     switch (control.controlKind()) {
     case ControlKind::Button:
     case ControlKind::BitBtn:

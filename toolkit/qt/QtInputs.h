@@ -12,7 +12,7 @@ namespace horavell {
 // native widget is then put back to the control's state, so clamping and refusals stay the
 // control's. Keys never reach these widgets before the form's own keyboard handling (see
 // QtKeyboard.h).
-std::unique_ptr<QtPeer> makeInputPeer(QtBackend& backend, Control& control, QWidget* parent);
+std::unique_ptr<QtPeer> makeInputPeer(QtDelivery& backend, Control& control, QWidget* parent);
 
 // Draws the buttons of a form's window as Windows does: the button with the focus as the one
 // Enter clicks, or the form's Default button while the focus is on no button.

@@ -2,12 +2,10 @@
 
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
-#include "toolkit/qt/QtBackend.h"
 #include "toolkit/qt/QtPeer.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 
 namespace horavell {
 
@@ -99,58 +97,47 @@ char typedChar(const QKeyEvent& event) {
 
 namespace {
 
-// What the field does with a character that its filter replaced by another.
-void typeInto(QLineEdit& field, char ch) {
-    switch (ch) {
-    case '\b':
+// What the field does with another character's command.
+void follow(QLineEdit& field, EditCommand command, char ch) {
+    switch (command) {
+    case EditCommand::None:
+        return;
+    case EditCommand::Insert:
+        field.insert(QString(QChar(static_cast<unsigned char>(ch))));
+        return;
+    case EditCommand::Backspace:
         field.backspace();
         return;
-    case 0x03:
+    case EditCommand::Copy:
         field.copy();
         return;
-    case 0x16:
+    case EditCommand::Paste:
         field.paste();
         return;
-    case 0x18:
+    case EditCommand::Cut:
         field.cut();
         return;
-    case 0x1A:
+    case EditCommand::Undo:
         field.undo();
-        return;
-    default:
-        if (static_cast<unsigned char>(ch) >= 0x20)
-            field.insert(QString(QChar(static_cast<unsigned char>(ch))));
         return;
     }
 }
 
 } // namespace
 
-bool handleFormKey(QtBackend& backend, Form& form, const QKeyEvent& event) {
-    const std::weak_ptr<void> alive = form.lifetime();
-    const ShiftState shift = toShiftState(event.modifiers());
-    if (const std::optional<Key> key = toKey(event.key()))
-        if (backend.deliverAnswer([&] { return form.KeyDown(*key, shift); }))
-            return true;
-    // The key may have closed the form, or opened and closed a dialog meanwhile.
-    if (alive.expired() || !form.Visible())
+bool handleFormKey(Form& form, const QKeyEvent& event) {
+    const KeyRoute route =
+        form.routeKey(toKey(event.key()), toShiftState(event.modifiers()), typedChar(event));
+    switch (route.action) {
+    case KeyRoute::Action::Drop:
         return true;
-    const char ch = typedChar(event);
-    if (!ch)
+    case KeyRoute::Action::Native:
         return false;
-    Control* focus = form.ActiveControl();
-    if (!focus || focus->controlKind() != ControlKind::Edit || !focus->CanFocus())
-        return backend.deliverAnswer([&] { return form.KeyChar(ch); });
-
-    auto& edit = static_cast<Edit&>(*focus);
-    QPointer<QWidget> field = qtWidget(edit);
-    char typed = ch;
-    if (!backend.deliverAnswer([&] { return edit.KeyPress(typed); }))
+    case KeyRoute::Action::Edit:
+        if (auto* field = qobject_cast<QLineEdit*>(qtWidget(*route.field)))
+            follow(*field, route.command, route.ch);
         return true;
-    if (typed == ch)
-        return false; // the field types it itself
-    if (auto* lineEdit = qobject_cast<QLineEdit*>(field.data()))
-        typeInto(*lineEdit, typed);
+    }
     return true;
 }
 

@@ -9,7 +9,6 @@ class QKeyEvent;
 namespace horavell {
 
 class Form;
-class QtBackend;
 
 // Qt's keys as the program's keys; none for a key that does nothing in a window.
 std::optional<Key> toKey(int qtKey);
@@ -21,11 +20,9 @@ ShiftState toShiftState(int qtModifiers);
 // that an 8-bit text cannot hold arrives as '?', as an ANSI window gets it.
 char typedChar(const QKeyEvent& event);
 
-// A key pressed in a form's window, before any widget sees it: the form's own keys first
-// (Form::KeyDown: the focused control's keys, Tab, Enter, Esc, Alt+letter, Alt+F4), then the
-// character it types, through the focused edit field's OnKeyPress or else as Form::KeyChar.
-// True when the key was used or discarded: the event then goes no further. A character the
-// filter replaced is typed by this function.
-bool handleFormKey(QtBackend& backend, Form& form, const QKeyEvent& event);
+// A key pressed in a form's window, before any widget sees it, down the form's keyboard road
+// (Form::routeKey). True when the event goes no further: the key was used or dropped, or the
+// focused field was given another character's command instead.
+bool handleFormKey(Form& form, const QKeyEvent& event);
 
 } // namespace horavell

@@ -60,16 +60,17 @@ bool hasKeyboard(const QWidget& window) {
     return window.isActiveWindow() || askedForKeyboard() == &window;
 }
 
-QWidget* ownerWindow(const std::vector<QtFormPeer*>& forms, const QWidget* opening) {
+QWidget* ownerWindow(const QWidget* opening) {
+    // While a modal form is open it is the one form that takes input.
     QWidget* main = nullptr;
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-        QWidget* window = (*it)->widget();
-        if (window == opening || !onScreen(*window))
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const auto* form = dynamic_cast<const QtFormPeer*>(peerOf(window));
+        if (!form || window == opening || !onScreen(*window))
             continue;
-        if ((*it)->form().Enabled())
-            return window;
-        if ((*it)->isMainForm())
+        if (form->isMainForm())
             main = window;
+        else if (form->form().Enabled())
+            return window;
     }
     return main;
 }

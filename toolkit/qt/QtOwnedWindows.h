@@ -1,14 +1,10 @@
 #pragma once
 
-#include <vector>
-
 #include <QObject>
 
 class QWidget;
 
 namespace horavell {
-
-class QtFormPeer;
 
 // How the program's dialogs and message boxes stand towards the window they belong to, as the
 // window manager sees them (X11: WM_TRANSIENT_FOR, _NET_WM_STATE_MODAL).
@@ -20,7 +16,7 @@ class QtFormPeer;
 
 // The window that a dialog or box opening now belongs to; nullptr for none. `opening` is never
 // its own owner.
-QWidget* ownerWindow(const std::vector<QtFormPeer*>& forms, const QWidget* opening);
+QWidget* ownerWindow(const QWidget* opening);
 
 // Makes `window`, not yet shown, belong to `owner` (nullptr: to none) and be modal or not.
 void setOwner(QWidget& window, QWidget* owner, bool modal);

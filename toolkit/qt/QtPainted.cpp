@@ -206,7 +206,7 @@ private:
 
 class PaintedPeer : public QtPeer {
 public:
-    PaintedPeer(QtBackend& backend, Control& control, QWidget* widget, bool fills)
+    PaintedPeer(QtDelivery& backend, Control& control, QWidget* widget, bool fills)
         : QtPeer(backend, control, widget), m_fills(fills) {
         build();
     }
@@ -221,7 +221,7 @@ private:
 // A label that is not Transparent fills its box; with AutoSize the box is the text's.
 class LabelPeer : public QtPeer {
 public:
-    LabelPeer(QtBackend& backend, Label& label, QWidget* parent)
+    LabelPeer(QtDelivery& backend, Label& label, QWidget* parent)
         : QtPeer(backend, label, new LabelWidget(label, parent)), m_label(label) {
         build();
     }
@@ -268,7 +268,7 @@ private:
 
 class ImagePeer : public QtPeer {
 public:
-    ImagePeer(QtBackend& backend, Image& image, QWidget* parent)
+    ImagePeer(QtDelivery& backend, Image& image, QWidget* parent)
         : QtPeer(backend, image, new ImageWidget(image, parent)) {
         build();
     }
@@ -281,7 +281,7 @@ protected:
 
 } // namespace
 
-std::unique_ptr<QtPeer> makePaintedPeer(QtBackend& backend, Control& control, QWidget* parent) {
+std::unique_ptr<QtPeer> makePaintedPeer(QtDelivery& backend, Control& control, QWidget* parent) {
     switch (control.controlKind()) {
     case ControlKind::Label:
         return std::make_unique<LabelPeer>(backend, static_cast<Label&>(control), parent);

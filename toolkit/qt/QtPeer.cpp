@@ -1,6 +1,6 @@
 #include "toolkit/qt/QtPeer.h"
 
-#include "toolkit/qt/QtBackend.h"
+#include "toolkit/qt/QtDelivery.h"
 #include "toolkit/qt/QtInputs.h"
 #include "toolkit/qt/QtLook.h"
 
@@ -43,7 +43,7 @@ QWidget* qtWidget(const Control& control) {
     return peer ? peer->widget() : nullptr;
 }
 
-QtPeer::QtPeer(QtBackend& backend, Control& control, QWidget* widget)
+QtPeer::QtPeer(QtDelivery& backend, Control& control, QWidget* widget)
     : m_backend(backend), m_control(control), m_widget(widget) {
     peers()[widget] = this;
     // Positions are the design's, left to right whatever the desktop's direction: "Slower" stays

@@ -8,19 +8,19 @@
 
 namespace horavell {
 
-class QtBackend;
+class QtDelivery;
 
 // The native side of one control: a QWidget in its parent's widget (a top-level window for a
 // form), built from the control's state and kept in step with it. The widget belongs to the
 // peer; a widget that Qt already deleted with its parent is not deleted twice.
 class QtPeer : public FormPeer {
 public:
-    QtPeer(QtBackend& backend, Control& control, QWidget* widget);
+    QtPeer(QtDelivery& backend, Control& control, QWidget* widget);
     ~QtPeer() override;
 
     QWidget* widget() const { return m_widget; }
     Control& control() const { return m_control; }
-    QtBackend& backend() const { return m_backend; }
+    QtDelivery& backend() const { return m_backend; }
 
     void setBounds(const Rect& bounds) override;
     void setVisible(bool visible) override;
@@ -47,16 +47,13 @@ protected:
     virtual QPalette::ColorRole textRole() const { return QPalette::WindowText; }
 
 private:
-    QtBackend& m_backend;
+    QtDelivery& m_backend;
     Control& m_control;
     QPointer<QWidget> m_widget;
 };
 
 // The widget of a control, whatever its kind; nullptr while it has none (tests look at it).
 QWidget* qtWidget(const Control& control);
-
-// A peer for each kind of control.
-std::unique_ptr<QtPeer> makeControlPeer(QtBackend& backend, Control& control, QWidget* parent);
 
 } // namespace horavell
 

@@ -2,7 +2,9 @@
 
 #include "core/Errors.h"
 #include "toolkit/Form.h"
+#include "toolkit/KeyRoute.h"
 #include "toolkit/Menu.h"
+#include "toolkit/win32/Win32ControlPeers.h"
 #include "toolkit/win32/Win32FormPeer.h"
 #include "toolkit/win32/Win32Peer.h"
 
@@ -129,8 +131,45 @@ bool Win32Backend::keyForForm(const MSG& msg) {
         shift |= ssAlt;
     bool used = false;
     Form& target = form->form();
-    deliver([&] { used = target.KeyDown(static_cast<Key>(msg.wParam), shift); });
+    deliver([&] { used = target.routeKeyDown(static_cast<Key>(msg.wParam), shift); });
     return used;
+}
+
+LRESULT Win32Backend::typedChar(Control& control, HWND window, WNDPROC native, WPARAM wParam,
+                                LPARAM lParam) {
+    auto call = [&](UINT msg, WPARAM w) {
+        return native ? CallWindowProcA(native, window, msg, w, lParam)
+                      : DefWindowProcA(window, msg, w, lParam);
+    };
+    Form* form = control.parentForm();
+    if (!form)
+        return call(WM_CHAR, wParam);
+    KeyRoute route{KeyRoute::Action::Drop};
+    deliver([&] { route = form->routeChar(static_cast<char>(wParam)); });
+    switch (route.action) {
+    case KeyRoute::Action::Drop:
+        return 0;
+    case KeyRoute::Action::Native:
+        return call(WM_CHAR, wParam);
+    case KeyRoute::Action::Edit:
+        break;
+    }
+    switch (route.command) {
+    case EditCommand::None:
+        return 0;
+    case EditCommand::Insert:
+    case EditCommand::Backspace:
+        return call(WM_CHAR, static_cast<unsigned char>(route.ch));
+    case EditCommand::Copy:
+        return call(WM_COPY, 0);
+    case EditCommand::Paste:
+        return call(WM_PASTE, 0);
+    case EditCommand::Cut:
+        return call(WM_CUT, 0);
+    case EditCommand::Undo:
+        return call(WM_UNDO, 0);
+    }
+    return 0;
 }
 
 void Win32Backend::post(std::function<void()> call) {
@@ -180,7 +219,7 @@ std::unique_ptr<FormPeer> Win32Backend::createFormPeer(Form& form) {
 
 std::unique_ptr<ControlPeer> Win32Backend::createControlPeer(Control& control,
                                                              ControlPeer& parent) {
-    return std::make_unique<Win32Peer>(*this, control, static_cast<Win32Peer&>(parent).hwnd());
+    return makeControlPeer(*this, control, static_cast<Win32Peer&>(parent).hwnd());
 }
 
 void Win32Backend::formCreated(Win32FormPeer* form) {
@@ -189,7 +228,6 @@ void Win32Backend::formCreated(Win32FormPeer* form) {
 
 void Win32Backend::formGone(Win32FormPeer* form) {
     std::erase(m_forms, form);
-    std::erase(m_hiddenByMinimize, form->hwnd());
 }
 
 int Win32Backend::scaled(int pixels) const {
@@ -263,38 +301,23 @@ void Win32Backend::setApplicationIcon(const Icon& icon) {
 }
 
 void Win32Backend::showApplicationWindow(AppWindowCommand command) {
+    m_showingAppWindow = true;
     switch (command) {
     case AppWindowCommand::Hide:
         ShowWindow(m_appWindow, SW_HIDE);
         break;
     case AppWindowCommand::Restore:
         ShowWindow(m_appWindow, SW_RESTORE);
-        // The forms that went with the application window come back with it.
-        for (HWND form : std::exchange(m_hiddenByMinimize, {}))
-            ShowWindow(form, SW_SHOW);
         break;
     case AppWindowCommand::Minimize:
-        // The forms go with the application window; Windows hides owned windows on its own
-        // only for the user's minimise.
-        for (Win32FormPeer* form : m_forms)
-            if (IsWindowVisible(form->hwnd())) {
-                m_hiddenByMinimize.push_back(form->hwnd());
-                ShowWindow(form->hwnd(), SW_HIDE);
-            }
         ShowWindow(m_appWindow, SW_MINIMIZE);
         break;
+    case AppWindowCommand::ShowMinimized:
+        // Back on the taskbar, minimised, without taking the focus.
+        ShowWindow(m_appWindow, SW_SHOWMINNOACTIVE);
+        break;
     }
-}
-
-bool Win32Backend::applicationWindowVisible() {
-    return IsWindowVisible(m_appWindow) != FALSE;
-}
-
-bool Win32Backend::applicationWindowMinimized() {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    GetWindowPlacement(m_appWindow, &placement);
-    return placement.showCmd == SW_SHOWMINIMIZED;
+    m_showingAppWindow = false;
 }
 
 LRESULT CALLBACK Win32Backend::applicationProc(HWND window, UINT msg, WPARAM wParam,
@@ -324,6 +347,18 @@ LRESULT Win32Backend::applicationMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             const std::function<void()> tick = found->second;
             deliver(tick);
         }
+        return 0;
+    case WM_SIZE:
+        // Minimised or restored by the system itself (the taskbar's own commands come as
+        // WM_SYSCOMMAND): the application hears it as those commands, in the loop's turn.
+        if (!m_showingAppWindow && m_client &&
+            (wParam == SIZE_MINIMIZED || wParam == SIZE_RESTORED))
+            post([this, minimized = wParam == SIZE_MINIMIZED] {
+                if (minimized)
+                    m_client->minimizeCommand();
+                else
+                    m_client->restoreCommand();
+            });
         return 0;
     case WM_GETMINMAXINFO:
         // The window stays without size, also with a caption.

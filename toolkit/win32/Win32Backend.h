@@ -25,10 +25,13 @@ class Win32FormPeer;
 // top-level windows with a dialog frame, owned by the application window, a window without size
 // that stands for the program on the taskbar.
 //
-// Keys go to the components before the native windows see them: the loop hands WM_KEYDOWN and
-// WM_SYSKEYDOWN of a form's windows to Form::KeyDown and drops the ones it used; characters go
-// through Edit::KeyPress or Form::KeyChar. So Tab, Enter, Esc and the mnemonics are the
-// components' own logic, not the dialog manager's.
+// Keys go down the form's keyboard road before the native windows see them: the loop hands
+// WM_KEYDOWN and WM_SYSKEYDOWN of a form's windows to Form::routeKeyDown and drops the ones it
+// used; the characters (WM_CHAR) go through Form::routeChar (typedChar). So Tab, Enter, Esc and
+// the mnemonics are the components' own logic, not the dialog manager's.
+//
+// The application window's state is the toolkit's (ApplicationWindow); the backend shows it,
+// and reports a minimise or restore that the system did of its own as the taskbar's commands.
 //
 // Posted calls are messages to the application window, so they keep coming while the system
 // runs a modal loop of its own (a message box, a popup menu).
@@ -54,8 +57,6 @@ public:
     void setApplicationTitle(const std::string& title) override;
     void setApplicationIcon(const Icon& icon) override;
     void showApplicationWindow(AppWindowCommand command) override;
-    bool applicationWindowVisible() override;
-    bool applicationWindowMinimized() override;
     WindowHandle createMessageWindow(WindowProc proc) override;
     void destroyMessageWindow(WindowHandle window) override;
     bool postMessage(WindowHandle window, std::uint32_t msg, std::uintptr_t wParam,
@@ -75,6 +76,10 @@ public:
     HINSTANCE instance() const { return m_instance; }
     // Runs an event through the application's dispatch.
     void deliver(const std::function<void()>& event);
+    // A character (WM_CHAR) typed into `window`, a window of the form of `control`, down the
+    // form's keyboard road; `native` is the window's own procedure (nullptr: DefWindowProcA),
+    // which then carries out what the road says.
+    LRESULT typedChar(Control& control, HWND window, WNDPROC native, WPARAM wParam, LPARAM lParam);
     // Layout pixels at 96 dots per inch to the screen's.
     int scaled(int pixels) const;
     int dpi() const { return m_dpi; }
@@ -106,7 +111,7 @@ private:
     UINT_PTR m_nextTimer = 1;
     std::map<std::tuple<std::string, int, bool, bool>, HFONT> m_fonts;
     std::vector<Win32FormPeer*> m_forms;
-    std::vector<HWND> m_hiddenByMinimize;
+    bool m_showingAppWindow = false; // the backend's own ShowWindow of it is under way
     HintStyle m_hintStyle;
     int m_openBoxes = 0;
     bool m_menuOpen = false;

@@ -14,10 +14,10 @@
 namespace horavell {
 
 Win32FormPeer::Win32FormPeer(Win32Backend& backend, Form& form)
-    : Win32Peer(backend, form, nullptr), m_bounds(form.BoundsRect()), m_position(form.Position()) {
-    create(Win32Backend::FormClass, form.Caption().c_str(),
-           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME,
-           reinterpret_cast<HWND>(backend.applicationWindow()));
+    : Win32Peer(backend, form), m_bounds(form.BoundsRect()), m_position(form.Position()) {
+    create({Win32Backend::FormClass, form.Caption(),
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, WS_EX_DLGMODALFRAME,
+            reinterpret_cast<HWND>(backend.applicationWindow())});
     // A dialog frame has no icon and its system menu neither sizes nor minimises.
     HMENU menu = GetSystemMenu(m_hwnd, FALSE);
     for (const UINT command : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE})
@@ -67,6 +67,16 @@ void Win32FormPeer::setVisible(bool visible) {
     } else {
         ShowWindow(m_hwnd, SW_HIDE);
     }
+}
+
+void Win32FormPeer::setDisplay(FormDisplay display) {
+    const bool back = display == FormDisplay::Shown && m_away;
+    m_away = display == FormDisplay::Minimized || display == FormDisplay::Away;
+    // Back with the application window, the form stands where the user left it.
+    if (back)
+        ShowWindow(m_hwnd, SW_SHOW);
+    else
+        setVisible(display == FormDisplay::Shown);
 }
 
 void Win32FormPeer::setText(const std::string& text) {
@@ -131,11 +141,8 @@ LRESULT Win32FormPeer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return DefWindowProcA(m_hwnd, msg, wParam, lParam);
-    case WM_CHAR: {
-        const char key = static_cast<char>(wParam);
-        m_backend.deliver([&] { form().KeyChar(key); });
-        return 0;
-    }
+    case WM_CHAR:
+        return m_backend.typedChar(form(), m_hwnd, nullptr, wParam, lParam);
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {
             m_backend.deliver([this] { form().application().Minimize(); });

@@ -16,6 +16,7 @@ public:
     void setText(const std::string& text) override;
     void setFocus() override;
     void setPosition(FormPosition position) override;
+    void setDisplay(FormDisplay display) override;
 
     Form& form() const;
     // The tooltip window of the form's controls, made when a control first has a hint.
@@ -31,6 +32,7 @@ private:
     Rect m_bounds;
     FormPosition m_position;
     HWND m_tooltips = nullptr;
+    bool m_away = false; // hidden with the application window
 };
 
 } // namespace horavell

@@ -2,6 +2,8 @@
 
 #include "toolkit/Peer.h"
 
+#include <string>
+
 #include <windows.h>
 
 namespace horavell {
@@ -10,14 +12,15 @@ class Control;
 class Form;
 class Win32Backend;
 
-// The native window of one control. The window is bound to its peer by a window property, set
-// before the first message of the backend's own classes (at WM_NCCREATE) and right after the
-// creation of a system class, whose window procedure the peer then replaces to see the focus and
-// the typed characters first. The notifications a child sends its parent (WM_COMMAND,
-// WM_HSCROLL, WM_DRAWITEM, WM_CTLCOLOR*) are reflected to the child's peer.
+// The native window of one control; each kind of control has a peer class of its own (see
+// Win32ControlPeers.h), made from the arguments of its window. The window is bound to its peer
+// by a window property, set before the first message of the backend's own classes (at
+// WM_NCCREATE) and right after the creation of a system class, whose window procedure the peer
+// then replaces to see the focus and the typed characters first. The notifications a child
+// sends its parent (WM_COMMAND, WM_HSCROLL, WM_DRAWITEM, WM_CTLCOLOR*) are reflected to the
+// child's peer.
 class Win32Peer : public FormPeer {
 public:
-    Win32Peer(Win32Backend& backend, Control& control, HWND parent);
     ~Win32Peer() override;
     Win32Peer(const Win32Peer&) = delete;
     Win32Peer& operator=(const Win32Peer&) = delete;
@@ -35,10 +38,6 @@ public:
     void setColor(Color color) override;
     void setHint(const std::string& hint) override;
     void setFocus() override;
-    void setChecked(bool checked) override;
-    void setScrollRange(int min, int max, int largeChange) override;
-    void setScrollPosition(int position) override;
-    void setDefault(bool isDefault) override;
     void refresh() override;
     void setPosition(FormPosition) override {}
 
@@ -46,18 +45,41 @@ public:
     static LRESULT CALLBACK ownProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
 protected:
-    // Makes the window; a form's peer calls it with its own class and styles.
-    void create(const char* className, const char* text, DWORD style, DWORD exStyle, HWND parent);
+    // What a peer's window is made from.
+    struct WindowArgs {
+        // A system class ("BUTTON", "STATIC", ...) or one of the backend's own.
+        const char* className = nullptr;
+        std::string text;
+        DWORD style = 0;
+        DWORD exStyle = 0;
+        HWND parent = nullptr;
+    };
+    // The styles every control's window has, besides those of its kind.
+    static constexpr DWORD ChildStyle = WS_CHILD | WS_CLIPSIBLINGS;
+
+    Win32Peer(Win32Backend& backend, Control& control);
+    // Makes the window from the control's bounds, font, enabled state and hint, and shows it
+    // when the control is visible.
+    void create(const WindowArgs& args);
+
     // Messages to a window of the backend's own classes.
     virtual LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Paints a window of the backend's own control class; by default its background.
+    virtual void paint(HDC dc, const RECT& client);
     // A notification reflected from the parent; false to let the parent answer it.
-    bool reflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // The parent's handling of the notifications of its children.
-    bool reflectToChild(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    virtual bool reflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The WM_COMMAND notification code the window sent its parent.
+    virtual void command(WORD /*code*/) {}
+    // The colours of a system class's window (WM_CTLCOLOR*): sets them in `dc` and gives the
+    // brush that fills the background.
+    virtual HBRUSH controlColors(HDC dc);
 
-    HBRUSH backgroundBrush() const;
-    COLORREF backgroundColor() const;
+    virtual COLORREF backgroundColor() const;
+    virtual HBRUSH backgroundBrush() const;
     COLORREF textColor() const;
+    HFONT nativeFont() const;
+    // The window's own text, as the user left it.
+    std::string windowText() const;
 
     Win32Backend& m_backend;
     Control& m_control;
@@ -66,11 +88,8 @@ protected:
 private:
     static LRESULT CALLBACK systemProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT systemMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-    void command(WORD code);
-    void scroll(WORD code);
-    void paint(HDC dc);
-    void fitToText();
-    DWORD labelStyle() const;
+    // The parent's handling of the notifications of its children.
+    bool reflectToChild(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     WNDPROC m_systemProc = nullptr;
     Color m_color;

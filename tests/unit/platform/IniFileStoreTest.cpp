@@ -7,8 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -142,6 +146,85 @@ TEST_F(IniFileStoreTest, AFailedWriteReportsFailureAndLeavesTheFileAsItWas) {
     EXPECT_EQ(entries(),
               (std::vector<std::string>{"Horavell.ini", "dir.ini", "loop.ini", "plain"}));
     EXPECT_EQ(fileText(notADirectory), "[Options]\n");
+}
+
+// Nothing but a regular file is read or replaced. A FIFO would block the open until a writer
+// came; the alarm turns such a hang into a failure.
+TEST_F(IniFileStoreTest, ASpecialFileAtThePathGivesTheReadAndWriteErrors) {
+    ASSERT_EQ(::mkfifo(path("fifo.ini").c_str(), 0600), 0);
+    fs::create_symlink("fifo.ini", path("link-to-fifo.ini"));
+    fs::create_symlink("/dev/null", path("device.ini"));
+    fs::create_directory(path("folder.ini"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = path("socket.ini");
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    ::alarm(10);
+    for (const char* name :
+         {"fifo.ini", "link-to-fifo.ini", "device.ini", "folder.ini", "socket.ini"}) {
+        EXPECT_EQ(store.readString(path(name), "Options", "Display Hints"), std::nullopt) << name;
+        EXPECT_FALSE(store.writeString(path(name), "Options", "Display Hints", "1")) << name;
+    }
+    ::alarm(0);
+    ::close(listener);
+    EXPECT_EQ(fs::status(path("fifo.ini")).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(path("device.ini")));
+    EXPECT_EQ(fs::status(path("socket.ini")).type(), fs::file_type::socket);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"device.ini", "fifo.ini", "folder.ini",
+                                                   "link-to-fifo.ini", "socket.ini"}));
+}
+
+// A file without write permission for its owner is read-only, for every user root included, as
+// the read-only attribute is on Windows: the rename would otherwise replace it unasked.
+TEST_F(IniFileStoreTest, AReadOnlyFileIsNeverReplaced) {
+    const std::string old = "[DateTime]\nTweak millisecs=12.7\n";
+    for (const unsigned readOnly : {0444u, 0400u, 0466u}) {
+        const std::string ini = path("Horavell.ini");
+        putFile(ini, old);
+        ::chmod(ini.c_str(), readOnly);
+        EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), "12.7");
+        EXPECT_FALSE(store.writeString(ini, "DateTime", "Tweak millisecs", "-5000")) << readOnly;
+        EXPECT_EQ(fileText(ini), old);
+        EXPECT_EQ(mode(ini), readOnly);
+
+        fs::create_symlink("Horavell.ini", path("link.ini"));
+        EXPECT_FALSE(store.writeString(path("link.ini"), "DateTime", "Tweak millisecs", "1"));
+        EXPECT_EQ(fileText(ini), old);
+        fs::remove(path("link.ini"));
+        fs::remove(ini);
+    }
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+}
+
+// What a save killed halfway may leave beside the file is removed by the next save; a temporary
+// file that a running save still holds, and the user's own files, are left alone.
+TEST_F(IniFileStoreTest, ASaveRemovesTheTemporaryFilesOfSavesThatDied) {
+    const std::string ini = path("Horavell.ini");
+    putFile(ini, "[DateTime]\nTweak millisecs=12.7\n");
+    const std::vector<std::string> mine = {"Horavell.ini.backup", "Horavell.ini.save-a1B2c3",
+                                           ".Horavell.ini.save-a1B2c3x", ".Other.ini.save-a1B2c3"};
+    for (const std::string& name : mine) {
+        putFile(path(name), "kept");
+    }
+    putFile(path(".Horavell.ini.save-a1B2c3"), "[DateTime]\nTweak");
+    putFile(path(".Horavell.ini.save-Zz9Yy8"), "");
+    putFile(path(".Horavell.ini.save-busy00"), "[DateTime]\n");
+    const int busy = ::open(path(".Horavell.ini.save-busy00").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    ASSERT_TRUE(store.writeString(ini, "DateTime", "Tweak millisecs", "69"));
+    ::close(busy);
+    std::vector<std::string> expected = mine;
+    expected.push_back(".Horavell.ini.save-busy00");
+    expected.push_back("Horavell.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(), expected);
+    EXPECT_EQ(fileText(ini), "[DateTime]\nTweak millisecs=69\n");
 }
 
 // A file size limit makes the disk "full" halfway through the new text.

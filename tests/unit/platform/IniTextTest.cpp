@@ -135,6 +135,23 @@ TEST(IniWriteTest, RefusesNamesAndValuesThatWouldNotReadBack) {
     }
 }
 
+// Windows Notepad and other editors start a UTF-8 file with a byte-order mark.
+TEST(IniTextTest, ReadsPastAByteOrderMarkAndKeepsItOnWriting) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string text = bom + "[DateTime]\r\nTweak millisecs=42\r\n";
+    EXPECT_EQ(iniRead(text, "DateTime", "Tweak millisecs"), "42");
+    EXPECT_EQ(iniWrite(text, "DateTime", "Tweak millisecs", "-5000"),
+              bom + "[DateTime]\r\nTweak millisecs=-5000\r\n");
+    EXPECT_EQ(iniWrite(text, "DateTime", "Last date/time", "1"),
+              bom + "[DateTime]\r\nTweak millisecs=42\r\nLast date/time=1\r\n");
+    EXPECT_EQ(iniRead(bom + "Tweak millisecs=1\n[DateTime]\n", "DateTime", "Tweak millisecs"),
+              std::nullopt);
+    // A file that holds only the mark gets its first section right after it.
+    EXPECT_EQ(iniWrite(bom, "Options", "Display Hints", "1"), bom + "[Options]\nDisplay Hints=1\n");
+    // Only the start of the file is looked at: a mark further on is part of its line.
+    EXPECT_EQ(iniRead("[A]\n" + bom + "[B]\nb=1\n", "B", "b"), std::nullopt);
+}
+
 TEST(IniWriteTest, KeepsEveryOtherEntryOfAMessyFile) {
     const std::string edited = *iniWrite(Messy, "datetime", "TWEAK MILLISECS", "-5000");
     EXPECT_EQ(edited, std::string(Messy).replace(Messy.find("  12.7  "), 8, "-5000"));

@@ -86,7 +86,7 @@ TEST_F(SettingsTest, WithoutAFileLoadsTheDefaultsAndTheFirstSaveWritesTheNineKey
     EXPECT_EQ(save(), DefaultFile);
 }
 
-TEST(SettingsRateTest, SavesTheRateInForceNotTheSlidersRate) {
+TEST(SettingsRateTest, PutsTheStoredRateExactlyOnTheSliderAndSavesIt) {
     struct Case {
         std::string stored;
         char separator;
@@ -103,7 +103,7 @@ TEST(SettingsRateTest, SavesTheRateInForceNotTheSlidersRate) {
         run.settings.LoadSettings(run.state, run.host);
         EXPECT_EQ(run.state.AppliedTweak, c.applied) << c.stored;
         EXPECT_EQ(run.host.position, c.position) << c.stored;
-        EXPECT_EQ(run.state.SliderTweak, c.position) << c.stored;
+        EXPECT_EQ(run.state.SliderTweak, c.applied) << c.stored;
 
         EXPECT_EQ(run.save().front(), (Write{Ini, "DateTime", "Tweak millisecs", c.stored}));
     }

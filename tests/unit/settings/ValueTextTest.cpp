@@ -124,8 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, InvalidRealTest,
                                          "5",
                                          "\xFF\xFE", "1" + Megabyte + "x"));
 
-TEST(ParseRealTest, RefusesAnEmbeddedNul) {
-    EXPECT_THROW(parseReal(std::string("1\0", 2), '.'), EConvertError);
+// The message goes to the error box as a C string: a NUL byte would end it there.
+TEST(ParseRealTest, NamesATextWithANulByteInFullWithTheNulShown) {
+    for (const auto& [text, shown] : {std::pair{std::string("1.\0 5", 5), std::string("1.\\0 5")},
+                                      std::pair{std::string("\0\0", 2), std::string("\\0\\0")}}) {
+        try {
+            parseReal(text, '.');
+            FAIL() << "read " << shown;
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "'" + shown + "' is not a valid floating point value");
+        }
+    }
 }
 
 TEST(ParseRealTest, RaisesOverflowForValuesTooLargeForADouble) {

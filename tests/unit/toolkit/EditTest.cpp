@@ -57,6 +57,23 @@ TEST_F(EditTest, WithoutAFilterTheFieldTakesWhatANativeOneWould) {
     EXPECT_EQ(edit->Text(), "1a9");
 }
 
+TEST_F(EditTest, CopyCutAndUndoActOnTheSelectionAsANativeFieldDoes) {
+    form->Show();
+    backend.typeText("42");
+    backend.typeText("\x03"); // no selection: nothing to copy
+    backend.call([&] { EXPECT_EQ(backend.clipboard, "99"); });
+    backend.pressKey(Key::Tab);
+    backend.pressKey(Key::Tab); // back in the field, its text selected
+    backend.typeText("\x03\x18");
+    backend.call([&] {
+        EXPECT_EQ(backend.clipboard, "42");
+        EXPECT_EQ(edit->Text(), "");
+    });
+    backend.typeText("\x1A");
+    backend.runQueued();
+    EXPECT_EQ(edit->Text(), "42");
+}
+
 TEST_F(EditTest, FocusFromTheKeyboardSelectsTheTextAClickDoesNot) {
     edit->setText("10");
     other->setText("7");

@@ -1,4 +1,5 @@
 #include "ToolkitFixture.h"
+#include "core/Errors.h"
 #include "toolkit/BitBtn.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Panel.h"
@@ -128,6 +129,61 @@ TEST_F(FormKeyboardTest, MnemonicsClickWithAltAlwaysAndPlainOutsideAnEdit) {
     cancel->setEnabled(false);
     backend.pressKey(letterKey('c'), ssAlt);
     backend.runQueued();
+    EXPECT_TRUE(clicks.empty());
+}
+
+// What the keyboard road tells the native field to do with a character that the field's
+// filter made `filtered` of.
+struct FilteredCase {
+    const char* name;
+    char typed;
+    char filtered;
+    KeyRoute expected;
+};
+
+TEST_F(FormKeyboardTest, TheFieldsFilterDecidesWhatTheNativeFieldDoes) {
+    using enum KeyRoute::Action;
+    const FilteredCase cases[] = {
+        {"dropped", 'x', 0, {Drop}},
+        {"kept as it came: the field types it itself", '7', '7', {Native}},
+        {"another printable character", ',', '.', {Edit, drift, EditCommand::Insert, '.'}},
+        {"Backspace", 'b', '\b', {Edit, drift, EditCommand::Backspace, '\b'}},
+        {"Ctrl+C", 'c', 0x03, {Edit, drift, EditCommand::Copy, 0x03}},
+        {"Ctrl+V", 'v', 0x16, {Edit, drift, EditCommand::Paste, 0x16}},
+        {"Ctrl+X", 'x', 0x18, {Edit, drift, EditCommand::Cut, 0x18}},
+        {"Ctrl+Z", 'z', 0x1A, {Edit, drift, EditCommand::Undo, 0x1A}},
+        {"another control character", 'a', 0x01, {Edit, drift, EditCommand::None, 0x01}},
+    };
+    form->Show();
+    for (const FilteredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        drift->OnKeyPress = [&c](Component&, char& key) {
+            EXPECT_EQ(key, c.typed);
+            key = c.filtered;
+        };
+        EXPECT_EQ(form->routeChar(c.typed), c.expected);
+    }
+    // Outside a field: a mnemonic's letter is used, any other goes to the native window.
+    form->setActiveControl(ok);
+    EXPECT_EQ(form->routeChar('q'), KeyRoute{Native});
+    EXPECT_EQ(form->routeChar('r'), KeyRoute{Drop});
+    EXPECT_EQ(clicks, std::vector<std::string>{"ResetButton"});
+}
+
+TEST_F(FormKeyboardTest, AKeyWhoseHandlerFailedOrThatHidItsFormGoesNoFurther) {
+    form->Show();
+    drift->OnKeyPress = [](Component&, char&) { throw Error("Invalid input"); };
+    ok->OnClick = [](Component&) { throw Error("Unable to post time"); };
+    backend.answerMessageBox();
+    backend.answerMessageBox();
+    EXPECT_EQ(form->routeChar('7'), KeyRoute{KeyRoute::Action::Drop});
+    EXPECT_EQ(form->routeKey(Key::Enter, ssNone, '\r'), KeyRoute{KeyRoute::Action::Drop})
+        << "the failed default button's Enter types nothing";
+    EXPECT_EQ(backend.messageBoxTexts(),
+              (std::vector<std::string>{"Invalid input.", "Unable to post time."}));
+    // A key that closed the form: its character reaches nothing.
+    form->Hide();
+    EXPECT_EQ(form->routeChar('r'), KeyRoute{KeyRoute::Action::Drop});
     EXPECT_TRUE(clicks.empty());
 }
 

@@ -535,6 +535,133 @@ TEST_F(TrayIconTest, WithoutANotificationAreaNothingIsSentAndMinimizingStillHide
     EXPECT_TRUE(shell.requests.empty());
 }
 
+// ---- a desktop without any notification area ----
+
+TEST_F(TrayIconTest, WithoutANotificationAreaMinimizingStaysOnTheTaskbarAndSaysSoOnce) {
+    TTrayIcon* tray = newTray();
+    int minimized = 0;
+    tray->OnMinimize = [&](Component&) { ++minimized; };
+    shell.notificationArea = false;
+    for (int round = 0; round < 2; ++round) {
+        backend.minimizeFromTaskbar();
+        if (round == 0)
+            backend.answerMessageBox();
+        backend.runQueued();
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_TRUE(backend.applicationWindowState().minimized);
+        EXPECT_TRUE(tray->appMinimized());
+        EXPECT_TRUE(tray->addPending());
+        app.Restore();
+    }
+    EXPECT_EQ(backend.messageBoxTexts(),
+              std::vector<std::string>{TTrayIcon::NoNotificationAreaMessage});
+    EXPECT_EQ(backend.messageBoxes()[0].icon, MessageBoxIcon::None);
+    EXPECT_EQ(minimized, 2);
+    EXPECT_EQ(shell.takeMessages(), (Messages{Delete, Delete})) << "no add is tried";
+
+    // A notification area that appears later takes the icon at the next minimise.
+    shell.notificationArea = true;
+    app.Minimize();
+    EXPECT_EQ(shell.takeMessages(), Messages{Add});
+    EXPECT_FALSE(backend.applicationWindowState().visible);
+}
+
+TEST_F(TrayIconTest, ANotificationAreaThatGoesAwayBringsTheHiddenWindowBackMinimized) {
+    TTrayIcon* tray = newTray();
+    app.Minimize();
+    ASSERT_FALSE(backend.applicationWindowState().visible);
+    shell.vanish();
+    EXPECT_TRUE(backend.applicationWindowState().visible);
+    EXPECT_TRUE(backend.applicationWindowState().minimized);
+    EXPECT_TRUE(tray->addPending());
+
+    // About while the area was gone: the icon cannot come back, the window does.
+    shell.notificationArea = true;
+    app.Restore();
+    app.Minimize();
+    tray->setActive(false);
+    shell.vanish();
+    EXPECT_FALSE(backend.applicationWindowState().visible) << "the About box stands for it";
+    tray->setActive(true);
+    EXPECT_TRUE(backend.applicationWindowState().visible);
+    EXPECT_TRUE(backend.applicationWindowState().minimized);
+    EXPECT_TRUE(backend.messageBoxTexts().empty());
+}
+
+TEST_F(TrayIconTest, ANotificationAreaThatGoesAwayLeavesARestoredWindowAlone) {
+    newTray();
+    shell.vanish();
+    EXPECT_TRUE(backend.applicationWindowState().visible);
+    EXPECT_FALSE(backend.applicationWindowState().minimized);
+}
+
+// ---- the menu as a notification area draws it ----
+
+TEST_F(TrayIconTest, TheMenuIsGivenToTheShellAndKeptInStepWithItsItems) {
+    PopupMenu menu(&app);
+    auto* tweak = new MenuItem(&menu);
+    tweak->setCaption("&Tweak...");
+    auto* hints = new MenuItem(&menu);
+    hints->setCaption("&Display Hints");
+    hints->setCheckable(true);
+    TTrayIcon* tray = newTray();
+    tray->setPopupMenu(&menu);
+    EXPECT_EQ(shell.menu,
+              (std::vector<ShellMenuItem>{{"&Tweak...", false, false, true, true},
+                                          {"&Display Hints", true, false, true, true}}));
+
+    const int given = shell.menusGiven;
+    hints->setChecked(true);
+    EXPECT_TRUE(shell.menu.at(1).checked);
+    hints->setChecked(true);
+    EXPECT_EQ(shell.menusGiven, given + 1) << "no change, nothing given";
+    delete tweak;
+    EXPECT_EQ(shell.menu.size(), 1u);
+
+    tray->setPopupMenu(nullptr);
+    EXPECT_TRUE(shell.menu.empty());
+    hints->setChecked(false);
+    EXPECT_TRUE(shell.menu.empty()) << "a menu no longer the icon's is not followed";
+}
+
+TEST_F(TrayIconTest, AChoiceInTheShellsMenuRunsTheItemsHandler) {
+    PopupMenu menu(&app);
+    std::vector<std::string> events;
+    for (const char* caption : {"&Tweak...", "&Help...", "&Exit"}) {
+        auto* item = new MenuItem(&menu);
+        item->setCaption(caption);
+        item->OnClick = [&events, caption](Component&) { events.push_back(caption); };
+    }
+    menu.Items()[1]->setEnabled(false);
+    TTrayIcon* tray = newTray();
+    tray->setPopupMenu(&menu);
+    app.Minimize();
+    for (std::uintptr_t index : {2u, 1u, 3u, 0u})
+        backend.queueMessage(tray->trayWindow(), ShellMenuCommand, index, 0);
+    backend.runQueued();
+    // A disabled item and an index past the menu (a stale choice) run nothing.
+    EXPECT_EQ(events, (std::vector<std::string>{"&Exit", "&Tweak..."}));
+}
+
+TEST_F(TrayIconTest, TheMenuOpensWhereTheShellSaysTheClickWas) {
+    PopupMenu menu(&app);
+    TTrayIcon* tray = newTray();
+    tray->setPopupMenu(&menu);
+    std::vector<Point> clicks;
+    tray->OnRightClick = [&](Component&, MouseButton, ShiftState, int x, int y) {
+        clicks.push_back({x, y});
+    };
+    app.Minimize();
+    backend.setCursorPos({5, 6});
+    shell.point = ScreenPoint{900, 20};
+    mouse(tray, 517);
+    backend.dismissMenu();
+    backend.runQueued();
+    ASSERT_EQ(backend.menus().size(), 1u);
+    EXPECT_EQ(backend.menus()[0].at, (Point{900, 20}));
+    EXPECT_EQ(clicks, std::vector<Point>{(Point{900, 20})});
+}
+
 // ---- the notification area started afresh ----
 
 struct RestartCase {
@@ -569,8 +696,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RestartCase{"InTray", {Activate, Minimize}, 0, {Add}, true},
                       RestartCase{"Restored", {Activate}, 0, {}, false},
                       RestartCase{"Inactive", {Minimize}, 0, {}, false},
-                      // The tray appears after an add found none.
-                      RestartCase{"AfterARefusedAdd", {Minimize, Activate}, 1, {Add}, true}),
+                      // The tray appears after an add found none: the window is on the taskbar
+                      // and stays there until the next minimise, with no icon whose menu
+                      // would not open.
+                      RestartCase{"AfterARefusedAdd", {Minimize, Activate}, 1, {}, false}),
     caseName);
 
 TEST_F(TrayIconTest, AComponentGoneIgnoresARestartedShell) {

@@ -60,7 +60,7 @@ protected:
         slider->OnChange = [this](Component&) { ++sliderChanges; };
     }
 
-    void openDialog() { open<TCalibrationForm>(state, *slider); }
+    void openDialog() { open<TCalibrationForm>(state, placeRate); }
     TCalibrationForm& dialog() { return static_cast<TCalibrationForm&>(*openings.back().dialog); }
 
     void enter(const Entries& e) { enterEntries(backend, e); }
@@ -94,6 +94,12 @@ protected:
     CorrectionState state;
     ScrollBar* slider = nullptr;
     int sliderChanges = 0;
+    std::vector<double> placedRates;
+    // The main window's road to the slider, as far as the dialog sees it.
+    PlaceSliderRate placeRate = [this](double tweak) {
+        slider->setPosition(TweakToPosition(tweak, slider->Max()));
+        placedRates.push_back(tweak);
+    };
 };
 
 TEST_F(CalibrationDialog, ShowsTheEntriesWithTheFocusInTheDrift) {
@@ -163,6 +169,7 @@ struct TableCase {
     Entries entries;
     int position;         // where the slider ends
     std::string sentence; // what the main window then reads
+    std::string saved;    // the rate in force after the main window's OK, as the file holds it
 };
 
 std::ostream& operator<<(std::ostream& out, const TableCase& c) {
@@ -180,8 +187,9 @@ const std::string Usual = "Your computer's time will run at its usual speed.";
 // The program's own main window opens the dialog from its Calibrate button.
 class CalibrationTable : public ProgramTest, public ::testing::WithParamInterface<TableCase> {};
 
-// OK stores the entries and moves the slider to the rate they derive, rounded half to even and
-// stopped at the slider's end, and the sentence follows; the rate in force stays as it was.
+// OK stores the entries and puts the rate they derive on the slider exactly: the slider at its
+// position rounded half to even and stopped at the slider's end, the sentence reading the exact
+// rate; the rate in force stays as it was until the main window's OK, which applies it exactly.
 TEST_P(CalibrationTable, OkStoresTheEntriesAndMovesTheSlider) {
     const TableCase& c = GetParam();
     putSetting("DateTime", "Tweak millisecs", "12.7");
@@ -196,31 +204,39 @@ TEST_P(CalibrationTable, OkStoresTheEntriesAndMovesTheSlider) {
                   (Calibration{c.entries.loses, std::stoi(c.entries.drift), c.entries.seconds,
                                std::stoi(c.entries.period), c.entries.days}));
         EXPECT_EQ(form.state().AppliedTweak, 12.7);
+        EXPECT_EQ(form.state().SliderTweak,
+                  CalibrationToTweak(c.entries.loses, std::stoi(c.entries.drift), c.entries.seconds,
+                                     std::stoi(c.entries.period), c.entries.days));
     });
-    backend.clickCloseBox();
+    backend.click("OKBitBtn");
+    chooseFromTray("&Exit");
     run();
     EXPECT_TRUE(backend.messageBoxTexts().empty());
+    EXPECT_EQ(setting("DateTime", "Tweak millisecs"), c.saved);
 }
 
 // The rate in force, 12.7, puts the slider at 13 before the dialog opens.
 INSTANTIATE_TEST_SUITE_P(
     DriftsOverDaysAndWeeks, CalibrationTable,
     ::testing::Values(
-        TableCase{{false, "5", true, "1", true}, -69, slower("0.0058")},
-        TableCase{{true, "1", true, "1", true}, 14, faster("0.0012")},
-        TableCase{{true, "2", true, "1", true}, 28, faster("0.0023")},
-        TableCase{{true, "9", true, "1", true}, 125, faster("0.0104")},
-        TableCase{{true, "3", true, "2", true}, 21, faster("0.0018")},
-        TableCase{{true, "9", true, "2", true}, 62, faster("0.0052")},   // 62.5 asked
-        TableCase{{true, "27", true, "2", true}, 188, faster("0.0157")}, // 187.5 asked
-        TableCase{{true, "36", true, "1", true}, 500, faster("0.0417")},
-        TableCase{{false, "30", true, "1", false}, -60, slower("0.0050")},
-        TableCase{{true, "1", false, "1", false}, 119, faster("0.0099")},
-        TableCase{{false, "1", false, "1", true}, -833, slower("0.0694")},
-        TableCase{{true, "5", false, "1", true}, 4167, faster("0.3473")},
-        TableCase{{true, "10", false, "1", true}, 5000, faster("0.4167")}, // 8333 asked
-        TableCase{{true, "0", true, "1", true}, 0, Usual},
-        TableCase{{true, "1", true, "2000000", true}, 0, Usual}));
+        TableCase{{false, "5", true, "1", true}, -69, slower("0.0058"), "-69.4444444444444"},
+        TableCase{{true, "1", true, "1", true}, 14, faster("0.0012"), "13.8888888888889"},
+        TableCase{{true, "2", true, "1", true}, 28, faster("0.0023"), "27.7777777777778"},
+        TableCase{{true, "9", true, "1", true}, 125, faster("0.0104"), "125"},
+        TableCase{{true, "3", true, "2", true}, 21, faster("0.0017"), "20.8333333333333"},
+        TableCase{{true, "9", true, "2", true}, 62, faster("0.0052"), "62.5"},    // 62.5 asked
+        TableCase{{true, "27", true, "2", true}, 188, faster("0.0156"), "187.5"}, // 187.5 asked
+        TableCase{{true, "36", true, "1", true}, 500, faster("0.0417"), "500"},
+        TableCase{{false, "30", true, "1", false}, -60, slower("0.0050"), "-59.5238095238095"},
+        TableCase{{true, "1", false, "1", false}, 119, faster("0.0099"), "119.047619047619"},
+        TableCase{{false, "1", false, "1", true}, -833, slower("0.0694"), "-833.333333333333"},
+        TableCase{{true, "5", false, "1", true}, 4167, faster("0.3472"), "4166.66666666667"},
+        TableCase{{true, "10", false, "1", true},
+                  5000,
+                  faster("0.6944"),
+                  "8333.33333333333"}, // 8333 asked
+        TableCase{{true, "0", true, "1", true}, 0, Usual, "0"},
+        TableCase{{true, "1", true, "2000000", true}, 0, Usual, "6.94444444444444E-6"}));
 
 // Where the slider already stands on the derived position, it reports no change.
 TEST_F(CalibrationDialog, OkLeavesASliderThatIsAlreadyInPlaceAlone) {
@@ -293,6 +309,7 @@ TEST_P(CalibrationFailure, ShowsOneErrorBoxAndStillClosesWithOk) {
     EXPECT_EQ(calibrationOf(state), expected);
     EXPECT_EQ(slider->Position(), c.position);
     EXPECT_EQ(sliderChanges, c.position == 300 ? 0 : 1);
+    EXPECT_EQ(placedRates.size(), c.box.empty() ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

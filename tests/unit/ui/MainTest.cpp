@@ -334,6 +334,38 @@ TEST_F(MainWindowTest, TheLettersOfTheCaptionsClickTheirButtons) {
     run();
 }
 
+// A rate placed by the program stays exact until the user moves the slider; any move (keys, a
+// click on an arrow, the thumb) makes it the new position's whole rate, also back on the same
+// position; Reset makes it 0 even where the slider stands at 0 already.
+TEST_F(MainWindowTest, APlacedRateStaysExactUntilTheUserMovesTheSlider) {
+    putSetting("DateTime", "Tweak millisecs", "12.7");
+    const auto expectRate = [this](int position, double tweak, const std::string& sentence) {
+        at([=](TMainForm& form) {
+            EXPECT_EQ(form.MainScrollBar->Position(), position);
+            EXPECT_EQ(form.state().SliderTweak, tweak);
+            EXPECT_EQ(form.TextLabel->Caption(), sentence);
+        });
+    };
+    expectRate(13, 12.7, faster("0.0011"));
+    backend.click("MainScrollBar");
+    backend.pressKey(Key::Right);
+    expectRate(14, 14.0, faster("0.0012"));
+    backend.scroll("MainScrollBar", ScrollCode::LineLeft);
+    expectRate(13, 13.0, faster("0.0011"));
+    backend.click("OKBitBtn");
+    at([](TMainForm& form) { EXPECT_EQ(form.state().AppliedTweak, 13.0); });
+    chooseFromTray("&Tweak...");
+    backend.dragThumb("MainScrollBar", {0});
+    expectRate(0, 0.0, Usual);
+    at([](TMainForm& form) { form.placeSliderRate(0.4); });
+    expectRate(0, 0.4, faster("0.0000"));
+    backend.click("ResetButton");
+    expectRate(0, 0.0, Usual);
+    backend.clickCloseBox();
+    run();
+    EXPECT_EQ(setting("DateTime", "Tweak millisecs"), "13");
+}
+
 TEST_F(MainWindowTest, CalibrationMovesTheSliderToItsEndWhileTheTickGoesOn) {
     std::weak_ptr<void> dialog;
     backend.click("CalibrateBitBtn");
@@ -352,8 +384,8 @@ TEST_F(MainWindowTest, CalibrationMovesTheSliderToItsEndWhileTheTickGoesOn) {
         EXPECT_EQ(form.CalibrationForm, nullptr);
         EXPECT_TRUE(dialog.expired());
         EXPECT_EQ(form.MainScrollBar->Position(), 5000);
-        EXPECT_EQ(form.state().SliderTweak, 5000.0);
-        EXPECT_EQ(form.TextLabel->Caption(), faster("0.4167"));
+        EXPECT_EQ(form.state().SliderTweak, CalibrationToTweak(true, 10, false, 1, true));
+        EXPECT_EQ(form.TextLabel->Caption(), faster("0.6944"));
         EXPECT_EQ(form.state().AppliedTweak, 0.0);
         EXPECT_TRUE(backend.applicationWindowState().visible);
     });

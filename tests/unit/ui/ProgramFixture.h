@@ -3,6 +3,7 @@
 #include "app/Horavell.h"
 #include "tests/support/FakePorts.h"
 #include "tests/support/NamedCases.h"
+#include "tests/support/ProgramBackend.h"
 #include "toolkit/Application.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Peer.h"
@@ -19,19 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace horavell::test {
-
-// The headless backend, noting the first form that gets a native window: the program's main
-// window, which the test reaches from its steps while the program runs.
-class ProgramBackend : public HeadlessBackend {
-public:
-    TMainForm* mainForm = nullptr;
-
-    std::unique_ptr<FormPeer> createFormPeer(Form& form) override {
-        if (!mainForm)
-            mainForm = dynamic_cast<TMainForm*>(&form);
-        return HeadlessBackend::createFormPeer(form);
-    }
-};
 
 // The whole program, run from its entry on the headless backend and fake ports: a program file
 // at C:\Tools\clock.exe, its settings in C:\Tools\Horavell.ini, a clock at 10:00:00 on 5 March

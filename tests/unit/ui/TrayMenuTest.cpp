@@ -67,10 +67,12 @@ TEST_F(TrayMenuTest, ARightClickWhileTheWindowIsShownOpensNoMenu) {
     EXPECT_TRUE(backend.menus().empty());
 }
 
-// A stored rate, placed on the slider at start and by Tweak...; it stays in force until OK.
+// A stored rate, placed on the slider at start and by Tweak... at the nearest position, its exact
+// rate kept as the slider's rate; OK with the slider untouched leaves the rate in force as it was.
 struct StoredRate {
     const char* stored;
     int position;
+    double sliderTweak;
     const char* sentence;
     bool pressOK;
     const char* saved;
@@ -92,7 +94,7 @@ TEST_P(TweakTest, PutsTheSliderOnTheRateInForce) {
         EXPECT_TRUE(backend.applicationWindowState().visible);
         EXPECT_FALSE(shell.iconShown());
         EXPECT_EQ(form.MainScrollBar->Position(), rate.position);
-        EXPECT_EQ(form.state().SliderTweak, rate.position);
+        EXPECT_EQ(form.state().SliderTweak, rate.sliderTweak);
         EXPECT_EQ(form.TextLabel->Caption(), rate.sentence);
     });
     if (rate.pressOK) {
@@ -106,10 +108,13 @@ TEST_P(TweakTest, PutsTheSliderOnTheRateInForce) {
 }
 
 const StoredRate storedRates[] = {
-    {"12.7", 13, "Your computer's time will run 0.0011% faster than usual.", false, "12.7"},
-    {"12.7", 13, "Your computer's time will run 0.0011% faster than usual.", true, "13"},
-    {"10000", 5000, "Your computer's time will run 0.4167% faster than usual.", false, "10000"},
-    {"10000", 5000, "Your computer's time will run 0.4167% faster than usual.", true, "5000"},
+    {"12.7", 13, 12.7, "Your computer's time will run 0.0011% faster than usual.", false, "12.7"},
+    {"12.7", 13, 12.7, "Your computer's time will run 0.0011% faster than usual.", true, "12.7"},
+    {"-0.3", 0, -0.3, "Your computer's time will run 0.0000% slower than usual.", true, "-0.3"},
+    {"10000", 5000, 10000, "Your computer's time will run 0.8333% faster than usual.", false,
+     "10000"},
+    {"10000", 5000, 10000, "Your computer's time will run 0.8333% faster than usual.", true,
+     "10000"},
 };
 INSTANTIATE_TEST_SUITE_P(Rates, TweakTest, ::testing::ValuesIn(storedRates));
 

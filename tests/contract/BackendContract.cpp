@@ -1,0 +1,284 @@
+// What every backend promises the toolkit (toolkit/Backend.h, toolkit/Peer.h), tested alike on
+// each: the same source is built with the headless, the Qt and the Win32 driver (Driver.h).
+#include "tests/contract/Driver.h"
+#include "toolkit/Application.h"
+#include "toolkit/BitBtn.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Form.h"
+#include "toolkit/Menu.h"
+#include "toolkit/Timer.h"
+
+#include <gtest/gtest.h>
+
+namespace horavell::contract {
+namespace {
+
+class BackendContract : public ::testing::Test {
+protected:
+    BackendContract() {
+        app.setTitle("Horavell");
+        main = app.CreateForm<Form>();
+        main->setCaption("Horavell");
+        main->setBounds(100, 100, 300, 120);
+        dialog = newForm("Calibrate", {200, 150, 250, 100});
+        m_watchdog = backend.createTimer(10'000, [this] {
+            ADD_FAILURE() << "the program was still waiting after ten seconds";
+            app.Terminate();
+        });
+    }
+    ~BackendContract() override { backend.destroyTimer(m_watchdog); }
+
+    Form* newForm(const std::string& caption, Rect bounds) {
+        auto* form = new Form(&app);
+        form->setCaption(caption);
+        form->setBounds(bounds.left, bounds.top, bounds.width, bounds.height);
+        return form;
+    }
+    template <class C>
+    C* add(Form* form, Rect bounds) {
+        auto* control = new C(form);
+        control->setParent(form);
+        control->setBounds(bounds.left, bounds.top, bounds.width, bounds.height);
+        return control;
+    }
+    // A timer of `owner` ticking every 10 ms into `ticks`.
+    Timer* ticking(Component* owner, int& ticks) {
+        auto* timer = new Timer(owner);
+        timer->OnTimer = [&ticks](Component&) { ++ticks; };
+        timer->setInterval(10);
+        return timer;
+    }
+    // Dispatches events until the steps queued so far have been taken.
+    void runSteps() {
+        bool done = false;
+        driver->call([&] { done = true; });
+        backend.processEventsUntil([&] { return done || app.Terminated(); });
+    }
+    bool onScreen(const Form* form) { return driver->onScreen(*form); }
+
+    std::unique_ptr<Driver> driver = makeDriver();
+    Backend& backend = driver->backend();
+    Application app{backend};
+    Form* main = nullptr;
+    Form* dialog = nullptr;
+
+private:
+    TimerId m_watchdog = 0;
+};
+
+// ---- the application window and the forms that go with it ----
+
+TEST_F(BackendContract, TheFormsOnTheScreenGoWithTheApplicationWindowAndComeBack) {
+    main->Show();
+    dialog->Show();
+    app.Minimize();
+    EXPECT_TRUE(app.windowMinimized());
+    EXPECT_FALSE(onScreen(main));
+    EXPECT_FALSE(onScreen(dialog)) << "a second form stays on the screen";
+    app.showWindow(AppWindowCommand::Hide);
+    EXPECT_FALSE(app.windowVisible());
+    EXPECT_FALSE(onScreen(main));
+    EXPECT_FALSE(onScreen(dialog));
+    app.Restore();
+    EXPECT_TRUE(app.windowVisible());
+    EXPECT_FALSE(app.windowMinimized());
+    EXPECT_TRUE(onScreen(main));
+    EXPECT_TRUE(onScreen(dialog));
+    EXPECT_TRUE(main->Visible() && dialog->Visible()) << "the forms' own state stays";
+}
+
+TEST_F(BackendContract, TheTaskbarsMinimiseTakesAnOpenModalDialogAlong) {
+    int minimizes = 0;
+    int restores = 0;
+    app.OnMinimize = [&](Component&) { ++minimizes; };
+    app.OnRestore = [&](Component&) { ++restores; };
+    main->Show();
+    bool away = false;
+    bool back = false;
+    driver->minimizeFromTaskbar(*main);
+    driver->call([&] { away = app.windowMinimized() && !onScreen(main) && !onScreen(dialog); });
+    driver->restoreFromTaskbar(*main);
+    driver->call([&] {
+        back = !app.windowMinimized() && onScreen(main) && onScreen(dialog);
+        dialog->setModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_TRUE(away);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(minimizes, 1);
+    EXPECT_EQ(restores, 1);
+}
+
+TEST_F(BackendContract, AFormShownWhileTheWindowIsAwayStandsOnItsOwn) {
+    Form* about = newForm("About", {300, 200, 200, 150});
+    main->Show();
+    dialog->Show();
+    app.Minimize();
+    app.showWindow(AppWindowCommand::Hide);
+    about->Show();
+    EXPECT_TRUE(onScreen(about)) << "the About box opened from the tray";
+    dialog->Hide();
+    app.Restore();
+    EXPECT_TRUE(onScreen(main));
+    EXPECT_TRUE(onScreen(about));
+    EXPECT_FALSE(onScreen(dialog)) << "hidden while away, it does not come back";
+}
+
+TEST_F(BackendContract, AFormBackWithTheApplicationWindowStandsWhereTheUserLeftIt) {
+    main->setPosition(FormPosition::ScreenCenter);
+    main->Show();
+    dialog->Show();
+    driver->moveWindow(*main, {20, 30});
+    driver->moveWindow(*dialog, {40, 50});
+    app.Minimize();
+    app.showWindow(AppWindowCommand::Hide);
+    app.Restore();
+    EXPECT_EQ(driver->windowPosition(*main), (Point{20, 30}));
+    EXPECT_EQ(driver->windowPosition(*dialog), (Point{40, 50}));
+}
+
+// ---- modal waits ----
+
+TEST_F(BackendContract, AModalFormKeepsTheTimersTickingWithTheOtherFormsDisabled) {
+    main->Show();
+    int ticks = 0;
+    bool mainDisabled = false;
+    Timer* timer = ticking(dialog, ticks);
+    timer->OnTimer = [&](Component&) {
+        if (++ticks < 3)
+            return;
+        timer->setEnabled(false);
+        mainDisabled = !main->Enabled();
+        dialog->setModalResult(mrOk);
+    };
+    driver->elapse(30);
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(main->Enabled());
+    EXPECT_FALSE(onScreen(dialog));
+}
+
+TEST_F(BackendContract, AMessageBoxKeepsTheTimersTickingUntilAnswered) {
+    int ticks = 0;
+    ticking(&app, ticks);
+    driver->elapse(100);
+    driver->answerMessageBox();
+    app.MessageBox("Unable to post time", "Horavell");
+    EXPECT_GE(ticks, 3);
+    EXPECT_FALSE(app.Terminated());
+}
+
+TEST_F(BackendContract, TheQuitRequestEndsTheSystemsOwnWaits) {
+    auto* menu = new PopupMenu(main);
+    new MenuItem(menu);
+    menu->Items().front()->setCaption("&Exit");
+    driver->call([&] { app.Terminate(); });
+    app.MessageBox("Unable to post time", "Horavell");
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(backend.popupMenu(*menu, {100, 100}), nullptr);
+}
+
+TEST_F(BackendContract, APopupMenuGivesTheChosenItemWhileTheTimersTick) {
+    auto* menu = new PopupMenu(main);
+    MenuItem* chosen = nullptr;
+    for (const char* caption : {"&Tweak...", "&About", "&Exit"}) {
+        auto* item = new MenuItem(menu);
+        item->setCaption(caption);
+        if (item->Caption() == "&About")
+            chosen = item;
+    }
+    int ticks = 0;
+    ticking(&app, ticks);
+    driver->elapse(100);
+    driver->chooseMenuItem("&About");
+    EXPECT_EQ(backend.popupMenu(*menu, {100, 100}), chosen);
+    EXPECT_GE(ticks, 3);
+    driver->dismissMenu();
+    EXPECT_EQ(backend.popupMenu(*menu, {100, 100}), nullptr);
+}
+
+// ---- focus and the keyboard road ----
+
+class KeyboardContract : public BackendContract {
+protected:
+    KeyboardContract() {
+        // Digits pass; a comma becomes the decimal point, "p" pastes; the rest is dropped.
+        digits = add<Edit>(main, {10, 10, 100, 24});
+        digits->setName("DigitsEdit");
+        digits->OnKeyPress = [](Component&, char& key) {
+            if (key == ',')
+                key = '.';
+            else if (key == 'p')
+                key = 0x16;
+            else if ((key < '0' || key > '9') && key != '\b')
+                key = 0;
+        };
+        plain = add<Edit>(main, {120, 10, 100, 24});
+        plain->setName("PlainEdit");
+        auto* ok = add<BitBtn>(main, {10, 80, 75, 25});
+        ok->setKind(BitBtnKind::OK);
+        ok->OnClick = [this](Component&) { ++okClicks; };
+        auto* cancel = add<BitBtn>(main, {100, 80, 75, 25});
+        cancel->setCaption("&Cancel");
+        cancel->OnClick = [this](Component&) { ++cancelClicks; };
+    }
+
+    Edit* digits;
+    Edit* plain;
+    int okClicks = 0;
+    int cancelClicks = 0;
+};
+
+TEST_F(KeyboardContract, KeysAndCharactersGoDownTheFormsRoad) {
+    main->Show();
+    // The window system may activate the window a moment after it is shown.
+    bool first = false;
+    driver->call([&] { first = driver->focused(*digits); });
+    driver->copyToClipboard("17");
+    driver->type(*main, "4x,5p");
+    bool tabbed = false;
+    driver->pressKey(*main, Key::Tab);
+    driver->call([&] { tabbed = driver->focused(*plain); });
+    // Unfiltered, the field pastes by itself.
+    driver->type(*main, "\x16");
+    driver->pressKey(*main, Key::Enter);
+    driver->pressKey(*main, letterKey('C'), ssAlt);
+    runSteps();
+    EXPECT_TRUE(first) << "the first tab stop has the focus";
+    EXPECT_EQ(digits->Text(), "4.517");
+    EXPECT_TRUE(tabbed);
+    EXPECT_EQ(plain->Text(), "17") << "Enter and Alt+C type nothing";
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(cancelClicks, 1);
+    plain->SetFocus();
+    digits->SetFocus();
+    EXPECT_TRUE(driver->focused(*digits)) << "the program's focus is the window system's";
+}
+
+TEST_F(KeyboardContract, AFocusTheUserMovedIsTheFormsFocus) {
+    main->Show();
+    bool moved = false;
+    driver->click(*plain);
+    driver->call([&] { moved = main->ActiveControl() == plain && driver->focused(*plain); });
+    driver->type(*main, "5");
+    runSteps();
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(plain->Text(), "5");
+    EXPECT_EQ(digits->Text(), "");
+}
+
+TEST_F(KeyboardContract, AKeyThatClosesItsModalFormGoesNoFurther) {
+    main->Show();
+    auto* cancel = add<BitBtn>(dialog, {10, 10, 75, 25});
+    cancel->setKind(BitBtnKind::Cancel);
+    driver->pressKey(*dialog, Key::Escape);
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    runSteps();
+    EXPECT_EQ(digits->Text(), "");
+    EXPECT_EQ(plain->Text(), "");
+    EXPECT_EQ(cancelClicks, 0);
+}
+
+} // namespace
+} // namespace horavell::contract

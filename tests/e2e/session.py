@@ -1,0 +1,196 @@
+"""The desktop session around the program for the tray tests: a private session bus, a scripted
+StatusNotifierItem host on it (watcher.py, and the calls a host makes), Xfce's panel and window
+manager, and a program run that joins the session bus.
+
+Nothing here reaches a user's session: each bus is a dbus-daemon of its own on a socket in a
+temporary folder, and the panel runs with a HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR of its own.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import dbus
+
+from desktop import ProgramRun
+from testbus import wait_until
+
+HERE = Path(__file__).resolve().parent
+PYTHON = "/usr/bin/python3"
+ITEM = "org.kde.StatusNotifierItem"
+MENU = "com.canonical.dbusmenu"
+
+
+def stop(process):
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class SessionBus:
+    """dbus-daemon --session on a socket in `folder`. Use as a context manager."""
+
+    def __init__(self, folder):
+        self.folder = Path(folder)
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.address = f"unix:path={self.folder / 'session_bus_socket'}"
+        self.daemon = None
+        self.watcher = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    def start(self):
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={self.address}",
+             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+            start_new_session=True)
+        if not self.daemon.stdout.readline().startswith("unix:path="):
+            self.stop()
+            raise RuntimeError("the session bus did not start")
+
+    def start_watcher(self):
+        """The scripted host's StatusNotifierWatcher."""
+        self.watcher = subprocess.Popen([PYTHON, str(HERE / "watcher.py"), "--address",
+                                         self.address], stdout=subprocess.PIPE, text=True,
+                                        start_new_session=True)
+        if self.watcher.stdout.readline().strip() != "ready":
+            raise RuntimeError("the StatusNotifierWatcher did not start")
+
+    def stop_watcher(self):
+        stop(self.watcher)
+        self.watcher = None
+
+    def stop(self):
+        self.stop_watcher()
+        stop(self.daemon)
+        self.daemon = None
+
+    def environment(self, base):
+        env = dict(base)
+        env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        return env
+
+
+class Host:
+    """What a StatusNotifierItem host does with the items registered with the watcher, through
+    plain D-Bus calls: read the item and its menu, click menu items, ask for the context menu."""
+
+    def __init__(self, session):
+        self.bus = dbus.bus.BusConnection(session.address)
+
+    def items(self):
+        watcher = self.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+        try:
+            return [str(item) for item in watcher.Get(
+                "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                dbus_interface=dbus.PROPERTIES_IFACE)]
+        except dbus.DBusException:
+            return []
+
+    def item(self, timeout=10):
+        """The one registered item, waiting for it: (service, its object)."""
+        found = wait_until(self.items, timeout)
+        if not found:
+            raise AssertionError("no StatusNotifierItem registered")
+        service = found[0].split("/")[0]
+        return service, self.bus.get_object(service, "/StatusNotifierItem")
+
+    def properties(self, item):
+        return item.GetAll(ITEM, dbus_interface=dbus.PROPERTIES_IFACE)
+
+    def menu(self, service, path):
+        return self.bus.get_object(service, path)
+
+    def layout(self, menu):
+        """The menu's items below the root: [(id, properties)]."""
+        _, (_, _, children) = menu.GetLayout(0, -1, dbus.Array([], signature="s"),
+                                             dbus_interface=MENU)
+        return [(int(child[0]), dict(child[1])) for child in children]
+
+    def click(self, menu, item_id):
+        menu.Event(item_id, "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                   dbus_interface=MENU)
+
+    def activate(self, item, x, y):
+        item.Activate(x, y, dbus_interface=ITEM)
+
+    def context_menu(self, item, x, y):
+        item.ContextMenu(x, y, dbus_interface=ITEM)
+
+
+class SessionProgramRun(ProgramRun):
+    """A program run that joins the session bus, as on a desktop with a session."""
+
+    def __init__(self, *args, session, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.session = session
+
+    def environment(self):
+        return self.session.environment(super().environment())
+
+
+class XfcePanel:
+    """xfwm4 and xfce4-panel with its default layout (the Status Tray plugin hosts
+    StatusNotifierItems and XEmbed icons) on `desktop`, joined to `session`."""
+
+    TOOLS = ("xfwm4", "xfce4-panel")
+
+    def __init__(self, desktop, session, folder):
+        self.desktop = desktop
+        self.session = session
+        self.folder = Path(folder)
+        self.processes = []
+
+    @classmethod
+    def missing_tools(cls):
+        return [tool for tool in cls.TOOLS if shutil.which(tool) is None]
+
+    def environment(self):
+        home = self.folder / "home"
+        runtime = self.folder / "runtime"
+        config = home / ".config"
+        for path in (home, config):
+            path.mkdir(parents=True, exist_ok=True)
+        runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
+        env = self.session.environment(self.desktop.environment())
+        env.update({"HOME": str(home), "XDG_CONFIG_HOME": str(config),
+                    "XDG_RUNTIME_DIR": str(runtime), "XDG_CACHE_HOME": str(home / ".cache")})
+        return env
+
+    def start(self):
+        env = self.environment()
+        layout = Path(env["XDG_CONFIG_HOME"]) / "xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
+        layout.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy("/etc/xdg/xfce4/panel/default.xml", layout)
+        for command in (["xfwm4", "--compositor=off"], ["xfce4-panel"]):
+            self.processes.append(subprocess.Popen(
+                command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                start_new_session=True))
+        if not wait_until(lambda: self.desktop.search("--class", "xfce4-panel"), 20):
+            raise RuntimeError("xfce4-panel did not start")
+
+    def stop(self):
+        for process in reversed(self.processes):
+            stop(process)
+        self.processes = []
+
+
+def temporary_folder():
+    return Path(tempfile.mkdtemp(prefix="horavell-trays-"))
+
+
+def environment_without_session(env=None):
+    env = dict(os.environ if env is None else env)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    return env

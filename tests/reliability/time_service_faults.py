@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""The real program while the time service fails under it: a service that never answers, a
+service that goes away in the middle of a call, and a bus that goes away. Each time the program
+must report the posting as failed, go on ticking, record no posting time and save on Exit.
+
+    time_service_faults.py --program build/dev/app/horavell
+
+The program's boot clock is an hour after boot (a time namespace), so that its first tick
+posts the catch-up at once; the time service is the test one on a private bus, which records
+calls and never touches a clock.
+"""
+
+import argparse
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+
+from desktop import ProgramRun, VirtualDesktop, missing_tools, time_namespace_works  # noqa: E402
+from testbus import TestBus, wait_until  # noqa: E402
+from test_program import CANCEL_BUTTON, now_serial, read_settings, write_settings  # noqa: E402
+
+OPTIONS = argparse.Namespace(program=None)
+# The time service's client gives up on a call after 25 s.
+CALL_TIMEOUT_S = 25
+
+
+class TimeServiceFaultsTest(unittest.TestCase):
+
+    def setUp(self):
+        if not time_namespace_works():
+            self.skipTest("needs a time namespace (unshare --time) to set the tick count")
+        self.folder = Path(tempfile.mkdtemp(prefix="horavell-time-faults-"))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.desktop = VirtualDesktop()
+        self.desktop.start()
+        self.addCleanup(self.desktop.stop)
+        self.bus = TestBus(self.folder / "bus")
+        self.bus.start()
+        self.addCleanup(self.bus.stop)
+        self.settings = self.folder / "config" / "horavell" / "Horavell.ini"
+        self.last_post = now_serial() - 1 / 24
+        write_settings(self.settings, last_post=self.last_post, tweak=-100)
+
+    def start_posting(self):
+        """Starts the program with the service stalled and waits for its first call."""
+        self.bus.control("Stall", True)
+        run = ProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
+                         uptime=3600)
+        run.start()
+        self.addCleanup(run.kill)
+        self.assertTrue(wait_until(lambda: self.bus.calls(), 20), "no call reached the service")
+        return run
+
+    def expect_failed_posting_then_exit(self, run, within):
+        # The main window is shown before the first tick, which may block in the call before
+        # its caption clock; the message box comes after it.
+        started = time.monotonic()
+        main = run.window(r"^Horavell", timeout=10)
+        message = wait_until(lambda: [w for w in self.desktop.visible(r"^Horavell$", run.pid)
+                                      if w != main], within)
+        self.assertTrue(message, "no message box reported the failed posting")
+        message = message[0]
+        reported = time.monotonic() - started
+        first = self.desktop.name(main)
+        self.assertTrue(wait_until(lambda: self.desktop.name(main) != first, 3),
+                        "the caption clock stopped")
+        self.desktop.focus(message)
+        self.desktop.keys("Return")
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(message), 10))
+        self.desktop.click(main, *CANCEL_BUTTON)
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 10))
+        icons = wait_until(self.desktop.tray_icons, 10)
+        self.assertTrue(icons, "no icon in the tray")
+        self.desktop.click(icons[0], 8, 8, button=3)
+        time.sleep(0.5)
+        self.desktop.keys("e")
+        self.assertEqual(run.wait(15), 0)
+        saved = read_settings(self.settings)
+        self.assertEqual(float(saved["DateTime"]["Last date/time"]), self.last_post)
+        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "-100")
+        return reported
+
+    def test_a_service_that_never_answers(self):
+        run = self.start_posting()
+        reported = self.expect_failed_posting_then_exit(run, within=CALL_TIMEOUT_S + 15)
+        print(f"stalled service: the failure was shown {reported:.1f} s after the call",
+              file=sys.stderr)
+        self.assertEqual([c["outcome"] for c in self.bus.calls()], ["stalled"])
+
+    def test_a_service_that_vanishes_in_the_middle_of_a_call(self):
+        run = self.start_posting()
+        self.bus.service.kill()
+        self.bus.service.wait()
+        self.expect_failed_posting_then_exit(run, within=10)
+
+    def test_a_bus_that_vanishes_in_the_middle_of_a_call(self):
+        run = self.start_posting()
+        self.bus.daemon.kill()
+        self.bus.daemon.wait()
+        self.expect_failed_posting_then_exit(run, within=10)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the horavell executable")
+    args, rest = parser.parse_known_args()
+    OPTIONS.program = args.program
+    missing = missing_tools()
+    if missing:
+        print(f"the time-service faults need {', '.join(missing)}")
+        return 1
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

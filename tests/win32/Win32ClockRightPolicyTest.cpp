@@ -1,0 +1,43 @@
+#include "platform/win32/Win32ClockRight.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace horavell {
+namespace {
+
+// Wine's local security policy takes every change and keeps none of them (its
+// LsaAddAccountRights and LsaEnumerateAccountRights are stubs).
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// An account of the test's own, so that no real account's rights change: granted once, a
+// second grant changes nothing; revoked once, a second revoke changes nothing.
+TEST(Win32ClockRight, GrantAndRevokeChangeTheAccountOnce) {
+    if (underWine())
+        GTEST_SKIP() << "Wine's local security policy keeps no rights";
+    const std::string account = "S-1-5-21-1111111111-2222222222-3333333333-4242";
+    Win32ClockRight::revoke(account);
+    ASSERT_FALSE(Win32ClockRight::isAssigned(account));
+
+    const Win32ClockRight::Outcome granted = Win32ClockRight::grant(account);
+    if (!granted.done && granted.error == ERROR_ACCESS_DENIED)
+        GTEST_SKIP() << "the local security policy cannot be changed from this token";
+    ASSERT_TRUE(granted.done) << granted.error;
+    EXPECT_TRUE(granted.changed);
+    EXPECT_TRUE(Win32ClockRight::isAssigned(account));
+    const Win32ClockRight::Outcome again = Win32ClockRight::grant(account);
+    EXPECT_TRUE(again.done);
+    EXPECT_FALSE(again.changed);
+
+    const Win32ClockRight::Outcome revoked = Win32ClockRight::revoke(account);
+    EXPECT_TRUE(revoked.done);
+    EXPECT_TRUE(revoked.changed);
+    EXPECT_FALSE(Win32ClockRight::isAssigned(account));
+    EXPECT_FALSE(Win32ClockRight::revoke(account).changed);
+}
+
+} // namespace
+} // namespace horavell

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""The Windows installer under Wine, as a user meets it: a silent install into a fresh prefix of
+the test's own, the files, the Start menu shortcut, the log-on entry and the uninstall entry it
+leaves; the installed program started from its folder, with Help... opening the manual beside
+it in a stand-in for the desktop's browser; then the silent uninstall and what it leaves behind.
+A second install with the log-on entry and the right to set the clock turned off goes into a
+folder of the test's choosing and leaves nothing after its uninstall.
+
+The installer under test is the one around Horavell-e2e.exe, whose clock only records what it is
+asked to set: no step here sets the system's clock, and the plain Horavell.exe is never run."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+from desktop import VirtualDesktop, missing_tools  # noqa: E402
+
+PROGRAM = "Horavell-e2e.exe"
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Horavell"
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+class Prefix:
+    """The test's Wine prefix, made afresh, on the virtual desktop's display."""
+
+    def __init__(self, path, env):
+        self.path = Path(path)
+        self.env = dict(env, WINEPREFIX=str(self.path))
+
+    def wine(self, *args, timeout=120):
+        return subprocess.run(["wine", *args], env=self.env, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def unix(self, windows_path):
+        out = subprocess.run(["winepath", "-u", windows_path], env=self.env, capture_output=True,
+                             text=True, check=True).stdout.strip()
+        return Path(out)
+
+    def windows(self, unix_path):
+        return subprocess.run(["winepath", "-w", str(unix_path)], env=self.env,
+                              capture_output=True, text=True, check=True).stdout.strip()
+
+    def folder(self, variable):
+        """A folder of the prefix's user, e.g. LOCALAPPDATA, as a Linux path."""
+        out = self.wine("cmd", "/c", f"echo %{variable}%").stdout.strip()
+        return self.unix(out)
+
+    def reg_value(self, key, name):
+        """A value's data as `reg query` shows it, or None when the key or value is missing."""
+        result = self.wine("reg", "query", key, "/v", name)
+        if result.returncode != 0:
+            return None
+        for line in result.stdout.splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[0] == name and parts[1].startswith("REG_"):
+                return parts[2] if len(parts) == 3 else ""
+        return None
+
+    def key_exists(self, key):
+        return self.wine("reg", "query", key).returncode == 0
+
+    def register_browser(self, recorder, record):
+        """The stand-in opens HTML documents in this prefix: it writes down each one."""
+        command = f'"{self.windows(recorder)}" "{self.windows(record)}" "%1"'
+        escaped = command.replace("\\", "\\\\").replace('"', '\\"')
+        reg = self.path / "horavell-browser.reg"
+        reg.write_text("REGEDIT4\n\n"
+                       "[HKEY_CLASSES_ROOT\\.html]\n@=\"HoravellTest.Document\"\n\n"
+                       "[HKEY_CLASSES_ROOT\\HoravellTest.Document\\shell\\open\\command]\n"
+                       f"@=\"{escaped}\"\n")
+        return self.wine("regedit", "/S", self.windows(reg)).returncode == 0
+
+
+def wait_until(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.2)
+    return True
+
+
+def uninstall(prefix, folder):
+    """Runs the uninstaller silently. It copies itself away and starts that copy, so the run
+    is over when the uninstall entry has gone."""
+    prefix.wine(prefix.windows(folder / "Uninstall.exe"), "/S")
+    return wait_until(lambda: not prefix.key_exists(UNINSTALL_KEY), 60)
+
+
+def default_install(prefix, args, desktop_env):
+    installer = prefix.windows(args.installer)
+    result = prefix.wine(installer, "/S", timeout=180)
+    check(result.returncode == 0, f"the silent install ends with code 0 ({result.returncode})")
+
+    folder = prefix.folder("LOCALAPPDATA") / "Programs" / "Horavell"
+    installed = sorted(str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file())
+    check(installed == sorted([PROGRAM, "License.txt", "Uninstall.exe", "manual/index.html"]),
+          f"the user's Programs\\Horavell holds the program, the manual, the licence and the "
+          f"uninstaller: {installed}")
+    check(not (folder / "HoravellClockRight.exe").exists(),
+          "the helper that gives the right is not left in the program's folder")
+
+    menu = prefix.folder("APPDATA") / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+    shortcut = menu / "Horavell.lnk"
+    check(shortcut.is_file() and PROGRAM.encode() in shortcut.read_bytes(),
+          "the Start menu has a Horavell shortcut to the program")
+    exe = prefix.windows(folder / PROGRAM)
+    check(prefix.reg_value(RUN_KEY, "Horavell") == f'"{exe}"',
+          "Horavell starts at log-on: the Run entry names the installed program")
+    check(prefix.reg_value(UNINSTALL_KEY, "DisplayVersion") == "1.0.0" and
+          prefix.reg_value(UNINSTALL_KEY, "UninstallString") ==
+          f'"{prefix.windows(folder / "Uninstall.exe")}"',
+          "the uninstall entry names version 1.0.0 and the uninstaller")
+    # Wine's local security policy accepts the change and keeps nothing, so this shows that
+    # the helper ran and reported a grant, not that Windows would now let the user set the clock.
+    check(prefix.reg_value(UNINSTALL_KEY, "ClockRightGranted") == "0x1",
+          "the helper reported the right given, and the install recorded it for the uninstall")
+
+    record = prefix.path / "drive_c" / "users" / "Public" / "opened.txt"
+    record.parent.mkdir(parents=True, exist_ok=True)
+    check(prefix.register_browser(args.recorder, record), "the stand-in browser is registered")
+    env = dict(desktop_env, HORAVELL_E2E_OPENED=prefix.windows(record))
+    driver = subprocess.run([str(HERE / "wine-run.sh"), args.driver, "installed-help",
+                             prefix.windows(folder), prefix.windows(args.artifacts)],
+                            env=env, capture_output=True, text=True, timeout=180)
+    print(driver.stdout, end="", flush=True)
+    check(driver.returncode == 0, "the installed program opens its manual from Help...")
+    check((folder / "Horavell.ini").is_file(), "and keeps its settings in its installed folder")
+
+    check(uninstall(prefix, folder), "the silent uninstall removes the uninstall entry")
+    left = sorted(str(p.relative_to(folder)) for p in folder.rglob("*")) if folder.exists() else []
+    check(left == ["Horavell.ini"], f"it keeps only the settings file: {left}")
+    check(not shortcut.exists(), "the Start menu shortcut is gone")
+    check(prefix.reg_value(RUN_KEY, "Horavell") is None, "the log-on entry is gone")
+
+
+def chosen_folder_without_options(prefix, args):
+    folder = prefix.path / "drive_c" / "Tools" / "Horavell Clock"
+    # The installer takes the rest of its command line after /D= as the folder, unquoted, as
+    # Windows users type it: the words are handed over as they stand.
+    result = prefix.wine(prefix.windows(args.installer), "/S", "/NOLOGON", "/NORIGHT",
+                         *("/D=" + prefix.windows(folder)).split(" "), timeout=180)
+    check(result.returncode == 0 and (folder / PROGRAM).is_file(),
+          "/D= installs into a folder of the user's choice, with a blank in its name")
+    check(prefix.reg_value(RUN_KEY, "Horavell") is None, "/NOLOGON leaves no log-on entry")
+    check(prefix.reg_value(UNINSTALL_KEY, "ClockRightGranted") is None,
+          "/NORIGHT gives no right, so the uninstall takes none back")
+    check(uninstall(prefix, folder) and not folder.exists(),
+          "the uninstall of a copy that never ran leaves no folder")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--installer", required=True, help="Horavell-e2e-VERSION-setup.exe")
+    parser.add_argument("--driver", required=True, help="the end-to-end driver, e2e_driver.exe")
+    parser.add_argument("--recorder", required=True, help="the stand-in browser, open_recorder.exe")
+    parser.add_argument("--prefix", required=True, help="the Wine prefix of the run, made afresh")
+    parser.add_argument("--artifacts", required=True, help="where the driver's files go")
+    args = parser.parse_args()
+    # Only the installer of the recording program may be run here.
+    if "-e2e-" not in Path(args.installer).name:
+        print(f"{args.installer}: not the installer of {PROGRAM}; refusing to run it",
+              file=sys.stderr)
+        return 2
+    missing = missing_tools() + [t for t in ("wine", "wineserver", "winepath")
+                                 if shutil.which(t) is None]
+    if missing:
+        print(f"missing tools: {' '.join(missing)}", file=sys.stderr)
+        return 1
+    shutil.rmtree(args.prefix, ignore_errors=True)
+    Path(args.prefix + ".lock").unlink(missing_ok=True)
+    shutil.rmtree(args.artifacts, ignore_errors=True)
+    Path(args.artifacts).mkdir(parents=True)
+
+    with VirtualDesktop() as desktop:
+        env = desktop.environment(dict(os.environ, WINEPREFIX=args.prefix))
+        subprocess.run([str(HERE / "wine-prefix.sh"), "ensure"], env=env, check=True)
+        # Wine's desktop process, which hosts the tray icons, belongs to the display of the
+        # first program that starts in the prefix: a fresh server starts it on this one.
+        subprocess.run(["wineserver", "-k"], env=env, check=False)
+        subprocess.run(["wineserver", "-w"], env=env, check=False)
+        # One server and one set of Wine's system processes for the whole run, detached from
+        # this script's pipes: each of the many short Wine commands would otherwise start them
+        # again, and the first would hand them the pipe its output is read from.
+        subprocess.run([str(HERE / "wine-prefix.sh"), "up"], env=env, check=True)
+        prefix = Prefix(args.prefix, env)
+        try:
+            print("---- the default install", flush=True)
+            default_install(prefix, args, env)
+            print("---- a chosen folder, no log-on entry, no right", flush=True)
+            chosen_folder_without_options(prefix, args)
+        finally:
+            subprocess.run(["wineserver", "-k"], env=env, check=False)
+    print(f"installer: {'passed' if not failures else f'{len(failures)} FAILED'}", flush=True)
+    return 0 if not failures else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,64 @@
+#include "toolkit/win32/Win32ButtonPeers.h"
+
+#include "toolkit/BitBtn.h"
+#include "toolkit/RadioButton.h"
+#include "toolkit/win32/Win32Backend.h"
+#include "toolkit/win32/Win32Paint.h"
+
+namespace horavell {
+
+Win32ButtonPeer::Win32ButtonPeer(Win32Backend& backend, Button& button, HWND parent)
+    : Win32ButtonPeer(backend, button,
+                      {"BUTTON", button.Caption(), ChildStyle | BS_PUSHBUTTON, 0, parent}) {
+    setDefault(button.Default());
+}
+
+Win32ButtonPeer::Win32ButtonPeer(Win32Backend& backend, Button& button, const WindowArgs& args)
+    : Win32Peer(backend, button), m_button(button) {
+    create(args);
+}
+
+void Win32ButtonPeer::setDefault(bool isDefault) {
+    SendMessageA(m_hwnd, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+void Win32ButtonPeer::command(WORD code) {
+    if (code == BN_CLICKED)
+        m_backend.deliver([this] { m_button.Click(); });
+}
+
+Win32BitBtnPeer::Win32BitBtnPeer(Win32Backend& backend, BitBtn& button, HWND parent)
+    : Win32ButtonPeer(backend, button,
+                      {"BUTTON", button.Caption(), ChildStyle | BS_OWNERDRAW, 0, parent}),
+      m_bitBtn(button) {}
+
+void Win32BitBtnPeer::setDefault(bool) {
+    // The outline of the default button is drawn from the component's state.
+    InvalidateRect(m_hwnd, nullptr, TRUE);
+}
+
+bool Win32BitBtnPeer::reflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (msg != WM_DRAWITEM)
+        return Win32ButtonPeer::reflected(msg, wParam, lParam, result);
+    drawBitBtn(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam), m_bitBtn, m_bitBtn.Default(),
+               nativeFont(), m_backend.dpi());
+    result = TRUE;
+    return true;
+}
+
+Win32RadioButtonPeer::Win32RadioButtonPeer(Win32Backend& backend, RadioButton& button, HWND parent)
+    : Win32Peer(backend, button), m_radio(button) {
+    create({"BUTTON", button.Caption(), ChildStyle | BS_RADIOBUTTON, 0, parent});
+    setChecked(button.Checked());
+}
+
+void Win32RadioButtonPeer::setChecked(bool checked) {
+    SendMessageA(m_hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32RadioButtonPeer::command(WORD code) {
+    if (code == BN_CLICKED)
+        m_backend.deliver([this] { m_radio.Click(); });
+}
+
+} // namespace horavell

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "toolkit/win32/Win32Peer.h"
+
+namespace horavell {
+
+class BitBtn;
+class Button;
+class RadioButton;
+
+// A push button: the system's BUTTON, drawn as the default button while it is the one Enter
+// clicks. A click reaches Button::Click.
+class Win32ButtonPeer : public Win32Peer {
+public:
+    Win32ButtonPeer(Win32Backend& backend, Button& button, HWND parent);
+
+    void setDefault(bool isDefault) override;
+
+protected:
+    Win32ButtonPeer(Win32Backend& backend, Button& button, const WindowArgs& args);
+    void command(WORD code) override;
+
+    Button& m_button;
+};
+
+// A glyph button: a BUTTON that the peer draws, the glyph left of the caption.
+class Win32BitBtnPeer : public Win32ButtonPeer {
+public:
+    Win32BitBtnPeer(Win32Backend& backend, BitBtn& button, HWND parent);
+
+    void setDefault(bool isDefault) override;
+
+protected:
+    bool reflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    BitBtn& m_bitBtn;
+};
+
+// A radio button: a BUTTON whose check the component keeps (the group's rule is its own); a
+// click reaches RadioButton::Click.
+class Win32RadioButtonPeer : public Win32Peer {
+public:
+    Win32RadioButtonPeer(Win32Backend& backend, RadioButton& button, HWND parent);
+
+    void setChecked(bool checked) override;
+
+protected:
+    void command(WORD code) override;
+
+private:
+    RadioButton& m_radio;
+};
+
+} // namespace horavell
