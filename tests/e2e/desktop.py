@@ -165,7 +165,9 @@ class VirtualDesktop:
 
     def tray_icons(self):
         """The windows docked in trayer: its panel's children that are larger than a pixel."""
-        tree = self.run("xwininfo", "-root", "-tree")
+        # A window that goes while xwininfo walks the tree ends it with an error; what it printed
+        # up to there is still the tree, and the caller asks again.
+        tree = self.run("xwininfo", "-root", "-tree", check=False)
         icons = []
         inside_panel = None
         for line in tree.splitlines():
