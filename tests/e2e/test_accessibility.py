@@ -42,6 +42,17 @@ SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC
 """
 
 
+# Points to click: in the main window, the OK and Calibrate buttons; in the calibration dialog,
+# the middle of the gains, minute(s) and week(s) buttons (each panel's second button, at 2, 20
+# in its panel) and of the drift field.
+OK_BUTTON = (40, 92)
+CALIBRATE_BUTTON = (372, 92)
+GAINS = (120 + 10, 8 + 28)
+MINUTES = (212 + 10, 8 + 28)
+WEEKS = (364 + 10, 8 + 28)
+DRIFT_FIELD = (180 + 14, 16 + 12)
+
+
 def read_settings(path):
     parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
     parser.optionxform = str
@@ -286,7 +297,27 @@ class AccessibilityTest(unittest.TestCase):
         main_window = self.run_.window(ProgramRun.CAPTION_CLOCK)
         self.act(self.named(main, "push button", "OK"), "Press")
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main_window), 10))
-        saved = self.exit_and_read_settings()
+        self.assertCalibrationSaved(self.exit_and_read_settings())
+
+    def test_the_same_entries_by_mouse_and_keyboard_save_the_same(self):
+        main, _ = self.run_.first_tick()
+        self.desktop.click(main, *CALIBRATE_BUTTON)
+        dialog = self.run_.window(r"^Horavell - Calibration$")
+        for point in (GAINS, MINUTES, WEEKS):
+            self.desktop.click(dialog, *point)
+        self.desktop.click(dialog, *DRIFT_FIELD)
+        self.desktop.keys("End", "BackSpace")
+        self.desktop.type("9")
+        self.desktop.keys("Tab")  # the period field, its text selected
+        self.desktop.type("2")
+        self.desktop.keys("Return")
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(dialog), 10))
+        self.desktop.click(main, *OK_BUTTON)
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 10))
+        self.assertCalibrationSaved(self.exit_and_read_settings())
+
+    def assertCalibrationSaved(self, saved):
+        """Gains 9 minute(s) every 2 week(s), put in force."""
         self.assertAlmostEqual(float(saved["DateTime"]["Tweak millisecs"]), -540_000 / 1008,
                                places=9)
         self.assertEqual(saved["Calib. Dlg"], {"Loses/Gains": "0", "Drift": "9", "Secs/Mins": "0",
