@@ -55,8 +55,11 @@ function(horavell_test_suite name)
         horavell_use_wine(${name})
     else()
         # A test that reached the system bus could ask the system's timedated to move the
-        # machine's clock: the unit tests get a bus address where nothing listens.
+        # machine's clock: the unit tests get a bus address where nothing listens. Nor do they
+        # reach the developer's session bus, whose panel would show their tray icons.
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT
-            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/horavell-unit-tests-have-no-system-bus")
+            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/horavell-unit-tests-have-no-system-bus"
+            ENVIRONMENT_MODIFICATION
+            "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/nonexistent/horavell-unit-tests-have-no-session-bus")
     endif()
 endfunction()

@@ -29,17 +29,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # A new suite is a function suite_NAME that runs its tests, and its name in this list.
 readonly allSuites=(lint dev e2e reliability asan mingw fuzz bench package)
 
-# ctestPreset PRESET [CTEST ARGS...]: runs the preset's tests on every core and adds the
-# counts of CTest's closing line to the suite's tally for the summary.
+# ctestPreset PRESET [CTEST ARGS...]: runs the preset's tests on every core and adds their
+# counts to the suite's tally for the summary: the cases passed, failed and skipped, each case
+# counted also where one CTest entry runs many (scripts/ctest_tally.py).
 ctestPreset() {
     local preset="$1"
     shift
-    local log="$logs/$preset-ctest.log" status=0
+    local log="$logs/$preset-ctest.log" junit="$logs/$preset-junit.xml" status=0
     say "testing the $preset preset"
-    (cd "$root" && ctest --preset "$preset" --parallel "$jobs" --timeout 600 "$@") 2>&1 |
-        tee "$log" || status=$?
-    sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+).*/\2 \1/p' "$log" |
-        tail -n 1 >>"$tally"
+    rm -f "$junit"
+    # The whole output of each entry goes into the JUnit file: the counts are at its end.
+    (cd "$root" && ctest --preset "$preset" --parallel "$jobs" --timeout 600 \
+        --output-junit "$junit" --test-output-size-passed 4000000 \
+        --test-output-size-failed 4000000 "$@") 2>&1 | tee "$log" || status=$?
+    if [[ -f "$junit" ]]; then
+        python3 "$root/scripts/ctest_tally.py" "$junit" >"$logs/$preset-tally"
+        head -n 1 "$logs/$preset-tally" >>"$tally"
+        tail -n +2 "$logs/$preset-tally" | sed "s/^skipped: /$preset: /" >>"$skips"
+    fi
     return "$status"
 }
 
@@ -49,10 +56,10 @@ lintCheck() {
     local name="$1" log="$logs/lint-$1.log"
     shift
     if (cd "$root" && "$@") >"$log" 2>&1; then
-        echo "1 0" >>"$tally"
+        echo "1 0 0" >>"$tally"
         say "lint: $name ok"
     else
-        echo "1 1" >>"$tally"
+        echo "0 1 0" >>"$tally"
         tail -n 40 "$log"
         say "lint: $name FAILED (full output: $log)"
         lintFailed=true
@@ -77,8 +84,21 @@ suite_dev() {
 }
 
 # ---- end-to-end: the real program, never the machine's clock (tests/e2e) ----
+# On CI every end-to-end entry must be registered (CMake leaves one out where its tools are
+# missing) and none of their cases may be skipped (runSuite checks the tally).
+readonly ciEndToEndTests=(timedated_client e2e_program e2e_trays)
 suite_e2e() {
     buildPreset dev
+    if [[ "${CI:-}" == true ]]; then
+        local registered name
+        registered=$(cd "$root" && ctest --preset dev --show-only --label-regex e2e)
+        for name in "${ciEndToEndTests[@]}"; do
+            if ! grep -qE "Test +#[0-9]+: $name\$" <<<"$registered"; then
+                say "FAILED: the end-to-end test $name is not registered (see the dev configure log)"
+                return 1
+            fi
+        done
+    fi
     ctestPreset dev --no-tests=error --label-regex e2e
 }
 # ---- end of the end-to-end step ----
@@ -143,26 +163,33 @@ suite_package() {
     "$root/tests/package/check_package.py" --deb "$root"/build/release/horavell_*.deb \
         --source-root "$root" 2>&1 | tee "$log" || status=$?
     sed -nE 's/^package: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log" |
-        while read -r passed failed; do echo "$((passed + failed)) $failed"; done >>"$tally"
+        while read -r passed failed; do echo "$passed $failed 0"; done >>"$tally"
     return "$status"
 }
 # ---- end of the package step ----
 
+# The suites that must skip nothing on CI.
+readonly ciNoSkipSuites=(e2e)
 readonly tally="$logs/tally"
+readonly skips="$logs/skips"
 summary=()
+skipped=()
 totalPassed=0
 totalFailed=0
+totalSkipped=0
 
 printSummary() {
     say "summary"
     printf '    %s\n' "${summary[@]}"
-    echo "tests: $totalPassed passed, $totalFailed failed"
+    [[ ${#skipped[@]} -eq 0 ]] || printf '    skipped %s\n' "${skipped[@]}"
+    echo "tests: $totalPassed passed, $totalFailed failed, $totalSkipped skipped"
 }
 
 # Each suite runs in its own shell with errexit in force, so any failing step fails the suite.
 runSuite() {
     local suite="$1" started=$SECONDS status=0
     : >"$tally"
+    : >"$skips"
     set +e
     (
         set -e
@@ -170,16 +197,25 @@ runSuite() {
     )
     status=$?
     set -e
-    local passed=0 failed=0 total count
-    while read -r total count; do
-        passed=$((passed + total - count))
-        failed=$((failed + count))
+    local passed=0 failed=0 skippedHere=0 p f s line
+    while read -r p f s; do
+        passed=$((passed + p))
+        failed=$((failed + f))
+        skippedHere=$((skippedHere + s))
     done <"$tally"
-    summary+=("$(printf '%-6s %-6s %4d passed %4d failed %5d s' "$suite" \
-        "$([[ $status -eq 0 ]] && echo ok || echo FAILED)" "$passed" "$failed" \
+    while read -r line; do
+        skipped+=("$line")
+    done <"$skips"
+    if [[ "${CI:-}" == true && $skippedHere -gt 0 && " ${ciNoSkipSuites[*]} " == *" $suite "* ]]; then
+        say "FAILED: the $suite suite skipped $skippedHere tests, which CI must run"
+        [[ $status -ne 0 ]] || status=1
+    fi
+    summary+=("$(printf '%-6s %-6s %4d passed %4d failed %4d skipped %5d s' "$suite" \
+        "$([[ $status -eq 0 ]] && echo ok || echo FAILED)" "$passed" "$failed" "$skippedHere" \
         $((SECONDS - started)))")
     totalPassed=$((totalPassed + passed))
     totalFailed=$((totalFailed + failed))
+    totalSkipped=$((totalSkipped + skippedHere))
     if [[ $status -ne 0 ]]; then
         say "FAILED: the $suite suite (exit status $status); the remaining suites were not run"
         printSummary
@@ -204,5 +240,5 @@ say "setting up"
 for suite in "${suites[@]}"; do
     runSuite "$suite"
 done
-summary+=("$(printf '%-6s %-6s %29d s' all ok $((SECONDS - started)))")
+summary+=("$(printf '%-6s %-6s %42d s' all ok $((SECONDS - started)))")
 printSummary

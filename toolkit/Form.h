@@ -101,22 +101,12 @@ public:
     // KeyChar. An event that failed drops its key; a form no longer shown takes no character.
     bool routeKeyDown(Key key, ShiftState shift);
     KeyRoute routeChar(char typed);
-
-    // A key pressed in the form: the focused control's own keys, then Tab and Shift+Tab, Enter,
-    // Esc, Alt+letter mnemonics and Alt+F4. True when the form used the key.
-    bool KeyDown(Key key, ShiftState shift);
-    // A character typed while the focus is not in an edit field: a plain letter clicks the
-    // control whose mnemonic it is. True when it did.
-    bool KeyChar(char ch);
     // The user moved the focus (with the mouse) to this control of the form.
     void focusChanged(Control* control);
 
     // The controls Tab runs through, in order: the focusable tab stops of each parent by
     // TabOrder, a parent's own controls at the parent's place.
     std::vector<Control*> tabOrderList() const;
-
-    // How the window stands on the screen (see ApplicationWindow).
-    FormDisplay display() const { return m_display; }
 
 private:
     friend class Control;
@@ -125,6 +115,13 @@ private:
     // Brings the window to the display that the form's visibility and the application window
     // give it.
     void placeWindow();
+
+    // A key pressed in the form: the focused control's own keys, then Tab and Shift+Tab, Enter,
+    // Esc, Alt+letter mnemonics and Alt+F4. True when the form used the key.
+    bool KeyDown(Key key, ShiftState shift);
+    // A character typed while the focus is not in an edit field: a plain letter clicks the
+    // control whose mnemonic it is. True when it did.
+    bool KeyChar(char ch);
 
     void selectNext(bool forward);
     bool clickMnemonic(char letter);

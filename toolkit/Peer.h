@@ -23,8 +23,9 @@ enum class FormDisplay {
 // The native side of one control. A backend creates the peer from the control's whole current
 // state (it reads the control through its getters, including the kind-specific look); from then
 // on the control calls the peer's methods for each change of its state. Input goes the other
-// way: the backend calls the control's own input methods (Button::Click, ScrollBar::Scroll,
-// Form::KeyDown, ...) inside the application's dispatch. A peer never changes the control.
+// way: the backend calls the control's own input methods (Button::Click, ScrollBar::Scroll, ...)
+// inside the application's dispatch, and hands keys to the form's keyboard road, which
+// dispatches each of its steps. A peer never changes the control.
 class ControlPeer {
 public:
     virtual ~ControlPeer() = default;

@@ -193,8 +193,7 @@ void TTrayIcon::ShellRestarted() {
     if (m_designMode)
         return;
     AddPending = true;
-    // An icon for a window the user can see on the taskbar would be one whose menu never opens.
-    if (iconDue() && (m_separateIcon || !application().windowVisible()))
+    if (iconDue())
         ShowInTray();
 }
 

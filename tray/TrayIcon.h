@@ -122,9 +122,7 @@ public:
     bool designMode() const { return m_designMode; }
 
     // The notification area was started afresh and lost the icon (the shell port reports it):
-    // the icon is added again where it is due and the application window hidden, so a program
-    // hidden in the tray stays reachable. A window on the taskbar stays there until the next
-    // minimise.
+    // the icon is added again where it is due, so a program hidden in the tray stays reachable.
     void ShellRestarted();
     // The notification area went away with the icon (the shell port reports it): a hidden
     // application window comes back minimised on the taskbar.

@@ -8,7 +8,9 @@
 ;
 ; A per-user install: it needs no administrator, and the program's folder (where its settings
 ; file lives) is the user's own. Only the right to set the clock needs an administrator's
-; approval, which the helper asks for once.
+; approval, which the helper asks for once. NSIS: one file that runs as the user, with its own
+; uninstaller, a silent mode, and a step that runs the helper and reads its exit code, all from
+; Debian's nsis package.
 ;
 ; Silent install: Horavell-VERSION-setup.exe /S [/NOLOGON] [/NORIGHT] [/D=folder]
 ; Silent uninstall: Uninstall.exe /S (keeps the settings file)
@@ -43,17 +45,21 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_COMPONENTSPAGE_SMALLDESC
 
+; Said on the finish page when this install gave the right to set the clock.
+Var RightNote
+
+!define MUI_WELCOMEPAGE_TEXT "Setup installs Horavell ${VERSION} for your account. Horavell keeps a steadily fast or slow PC clock right without network time.$\r$\n$\r$\nIf Horavell is running, choose Exit in its menu in the notification area first.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "Horavell is installed.$\r$\n$\r$\nIf this setup gave your account the right to change the system time, the right takes effect the next time you log on to Windows; until then Horavell cannot set the clock.$\r$\n$\r$\nRight-click the clock icon in the notification area to choose a correction rate."
-!define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_NAME}"
-!define MUI_FINISHPAGE_RUN_TEXT "Start Horavell now"
-!define MUI_FINISHPAGE_RUN_NOTCHECKED
+!define MUI_FINISHPAGE_TEXT_LARGE
+; No "start now" choice: the page needs its room for the notes, and a right just given holds
+; only from the next log-on. The Start menu entry starts Horavell.
+!define MUI_FINISHPAGE_TEXT "Horavell is installed. Start it from the Start menu; right-click its icon in the notification area for its menu.$RightNote"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -106,9 +112,27 @@ Section "Start Horavell when I log on" SecLogon
     WriteRegStr HKCU "${RUN_KEY}" "Horavell" '"$INSTDIR\${PROGRAM_NAME}"'
 SectionEnd
 
+; $0 := 1 when setup runs for an administrator account under User Account Control (its token is
+; the split kind: filtered or elevated), else 0. Windows starts such an account's programs with
+; the filtered token, which keeps few of the account's rights.
+Function AccountIsSplitAdministrator
+    StrCpy $0 0
+    System::Call 'kernel32::GetCurrentProcess() p.r1'
+    System::Call 'advapi32::OpenProcessToken(p r1, i 8, *p .r2) i.r3'
+    ${If} $3 <> 0
+        ; TokenElevationType (18): 1 default, 2 full, 3 limited.
+        System::Call 'advapi32::GetTokenInformation(p r2, i 18, *i .r4, i 4, *i .r5) i.r3'
+        ${If} $3 <> 0
+        ${AndIf} $4 >= 2
+            StrCpy $0 1
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r2)'
+    ${EndIf}
+FunctionEnd
+
 ; The helper records nothing itself: the uninstaller takes the right back only when this
 ; install gave it, never a right the account held before.
-Section "Allow my account to set the clock (asks for an administrator's approval)" SecRight
+Section "Allow my account to set the clock" SecRight
     InitPluginsDir
     File "/oname=$PLUGINSDIR\HoravellClockRight.exe" "${CLOCKRIGHT}"
     DetailPrint "Giving this account the right to change the system time..."
@@ -116,6 +140,7 @@ Section "Allow my account to set the clock (asks for an administrator's approval
     ${If} $0 == 0
         WriteRegDWORD HKCU "${UNINSTALL_KEY}" "ClockRightGranted" 1
         DetailPrint "The right to change the system time takes effect at your next log-on."
+        StrCpy $RightNote "$\r$\n$\r$\nLog off and on again first: your account's new right to set the clock takes effect at your next log-on."
     ${ElseIf} $0 == 1
         DetailPrint "This account already has the right to change the system time."
     ${Else}
@@ -124,7 +149,20 @@ Section "Allow my account to set the clock (asks for an administrator's approval
             "Your account was not given the right to change the system time, so Horavell will say $\"Unable to post time$\" when it tries to correct the clock.$\r$\n$\r$\nAn administrator can give the right later: see $\"Setting the clock on Windows$\" in the Horavell manual." \
             /SD IDOK
     ${EndIf}
+    ${If} $0 <= 1
+        Call AccountIsSplitAdministrator
+        ${If} $0 == 1
+            DetailPrint "This is an administrator account under User Account Control."
+            StrCpy $RightNote "$RightNote$\r$\n$\r$\nYours is an administrator account, whose programs Windows starts with a standard user's rights, which may leave this one out: if Horavell says $\"Unable to post time$\", see $\"Setting the clock on Windows$\" in its manual."
+        ${EndIf}
+    ${EndIf}
 SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "Horavell.exe, its manual and the licence in the folder you choose next, and a Horavell entry in the Start menu."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecLogon} "Starts Horavell each time you log on to Windows, so that it keeps correcting the clock."
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecRight} "Gives your account the Windows right $\"Change the system time$\", which Horavell needs. Windows asks for an administrator's approval once; the right takes effect at your next log-on."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
     ${GetParameters} $R0

@@ -228,7 +228,8 @@ bool nameTemporary(TemporaryFile& file, const std::string& path) {
 }
 
 // Removes the temporary files beside `path` that saves killed before their rename left behind;
-// one whose save still runs holds its lock and stays.
+// one whose save still runs holds its lock and stays. Each save does this first, so that what
+// the saves before it left goes even when this one is killed too.
 void removeDeadTemporaries(const std::string& path) {
     const std::string directory = directoryOf(path);
     const std::string prefix = temporaryPrefix(path);
@@ -264,6 +265,7 @@ void removeDeadTemporaries(const std::string& path) {
 // `previous` is the status of the file being replaced, if there is one.
 bool replaceFile(const std::string& path, const std::string& text,
                  const std::optional<struct stat>& previous) {
+    removeDeadTemporaries(path);
     TemporaryFile temporary = createTemporary(path);
     Descriptor file(temporary.fd);
     if (file.get() < 0) {
@@ -293,7 +295,6 @@ bool replaceFile(const std::string& path, const std::string& text,
     if (parent.get() >= 0) {
         ::fsync(parent.get());
     }
-    removeDeadTemporaries(path);
     return closed;
 }
 

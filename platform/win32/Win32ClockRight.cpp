@@ -118,13 +118,6 @@ Win32ClockRight::Outcome Win32ClockRight::revoke(const std::string& sid) {
     return change(sid, false);
 }
 
-bool Win32ClockRight::isAssigned(const std::string& sidText) {
-    const Sid sid = sidFromText(sidText);
-    std::uint32_t error = 0;
-    const Policy policy = sid ? openPolicy(error) : nullptr;
-    return policy && assigned(policy.get(), sid.get(), error).value_or(false);
-}
-
 std::string Win32ClockRight::currentUserSid() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))

@@ -21,8 +21,6 @@ public:
 
     static Outcome grant(const std::string& sid);
     static Outcome revoke(const std::string& sid);
-    // Whether the account itself is assigned the right; false also when it cannot be read.
-    static bool isAssigned(const std::string& sid);
 
     // The SID of the user the calling process runs as; empty when it cannot be read.
     static std::string currentUserSid();

@@ -89,9 +89,13 @@ class Host:
     def __init__(self, session):
         self.bus = dbus.bus.BusConnection(session.address)
 
+    def watcher_running(self):
+        return bool(self.bus.name_has_owner("org.kde.StatusNotifierWatcher"))
+
     def items(self):
-        watcher = self.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
         try:
+            watcher = self.bus.get_object("org.kde.StatusNotifierWatcher",
+                                          "/StatusNotifierWatcher")
             return [str(item) for item in watcher.Get(
                 "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
                 dbus_interface=dbus.PROPERTIES_IFACE)]
@@ -179,6 +183,9 @@ class XfcePanel:
                 start_new_session=True))
         if not wait_until(lambda: self.desktop.search("--class", "xfce4-panel"), 20):
             raise RuntimeError("xfce4-panel did not start")
+        # Its Status Tray plugin serves the StatusNotifierWatcher once it is loaded.
+        if not wait_until(Host(self.session).watcher_running, 20):
+            raise RuntimeError("xfce4-panel's Status Tray did not start")
 
     def stop(self):
         for process in reversed(self.processes):

@@ -147,6 +147,12 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("c")
         self.assertTrue(wait_until(lambda: host.layout(menu)[2][1].get("toggle-state") == 1, 5),
                         "Auto Closedown was not switched on from the panel's menu")
+        # The panel's menu shows the option's new check mark.
+        self.desktop.run("xdotool", "mousemove", str(icon[0]), str(icon[1]), "click", "3")
+        time.sleep(1)
+        self.screen("xfce-panel-menu-checked")
+        self.desktop.keys("Escape")
+        time.sleep(0.5)
 
         # A left click: the program's own menu in three columns; T brings the window back.
         before = set(self.desktop.visible(".*", run.pid))
@@ -196,6 +202,15 @@ class TrayTest(unittest.TestCase):
         # A click on Minimize on Run: the check box follows the option.
         host.click(menu, layout[3][0])
         self.assertTrue(wait_until(lambda: host.layout(menu)[3][1]["toggle-state"] == 1, 5))
+
+        # A host that restarts at once (a panel restarting) gets the item again; the program
+        # stays hidden.
+        self.session.stop_watcher()
+        self.session.start_watcher()
+        service, item = host.item()
+        time.sleep(3.5)
+        self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
+        self.assertEqual(len(host.items()), 1)
 
         # Activate (the primary click) opens the program's own menu at the host's point;
         # Esc closes it and the program stays in the tray.

@@ -92,7 +92,7 @@ TEST_F(DesktopHelpTest, AnOpenerThatFailsIsAFailureAndOneStillRunningShowsTheMan
     // No viewer for the manual: xdg-open exits with 3; a viewer in the foreground keeps it
     // running past the wait.
     for (const Case& c : {Case{"exit 3", false}, Case{"kill -9 $$", false},
-                          Case{"exec /bin/sleep 2", true}, Case{"exit 0", true}}) {
+                          Case{"exec /bin/sleep 1", true}, Case{"exit 0", true}}) {
         fakeOpener(c.then);
         EXPECT_EQ(DesktopHelp({manual.toStdString()}, std::chrono::milliseconds(300))
                       .showContents(helpFile()),

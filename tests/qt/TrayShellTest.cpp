@@ -1,5 +1,6 @@
 // The Linux shell port over QSystemTrayIcon: requests kept per icon, mouse actions translated
 // into the callback message.
+#include "platform/linux/DBusMenuItems.h"
 #include "platform/linux/QtTrayShell.h"
 #include "tests/qt/QtFixture.h"
 
@@ -15,6 +16,32 @@ TEST(TrayMessagesTest, MouseEventsOnTheIconWindowBecomeTheWindowsMouseMessages) 
     EXPECT_EQ(mouseMessage(QEvent::MouseButtonPress, Qt::RightButton), std::nullopt);
     EXPECT_EQ(mouseMessage(QEvent::MouseButtonPress, Qt::LeftButton), std::nullopt);
     EXPECT_EQ(mouseMessage(QEvent::MouseButtonDblClick, Qt::RightButton), std::nullopt);
+}
+
+TEST(DBusMenuItemsTest, CaptionsTakeDBusMenusMnemonicsAndOptionsACheckBox) {
+    const std::pair<const char*, const char*> labels[] = {
+        {"&Tweak...", "_Tweak..."},
+        {"Auto &Closedown", "Auto _Closedown"},
+        {"R&&D", "R&D"},
+        {"snake_case", "snake__case"},
+        {"trailing&", "trailing&"},
+        {"&_", "__"},
+    };
+    for (const auto& [caption, label] : labels)
+        EXPECT_EQ(dbusMenuLabel(caption), QString(label)) << caption;
+
+    const QVariantMap plain = dbusMenuProperties({"&Help...", false, true, true, false});
+    EXPECT_EQ(plain, (QVariantMap{{"label", "_Help..."}, {"enabled", true}, {"visible", false}}))
+        << "a check mark on an item that is no option is not shown";
+    const QVariantMap option = dbusMenuProperties({"&Display Hints", true, true, false, true});
+    EXPECT_EQ(option.value("toggle-type"), "checkmark");
+    EXPECT_EQ(option.value("toggle-state"), 1);
+    EXPECT_EQ(option.value("enabled"), false);
+    EXPECT_EQ(dbusMenuProperties({"x", true, false, true, true}).value("toggle-state"), 0);
+
+    EXPECT_EQ(dbusMenuIndex(dbusMenuId(6), 7), 6);
+    EXPECT_EQ(dbusMenuIndex(0, 7), -1) << "the root";
+    EXPECT_EQ(dbusMenuIndex(8, 7), -1);
 }
 
 class TrayShellTest : public QtTest {

@@ -7,6 +7,7 @@
 #include "core/DateTime.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -228,6 +229,20 @@ private:
     PROCESS_INFORMATION m_process{};
 };
 
+// The active window and the focus of the thread that owns `window`.
+struct GuiState {
+    HWND active;
+    HWND focus;
+};
+
+GuiState guiState(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info))
+        return {};
+    return {info.hwndActive, info.hwndFocus};
+}
+
 // ---- what a user does ----
 
 void click(HWND button) {
@@ -263,9 +278,12 @@ std::string shotsFolder;
 // window (x, y from its top-left corner) and the colour expected there; `trayIcons` is the
 // number of icons that must then be docked in the tray host, -1 for any. A screenshot of the
 // desktop window is of the whole screen, which need not show much.
+// Two points of a screenshot that must show one colour: x, y of each.
+using SameColour = std::array<int, 4>;
+
 void screenshot(const std::string& name, HWND window,
-                const std::vector<std::tuple<int, int, COLORREF>>& samples = {},
-                int trayIcons = -1) {
+                const std::vector<std::tuple<int, int, COLORREF>>& samples = {}, int trayIcons = -1,
+                const std::vector<SameColour>& same = {}) {
     RECT rect{};
     GetWindowRect(window, &rect);
     {
@@ -278,6 +296,8 @@ void screenshot(const std::string& name, HWND window,
                           GetBValue(color));
             request << x << ' ' << y << ' ' << hex << '\n';
         }
+        for (const auto& [x1, y1, x2, y2] : same)
+            request << "same " << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << '\n';
         if (window == GetDesktopWindow())
             request << "desktop\n";
         if (trayIcons >= 0)
@@ -375,6 +395,29 @@ COLORREF panelSample() {
     return GetSysColor(COLOR_ACTIVECAPTION);
 }
 
+// The main window's buttons that have neither the focus nor the default outline (Cancel, Reset,
+// Calibrate) look like one row: the same colours on their borders and just inside them.
+std::vector<SameColour> buttonRowSamples(HWND main) {
+    POINT origin{0, 0};
+    ClientToScreen(main, &origin);
+    RECT frame{};
+    GetWindowRect(main, &frame);
+    const int dx = origin.x - frame.left;
+    const int dy = origin.y - frame.top;
+    // Left, top and width of each button in the client area (96 dots per inch).
+    const std::array<std::array<int, 3>, 3> buttons{{{84, 80, 85}, {228, 80, 91}, {324, 80, 97}}};
+    std::vector<SameColour> same;
+    for (std::size_t i = 1; i < buttons.size(); ++i)
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+                 {0, 0}, {0, 12}, {1, 12}, {3, 12}, {10, 0}, {10, 2}, {10, 24}, {-1, 12}}) {
+            const auto& [left0, top0, width0] = buttons[0];
+            const auto& [left, top, width] = buttons[i];
+            same.push_back({dx + left0 + (x < 0 ? width0 + x : x), dy + top0 + y,
+                            dx + left + (x < 0 ? width + x : x), dy + top + y});
+        }
+    return same;
+}
+
 // A first run without a settings file: every window, the slider, the calibration, the tray
 // menu's items, and the settings the Exit saves.
 void firstRun(const std::string& folder) {
@@ -396,7 +439,8 @@ void firstRun(const std::string& folder) {
     check(clockShown, "the caption shows the time and ends in a blank: '" + text(main) + "'");
     const std::string first = text(main);
     check(waitUntil([&] { return text(main) != first; }, 3000ms), "the caption clock runs");
-    screenshot("main", main, {{20, 40, panelSample()}, {410, 60, panelSample()}});
+    screenshot("main", main, {{20, 40, panelSample()}, {410, 60, panelSample()}}, -1,
+               buttonRowSamples(main));
 
     const HWND bar = Program::control(main, "ScrollBar");
     require(bar != nullptr, "the slider is there");
@@ -439,6 +483,12 @@ void firstRun(const std::string& folder) {
     expectText(sentence, "Your computer's time will run 0.0417% faster than usual.",
                "loses 36 seconds a day puts the slider at 500");
     check(waitUntil([&] { return IsWindowEnabled(main) != FALSE; }), "the main window is back");
+    check(waitUntil([&] {
+              const GuiState state = guiState(main);
+              return state.active == main &&
+                     state.focus == Program::control(main, "Button", "C&alibrate");
+          }),
+          "the main window is active again, the focus on Calibrate");
 
     click(Program::control(main, "Button", "&OK"));
     check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
@@ -555,6 +605,11 @@ void refusedAndSessionEnd(const std::string& folder) {
           "the caption clock goes on while the box is open");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     check(waitUntil([&] { return !IsWindow(box); }), "OK closes the box");
+    check(waitUntil([&] {
+              const GuiState state = guiState(main);
+              return state.active == main && state.focus == Program::control(main, "Button", "&OK");
+          }),
+          "the main window is active again, the focus on OK");
     check(!iniSection(ini, "DateTime").count("Tweak millisecs"), "nothing was saved yet");
 
     const HWND app = program.applicationWindow();

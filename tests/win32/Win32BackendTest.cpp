@@ -6,8 +6,10 @@
 #include "core/Errors.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
+#include "toolkit/Button.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
+#include "toolkit/GroupBox.h"
 #include "toolkit/Label.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/Timer.h"
@@ -15,10 +17,16 @@
 #include "ui/Pictures.h"
 
 #include <string>
+#include <uxtheme.h>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// <oleacc.h> needs the types of <windows.h> before it.
+// clang-format off
 #include <windows.h>
+#include <oleacc.h>
+// clang-format on
 
 namespace horavell {
 namespace {
@@ -27,14 +35,17 @@ class Win32BackendTest : public testing::Test {
 protected:
     Win32BackendTest() { app.setTitle("Horavell"); }
 
-    // Runs the loop until `done`, failing the test after two seconds.
+    // Runs the loop until `done`, failing the test after two seconds; a timer wakes the loop to
+    // ask also when nothing else comes.
     void runUntil(const std::function<bool()>& done) {
         const DWORD start = GetTickCount();
         bool late = false;
+        const TimerId wake = backend.createTimer(50, [] {});
         backend.processEventsUntil([&] {
             late = GetTickCount() - start > 2000;
             return done() || late;
         });
+        backend.destroyTimer(wake);
         EXPECT_FALSE(late) << "the loop did not get there in time";
     }
     // Lets the loop take what is queued now.
@@ -227,6 +238,165 @@ TEST_F(Win32ControlsTest, MinimizeTakesTheFormsAlongAndRestoreBringsThemBack) {
     EXPECT_FALSE(app.windowMinimized());
     EXPECT_TRUE(app.windowVisible());
     EXPECT_TRUE(IsWindowVisible(window));
+}
+
+// A glyph button is drawn in the look of the push buttons beside it: themed where the desktop's
+// buttons are (the test prefix has Wine's light theme on), classic where they are not.
+TEST_F(Win32ControlsTest, GlyphButtonsLookLikeThePushButtonsBesideThem) {
+    auto* push = add<Button>({100, 70, 80, 25});
+    push->setCaption("&Reset");
+    auto* glyph = add<BitBtn>({190, 70, 80, 25});
+    glyph->setCaption("&Reset");
+    edit->SetFocus();
+    settle();
+    // The face away from the caption: its corners, its border and just inside it.
+    const auto face = [](HWND button) {
+        // The button paints itself into a picture of its own.
+        RECT size{};
+        GetClientRect(button, &size);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP picture = CreateCompatibleBitmap(screen, size.right, size.bottom);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, picture);
+        SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+        std::vector<COLORREF> colours;
+        for (const POINT p :
+             {POINT{0, 0}, POINT{1, 1}, POINT{0, 12}, POINT{1, 12}, POINT{3, 12}, POINT{10, 0},
+              POINT{10, 2}, POINT{10, 24}, POINT{79, 12}, POINT{78, 23}, POINT{79, 24}})
+            colours.push_back(GetPixel(dc, p.x, p.y));
+        SelectObject(dc, old);
+        DeleteObject(picture);
+        DeleteDC(dc);
+        return colours;
+    };
+    EXPECT_EQ(face(hwnd(*glyph)), face(hwnd(*push)));
+}
+
+// What a screen reader reads of the controls: Microsoft Active Accessibility, as the system's
+// proxies of the native windows expose them.
+class Win32AccessibilityTest : public Win32ControlsTest {
+protected:
+    Win32AccessibilityTest() {
+        CoInitialize(nullptr);
+        reset = add<Button>({100, 70, 80, 25});
+        reset->setCaption("&Reset");
+    }
+    ~Win32AccessibilityTest() override { CoUninitialize(); }
+
+    struct Read {
+        std::string name;
+        long role = 0;
+    };
+    static Read read(const Control& control) {
+        Read found;
+        IAccessible* accessible = nullptr;
+        if (FAILED(AccessibleObjectFromWindow(hwnd(control), static_cast<DWORD>(OBJID_CLIENT),
+                                              IID_IAccessible,
+                                              reinterpret_cast<void**>(&accessible))))
+            return found;
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR text = nullptr;
+        if (accessible->get_accName(self, &text) == S_OK && text) {
+            for (const OLECHAR* ch = text; *ch; ++ch)
+                found.name += static_cast<char>(*ch);
+            SysFreeString(text);
+        }
+        VARIANT role{};
+        if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4)
+            found.role = role.lVal;
+        accessible->Release();
+        return found;
+    }
+
+    Button* reset;
+};
+
+// The texts a sighted user reads name the controls, the drawn glyph buttons' captions included.
+TEST_F(Win32AccessibilityTest, TheControlsAreNamedByTheirTexts) {
+    EXPECT_EQ(read(*ok).name, "OK");
+    EXPECT_EQ(read(*reset).name, "Reset");
+    EXPECT_EQ(read(*label).name, "Slower");
+    label->setCaption("Your computer's time will run at its usual speed.");
+    EXPECT_EQ(read(*label).name, "Your computer's time will run at its usual speed.");
+    ok->setCaption("&Cancel");
+    EXPECT_EQ(read(*ok).name, "Cancel");
+    // A control painted here is named by its caption too.
+    auto* box = add<GroupBox>({4, 70, 90, 28});
+    box->setCaption("Drift");
+    EXPECT_EQ(read(*box).name, "Drift");
+}
+
+// A glyph button is a push button to a screen reader, as the native one beside it is.
+TEST_F(Win32AccessibilityTest, GlyphButtonsArePushButtons) {
+    if (read(*reset).role == ROLE_SYSTEM_CLIENT)
+        GTEST_SKIP() << "this system's accessibility proxies give native buttons no role of "
+                        "their own (Wine's)";
+    EXPECT_EQ(read(*reset).role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(read(*ok).role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(read(*label).role, ROLE_SYSTEM_STATICTEXT);
+}
+
+// When a dialog or message box over the form closes, the form is the active window again and
+// the control that had the focus has it back, so Esc and Enter work without a click.
+class Win32FocusTest : public Win32ControlsTest {
+protected:
+    Win32FocusTest() {
+        dialog = new Form(&app);
+        dialog->setBounds(50, 50, 200, 60);
+        auto* close = new BitBtn(dialog);
+        close->setParent(dialog);
+        close->setBounds(4, 4, 80, 25);
+        close->setKind(BitBtnKind::OK);
+        runUntil([&] { return GetActiveWindow() == hwnd(*form); });
+        bar->SetFocus();
+    }
+    // Runs `answer` once `window()` is the active window, or after a second at the latest; the
+    // call is posted for the modal loop that is about to run.
+    void answerWhenActive(std::function<HWND()> window, std::function<void(HWND)> answer,
+                          DWORD since = GetTickCount()) {
+        backend.post([=, this] {
+            const HWND shown = window();
+            if (shown && (GetActiveWindow() == shown || GetTickCount() - since > 1000))
+                answer(shown);
+            else
+                answerWhenActive(window, answer, since);
+        });
+    }
+    void expectFocusBackOnTheBar() {
+        runUntil([&] { return GetActiveWindow() == hwnd(*form) && GetFocus() == hwnd(*bar); });
+        EXPECT_EQ(GetActiveWindow(), hwnd(*form));
+        EXPECT_EQ(GetFocus(), hwnd(*bar));
+        EXPECT_EQ(form->ActiveControl(), bar);
+    }
+
+    Form* dialog;
+};
+
+TEST_F(Win32FocusTest, TheFocusComesBackAfterAModalForm) {
+    ASSERT_EQ(GetFocus(), hwnd(*bar));
+    answerWhenActive([this] { return dialog->peer() ? hwnd(*dialog) : nullptr; },
+                     [this](HWND) { dialog->setModalResult(mrOk); });
+    bool closed = false;
+    backend.post([&] { closed = dialog->ShowModal() == mrOk; });
+    runUntil([&] { return closed; });
+    expectFocusBackOnTheBar();
+}
+
+TEST_F(Win32FocusTest, TheFocusComesBackAfterAMessageBox) {
+    ASSERT_EQ(GetFocus(), hwnd(*bar));
+    answerWhenActive([] { return FindWindowA("#32770", "Horavell"); },
+                     [](HWND box) { PostMessageA(box, WM_COMMAND, IDOK, 0); });
+    bool closed = false;
+    backend.post([&] {
+        app.MessageBox("Unable to post time", "Horavell");
+        closed = true;
+    });
+    runUntil([&] { return closed; });
+    expectFocusBackOnTheBar();
 }
 
 TEST_F(Win32BackendTest, TheSessionsEndHaltsTheProgram) {

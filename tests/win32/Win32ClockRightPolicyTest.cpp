@@ -19,15 +19,15 @@ TEST(Win32ClockRight, GrantAndRevokeChangeTheAccountOnce) {
     if (underWine())
         GTEST_SKIP() << "Wine's local security policy keeps no rights";
     const std::string account = "S-1-5-21-1111111111-2222222222-3333333333-4242";
-    Win32ClockRight::revoke(account);
-    ASSERT_FALSE(Win32ClockRight::isAssigned(account));
+    const Win32ClockRight::Outcome cleared = Win32ClockRight::revoke(account);
+    if (!cleared.done && cleared.error == ERROR_ACCESS_DENIED)
+        GTEST_SKIP() << "the local security policy cannot be changed from this token";
+    ASSERT_TRUE(cleared.done) << cleared.error;
 
     const Win32ClockRight::Outcome granted = Win32ClockRight::grant(account);
-    if (!granted.done && granted.error == ERROR_ACCESS_DENIED)
-        GTEST_SKIP() << "the local security policy cannot be changed from this token";
     ASSERT_TRUE(granted.done) << granted.error;
     EXPECT_TRUE(granted.changed);
-    EXPECT_TRUE(Win32ClockRight::isAssigned(account));
+    // The policy kept it: a second grant finds it there.
     const Win32ClockRight::Outcome again = Win32ClockRight::grant(account);
     EXPECT_TRUE(again.done);
     EXPECT_FALSE(again.changed);
@@ -35,8 +35,9 @@ TEST(Win32ClockRight, GrantAndRevokeChangeTheAccountOnce) {
     const Win32ClockRight::Outcome revoked = Win32ClockRight::revoke(account);
     EXPECT_TRUE(revoked.done);
     EXPECT_TRUE(revoked.changed);
-    EXPECT_FALSE(Win32ClockRight::isAssigned(account));
-    EXPECT_FALSE(Win32ClockRight::revoke(account).changed);
+    const Win32ClockRight::Outcome revokedAgain = Win32ClockRight::revoke(account);
+    EXPECT_TRUE(revokedAgain.done);
+    EXPECT_FALSE(revokedAgain.changed);
 }
 
 } // namespace

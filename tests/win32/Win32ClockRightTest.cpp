@@ -17,7 +17,7 @@ TEST(Win32ClockRight, ATextThatIsNoSidIsRefused) {
         const Win32ClockRight::Outcome outcome = Win32ClockRight::grant(text);
         EXPECT_FALSE(outcome.done);
         EXPECT_EQ(outcome.error, static_cast<std::uint32_t>(ERROR_INVALID_SID));
-        EXPECT_FALSE(Win32ClockRight::isAssigned(text));
+        EXPECT_FALSE(Win32ClockRight::revoke(text).done);
     }
 }
 

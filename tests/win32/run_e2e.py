@@ -68,6 +68,12 @@ def take_screenshots(desktop, shots, problems):
                     problems.append(f"{name}: the icon is {'not ' if wanted else ''}docked in "
                                     "the tray host")
                 continue
+            if line.startswith("same "):
+                x1, y1, x2, y2 = (int(v) for v in line.split()[1:])
+                first, second = pixel(image, x1, y1), pixel(image, x2, y2)
+                if first != second:
+                    problems.append(f"{name}: {first} at {x1}, {y1} but {second} at {x2}, {y2}")
+                continue
             sx, sy, expected = line.split()
             found = pixel(image, int(sx), int(sy))
             if not close(found, expected):

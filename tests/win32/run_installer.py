@@ -4,7 +4,9 @@ the test's own, the files, the Start menu shortcut, the log-on entry and the uni
 leaves; the installed program started from its folder, with Help... opening the manual beside
 it in a stand-in for the desktop's browser; then the silent uninstall and what it leaves behind.
 A second install with the log-on entry and the right to set the clock turned off goes into a
-folder of the test's choosing and leaves nothing after its uninstall.
+folder of the test's choosing and leaves nothing after its uninstall; a third is uninstalled as
+a user does it, answering Yes to removing the settings file. The portable zip's contents are
+listed.
 
 The installer under test is the one around Horavell-e2e.exe, whose clock only records what it is
 asked to set: no step here sets the system's clock, and the plain Horavell.exe is never run."""
@@ -15,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import time
+import zipfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -102,7 +105,7 @@ def uninstall(prefix, folder):
     return wait_until(lambda: not prefix.key_exists(UNINSTALL_KEY), 60)
 
 
-def default_install(prefix, args, desktop_env):
+def default_install(prefix, args, desktop, desktop_env):
     installer = prefix.windows(args.installer)
     result = prefix.wine(installer, "/S", timeout=180)
     check(result.returncode == 0, f"the silent install ends with code 0 ({result.returncode})")
@@ -142,11 +145,72 @@ def default_install(prefix, args, desktop_env):
     check(driver.returncode == 0, "the installed program opens its manual from Help...")
     check((folder / "Horavell.ini").is_file(), "and keeps its settings in its installed folder")
 
+    running = subprocess.Popen(["wine", exe], env=prefix.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    if check(wait_until(lambda: desktop.visible("^Horavell"), 20), "the installed program runs"):
+        stamp = (folder / PROGRAM).stat().st_mtime_ns
+        refused = prefix.wine(installer, "/S", timeout=180)
+        check(refused.returncode != 0 and (folder / PROGRAM).stat().st_mtime_ns == stamp,
+              f"a silent install while it runs stops without touching it ({refused.returncode})")
+    prefix.wine("taskkill", "/f", "/im", PROGRAM)
+    running.wait(30)
+
+    settings = (folder / "Horavell.ini").read_bytes() if (folder / "Horavell.ini").is_file() else b""
+    again = prefix.wine(installer, "/S", timeout=180)
+    check(again.returncode == 0 and (folder / "Horavell.ini").read_bytes() == settings,
+          "installing again over it keeps the settings file as it was")
+
     check(uninstall(prefix, folder), "the silent uninstall removes the uninstall entry")
     left = sorted(str(p.relative_to(folder)) for p in folder.rglob("*")) if folder.exists() else []
     check(left == ["Horavell.ini"], f"it keeps only the settings file: {left}")
     check(not shortcut.exists(), "the Start menu shortcut is gone")
     check(prefix.reg_value(RUN_KEY, "Horavell") is None, "the log-on entry is gone")
+
+
+def uninstall_answering_yes(prefix, args, desktop):
+    """The uninstaller as a user meets it: Uninstall on its page, then the question about the
+    settings file, answered Yes."""
+    prefix.wine(prefix.windows(args.installer), "/S", "/NOLOGON", "/NORIGHT", timeout=180)
+    folder = prefix.folder("LOCALAPPDATA") / "Programs" / "Horavell"
+    (folder / "Horavell.ini").write_text("[DateTime]\r\nTweak millisecs=12.7\r\n")
+    subprocess.Popen(["wine", prefix.windows(folder / "Uninstall.exe")], env=prefix.env,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def windows():
+        return desktop.visible("^Horavell Uninstall")
+
+    first = []
+    check(wait_until(lambda: first.extend(windows()) or first, 30),
+          "the uninstaller shows its page")
+    if not first:
+        return
+    desktop.focus(first[0])
+    desktop.keys("Return")
+    question = []
+    asked = wait_until(lambda: question.extend(w for w in windows() if w not in first)
+                       or question, 30)
+    check(asked, "it asks before removing the settings file")
+    if asked:
+        desktop.focus(question[0])
+        desktop.keys("y")
+    check(wait_until(lambda: not prefix.key_exists(UNINSTALL_KEY), 60),
+          "the uninstall ends after the answer")
+    check(wait_until(lambda: not folder.exists(), 10),
+          "Yes removes the settings file and with it the folder")
+    for window in windows():
+        desktop.focus(window)
+        desktop.keys("Return")
+
+
+def portable_zip(zip_path):
+    with zipfile.ZipFile(zip_path) as archive:
+        names = sorted(archive.namelist())
+        readme = archive.read("Horavell/ReadMe.txt").decode("ascii")
+    check(names == ["Horavell/", "Horavell/Horavell.exe", "Horavell/License.txt",
+                    "Horavell/ReadMe.txt", "Horavell/manual/", "Horavell/manual/index.html"],
+          f"the zip holds Horavell.exe, the manual, the read-me and the licence: {names}")
+    check(Path(zip_path).name == "Horavell-1.0.0-win32.zip" and "Horavell 1.0.0" in readme,
+          "the zip and its read-me name version 1.0.0")
 
 
 def chosen_folder_without_options(prefix, args):
@@ -171,6 +235,7 @@ def main():
     parser.add_argument("--recorder", required=True, help="the stand-in browser, open_recorder.exe")
     parser.add_argument("--prefix", required=True, help="the Wine prefix of the run, made afresh")
     parser.add_argument("--artifacts", required=True, help="where the driver's files go")
+    parser.add_argument("--zip", required=True, help="the portable zip, Horavell-VERSION-win32.zip")
     args = parser.parse_args()
     # Only the installer of the recording program may be run here.
     if "-e2e-" not in Path(args.installer).name:
@@ -201,9 +266,13 @@ def main():
         prefix = Prefix(args.prefix, env)
         try:
             print("---- the default install", flush=True)
-            default_install(prefix, args, env)
+            default_install(prefix, args, desktop, env)
             print("---- a chosen folder, no log-on entry, no right", flush=True)
             chosen_folder_without_options(prefix, args)
+            print("---- the uninstaller's question about the settings file", flush=True)
+            uninstall_answering_yes(prefix, args, desktop)
+            print("---- the portable zip", flush=True)
+            portable_zip(args.zip)
         finally:
             subprocess.run(["wineserver", "-k"], env=env, check=False)
     print(f"installer: {'passed' if not failures else f'{len(failures)} FAILED'}", flush=True)

@@ -19,9 +19,11 @@ namespace horavell {
 
 class Win32FormPeer;
 
-// The window library on Win32. Every component gets a native window of its own: the system's
-// BUTTON, STATIC, SCROLLBAR and EDIT classes, and windows of the backend's own class where the
-// look is painted here (glyph buttons, panels, bevels, group boxes, pictures). The forms are
+// The window library on Win32. Every component gets a native window of its own, made by the
+// peer of its kind (Win32ControlPeers.h): the system's BUTTON (glyph buttons drawn here, in the
+// look of the desktop's push buttons), STATIC, SCROLLBAR and EDIT classes, and windows of the
+// backend's own class where the look is painted here (panels, bevels, group boxes, pictures).
+// Every text the user reads is a window's own text, which screen readers read. The forms are
 // top-level windows with a dialog frame, owned by the application window, a window without size
 // that stands for the program on the taskbar.
 //

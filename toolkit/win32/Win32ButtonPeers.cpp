@@ -30,7 +30,7 @@ void Win32ButtonPeer::command(WORD code) {
 Win32BitBtnPeer::Win32BitBtnPeer(Win32Backend& backend, BitBtn& button, HWND parent)
     : Win32ButtonPeer(backend, button,
                       {"BUTTON", button.Caption(), ChildStyle | BS_OWNERDRAW, 0, parent}),
-      m_bitBtn(button) {}
+      m_bitBtn(button), m_theme(m_hwnd) {}
 
 void Win32BitBtnPeer::setDefault(bool) {
     // The outline of the default button is drawn from the component's state.
@@ -40,10 +40,36 @@ void Win32BitBtnPeer::setDefault(bool) {
 bool Win32BitBtnPeer::reflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (msg != WM_DRAWITEM)
         return Win32ButtonPeer::reflected(msg, wParam, lParam, result);
-    drawBitBtn(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam), m_bitBtn, m_bitBtn.Default(),
-               nativeFont(), m_backend.dpi());
+    drawBitBtn(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam), m_bitBtn,
+               {m_theme, nativeFont(), m_backend.dpi(), m_bitBtn.Default(), m_hot});
     result = TRUE;
     return true;
+}
+
+void Win32BitBtnPeer::seen(UINT msg) {
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        if (m_hot)
+            return;
+        m_hot = true;
+        {
+            TRACKMOUSEEVENT track{};
+            track.cbSize = sizeof track;
+            track.dwFlags = TME_LEAVE;
+            track.hwndTrack = m_hwnd;
+            TrackMouseEvent(&track);
+        }
+        break;
+    case WM_MOUSELEAVE:
+        m_hot = false;
+        break;
+    case WM_THEMECHANGED:
+        m_theme.reopen();
+        break;
+    default:
+        return;
+    }
+    InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
 Win32RadioButtonPeer::Win32RadioButtonPeer(Win32Backend& backend, RadioButton& button, HWND parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/win32/Win32Peer.h"
+#include "toolkit/win32/Win32Theme.h"
 
 namespace horavell {
 
@@ -23,7 +24,9 @@ protected:
     Button& m_button;
 };
 
-// A glyph button: a BUTTON that the peer draws, the glyph left of the caption.
+// A glyph button: a BUTTON that the peer draws, the glyph left of the caption, in the look of
+// the desktop's push buttons (themed or classic, as the push buttons beside it are). Its caption
+// is the window's text, which names it to screen readers.
 class Win32BitBtnPeer : public Win32ButtonPeer {
 public:
     Win32BitBtnPeer(Win32Backend& backend, BitBtn& button, HWND parent);
@@ -32,9 +35,13 @@ public:
 
 protected:
     bool reflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void seen(UINT msg) override;
 
 private:
     BitBtn& m_bitBtn;
+    Win32ButtonTheme m_theme;
+    // The mouse is over the button: a themed face lights up, as the system's buttons do.
+    bool m_hot = false;
 };
 
 // A radio button: a BUTTON whose check the component keeps (the group's rule is its own); a

@@ -4,6 +4,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "toolkit/win32/Win32Paint.h"
+#include "toolkit/win32/Win32Theme.h"
 
 // <commctrl.h> needs the types of <windows.h> before it.
 // clang-format off
@@ -95,13 +96,7 @@ HWND Win32FormPeer::tooltips() {
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
                                  m_backend.instance(), nullptr);
     // Visual styles draw tooltips in the theme's colour; the hint colour needs the classic look.
-    if (HMODULE theme = LoadLibraryA("uxtheme.dll")) {
-        using SetTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-        const auto setTheme = reinterpret_cast<SetTheme>(
-            reinterpret_cast<void (*)()>(GetProcAddress(theme, "SetWindowTheme")));
-        if (setTheme)
-            setTheme(m_tooltips, L"", L"");
-    }
+    useClassicLook(m_tooltips);
     applyHintStyle();
     return m_tooltips;
 }
@@ -141,6 +136,16 @@ LRESULT Win32FormPeer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return DefWindowProcA(m_hwnd, msg, wParam, lParam);
+    case WM_ENABLE:
+        // A dialog or message box that closes while the forms under it are still disabled
+        // leaves the activation to the application window or to none; the form enabled again
+        // takes it back (and WM_ACTIVATE the focus), as a dialog's owner does.
+        if (wParam && IsWindowVisible(m_hwnd)) {
+            const HWND active = GetActiveWindow();
+            if (!active || active == reinterpret_cast<HWND>(m_backend.applicationWindow()))
+                SetActiveWindow(m_hwnd);
+        }
+        return 0;
     case WM_CHAR:
         return m_backend.typedChar(form(), m_hwnd, nullptr, wParam, lParam);
     case WM_SYSCOMMAND:

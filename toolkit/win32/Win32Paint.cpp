@@ -40,28 +40,31 @@ HBRUSH systemBrush(Color color) {
 }
 
 void drawBitmap(HDC dc, const Bitmap& picture, int sourceLeft, int sourceWidth, const RECT& target,
-                COLORREF background, bool greyed) {
+                bool greyed) {
     if (picture.empty() || sourceWidth <= 0)
         return;
-    // A 32-bit top-down image of the part to draw, the transparent colour already replaced.
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(sourceWidth * picture.height));
+    // Two 32-bit top-down images of the part to draw: a mask, white where the picture is
+    // transparent, which clears the picture's own pixels in the target; and the picture, black
+    // where it is transparent, laid into them.
+    const auto count = static_cast<std::size_t>(sourceWidth * picture.height);
+    std::vector<std::uint32_t> mask(count);
+    std::vector<std::uint32_t> pixels(count);
     const Rgb transparent = picture.transparent ? picture.transparentColor() : Rgb{};
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-    const auto bgr = [](COLORREF c) {
-        return static_cast<std::uint32_t>(GetRValue(c)) << 16 |
-               static_cast<std::uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
-    };
+    const std::uint32_t greyPixel = static_cast<std::uint32_t>(GetRValue(shadow)) << 16 |
+                                    static_cast<std::uint32_t>(GetGValue(shadow)) << 8 |
+                                    GetBValue(shadow);
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < sourceWidth; ++x) {
             const Rgb rgb = picture.palette[picture.at(sourceLeft + x, y)];
-            std::uint32_t& pixel = pixels[static_cast<std::size_t>(y * sourceWidth + x)];
+            const auto at = static_cast<std::size_t>(y * sourceWidth + x);
             if (picture.transparent && rgb == transparent)
-                pixel = bgr(background);
+                mask[at] = 0xFFFFFF;
             else if (greyed)
-                pixel = bgr(shadow);
+                pixels[at] = greyPixel;
             else
-                pixel = static_cast<std::uint32_t>(rgb.red) << 16 |
-                        static_cast<std::uint32_t>(rgb.green) << 8 | rgb.blue;
+                pixels[at] = static_cast<std::uint32_t>(rgb.red) << 16 |
+                             static_cast<std::uint32_t>(rgb.green) << 8 | rgb.blue;
         }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -71,9 +74,12 @@ void drawBitmap(HDC dc, const Bitmap& picture, int sourceLeft, int sourceWidth, 
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, target.left, target.top, target.right - target.left,
-                  target.bottom - target.top, 0, 0, sourceWidth, picture.height, pixels.data(),
-                  &info, DIB_RGB_COLORS, SRCCOPY);
+    const int width = target.right - target.left;
+    const int height = target.bottom - target.top;
+    StretchDIBits(dc, target.left, target.top, width, height, 0, 0, sourceWidth, picture.height,
+                  mask.data(), &info, DIB_RGB_COLORS, SRCAND);
+    StretchDIBits(dc, target.left, target.top, width, height, 0, 0, sourceWidth, picture.height,
+                  pixels.data(), &info, DIB_RGB_COLORS, SRCPAINT);
 }
 
 void drawFrame3D(HDC dc, RECT& rect, COLORREF topLeft, COLORREF bottomRight, int width) {
@@ -176,19 +182,30 @@ void drawGroupBox(HDC dc, const RECT& client, const GroupBox& box, HFONT font) {
                 DT_LEFT | DT_SINGLELINE);
 }
 
-void drawBitBtn(const DRAWITEMSTRUCT& item, const BitBtn& button, bool isDefault, HFONT font,
-                int dpi) {
-    const auto scale = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+void drawBitBtn(const DRAWITEMSTRUCT& item, const BitBtn& button, const BitBtnLook& look) {
+    const auto scale = [&look](int pixels) { return MulDiv(pixels, look.dpi, 96); };
     HDC dc = item.hDC;
     RECT rect = item.rcItem;
     const bool pushed = (item.itemState & ODS_SELECTED) != 0;
     const bool focused = (item.itemState & ODS_FOCUS) != 0;
     const bool disabled = (item.itemState & ODS_DISABLED) != 0;
-    if (isDefault || focused) {
-        FrameRect(dc, &rect, GetSysColorBrush(COLOR_WINDOWFRAME));
-        InflateRect(&rect, -1, -1);
+    const bool themed = look.theme.themed();
+    if (themed) {
+        using State = Win32ButtonTheme::State;
+        const State state = disabled                    ? State::Disabled
+                            : pushed                    ? State::Pressed
+                            : look.hot                  ? State::Hot
+                            : look.isDefault || focused ? State::Default
+                                                        : State::Normal;
+        look.theme.drawFace(dc, rect, state);
+    } else {
+        if (look.isDefault || focused) {
+            FrameRect(dc, &rect, GetSysColorBrush(COLOR_WINDOWFRAME));
+            InflateRect(&rect, -1, -1);
+        }
+        DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+        InflateRect(&rect, -3, -3);
     }
-    DrawFrameControl(dc, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
 
     const Bitmap& glyph = button.Glyph();
     const int count = button.NumGlyphs() > 0 ? button.NumGlyphs() : 1;
@@ -196,13 +213,14 @@ void drawBitBtn(const DRAWITEMSTRUCT& item, const BitBtn& button, bool isDefault
     const int shownWidth = scale(glyphWidth);
     const int shownHeight = scale(glyph.height);
     const std::string& caption = button.Caption();
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, look.font);
     RECT textRect{0, 0, 0, 0};
     DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
               DT_CALCRECT | DT_SINGLELINE);
     const int spacing = glyphWidth > 0 && !caption.empty() ? scale(4) : 0;
     const int total = shownWidth + spacing + (textRect.right - textRect.left);
-    const int offset = pushed ? 1 : 0;
+    // A classic face moves its content with the press; a themed one changes its face only.
+    const int offset = pushed && !themed ? 1 : 0;
     int left = (item.rcItem.left + item.rcItem.right - total) / 2 + offset;
     const int middle = (item.rcItem.top + item.rcItem.bottom) / 2 + offset;
 
@@ -210,8 +228,7 @@ void drawBitBtn(const DRAWITEMSTRUCT& item, const BitBtn& button, bool isDefault
         const bool twin = disabled && count > 1;
         const RECT target{left, middle - shownHeight / 2, left + shownWidth,
                           middle - shownHeight / 2 + shownHeight};
-        drawBitmap(dc, glyph, twin ? glyphWidth : 0, glyphWidth, target, GetSysColor(COLOR_BTNFACE),
-                   disabled && !twin);
+        drawBitmap(dc, glyph, twin ? glyphWidth : 0, glyphWidth, target, disabled && !twin);
         left += shownWidth + spacing;
     }
     const int textHeight = textRect.bottom - textRect.top;
@@ -219,13 +236,11 @@ void drawBitBtn(const DRAWITEMSTRUCT& item, const BitBtn& button, bool isDefault
               middle - textHeight / 2 + textHeight};
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE);
+    const UINT prefix = (item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
+    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE | prefix);
     SelectObject(dc, old);
-    if (focused) {
-        RECT focus = rect;
-        InflateRect(&focus, -3, -3);
-        DrawFocusRect(dc, &focus);
-    }
+    if (focused && !(item.itemState & ODS_NOFOCUSRECT))
+        DrawFocusRect(dc, &rect);
 }
 
 } // namespace horavell

@@ -44,7 +44,7 @@ void Win32ImagePeer::paint(HDC dc, const RECT& client) {
     RECT target = client;
     if (!m_image.Stretch())
         target = {0, 0, m_backend.scaled(picture.width), m_backend.scaled(picture.height)};
-    drawBitmap(dc, picture, 0, picture.width, target, backgroundColor());
+    drawBitmap(dc, picture, 0, picture.width, target);
 }
 
 } // namespace horavell

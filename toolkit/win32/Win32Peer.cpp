@@ -182,6 +182,7 @@ LRESULT CALLBACK Win32Peer::systemProc(HWND window, UINT msg, WPARAM wParam, LPA
 }
 
 LRESULT Win32Peer::systemMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    seen(msg);
     switch (msg) {
     case WM_SETFOCUS:
         m_backend.deliver([this] {

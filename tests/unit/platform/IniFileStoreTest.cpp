@@ -201,6 +201,22 @@ TEST_F(IniFileStoreTest, AReadOnlyFileIsNeverReplaced) {
     EXPECT_EQ(entries(), std::vector<std::string>{});
 }
 
+// Folder modes do not stop root; the reliability suite runs these tests as a plain user too.
+TEST_F(IniFileStoreTest, AReadOnlyFolderFailsEverySaveOfAPlainUser) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write into a read-only folder";
+    }
+    const std::string ini = path("locked/Horavell.ini");
+    fs::create_directory(path("locked"));
+    putFile(ini, "[DateTime]\nTweak millisecs=12.7\n");
+    ::chmod(path("locked").c_str(), 0555);
+    EXPECT_FALSE(store.writeString(ini, "DateTime", "Tweak millisecs", "-5000"));
+    EXPECT_FALSE(store.writeString(path("locked/new/Horavell.ini"), "DateTime", "x", "1"));
+    ::chmod(path("locked").c_str(), 0700);
+    EXPECT_EQ(fileText(ini), "[DateTime]\nTweak millisecs=12.7\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("locked")), fs::directory_iterator()), 1);
+}
+
 // What a save killed halfway may leave beside the file is removed by the next save; a temporary
 // file that a running save still holds, and the user's own files, are left alone.
 TEST_F(IniFileStoreTest, ASaveRemovesTheTemporaryFilesOfSavesThatDied) {

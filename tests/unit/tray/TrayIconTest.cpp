@@ -696,10 +696,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RestartCase{"InTray", {Activate, Minimize}, 0, {Add}, true},
                       RestartCase{"Restored", {Activate}, 0, {}, false},
                       RestartCase{"Inactive", {Minimize}, 0, {}, false},
-                      // The tray appears after an add found none: the window is on the taskbar
-                      // and stays there until the next minimise, with no icon whose menu
-                      // would not open.
-                      RestartCase{"AfterARefusedAdd", {Minimize, Activate}, 1, {}, false}),
+                      // The tray appears after an add found none.
+                      RestartCase{"AfterARefusedAdd", {Minimize, Activate}, 1, {Add}, true}),
     caseName);
 
 TEST_F(TrayIconTest, AComponentGoneIgnoresARestartedShell) {

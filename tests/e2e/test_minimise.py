@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""The real Linux program's dialogs go with its main window into the notification area, also
+under a window manager that leaves a program's other windows alone when one is minimised
+(openbox) and under one that minimises them together (xfwm4).
+
+    test_minimise.py --program build/dev/app/horavell
+
+The calibration dialog is open; the window manager minimises the main window (as its taskbar
+or title bar button does): the program goes into the tray with the dialog, and the tray menu's
+Tweak... brings both back.
+"""
+
+import argparse
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from desktop import ProgramRun, VirtualDesktop, missing_tools
+from test_program import CALIBRATE_BUTTON
+from testbus import TestBus, wait_until
+
+OPTIONS = argparse.Namespace(program=None)
+WINDOW_MANAGERS = (["openbox"], ["xfwm4", "--compositor=off"])
+
+
+def tray_icons(desktop):
+    """The docked icons; none while the window tree changes under xwininfo's walk."""
+    try:
+        return desktop.tray_icons()
+    except RuntimeError:
+        return []
+
+
+class MinimiseTest(unittest.TestCase):
+
+    def test_the_open_dialog_goes_with_the_main_window_and_comes_back(self):
+        for command in WINDOW_MANAGERS:
+            with self.subTest(window_manager=command[0]):
+                if shutil.which(command[0]) is None:
+                    self.skipTest(f"{command[0]} is not installed")
+                self.run_under(command)
+
+    def run_under(self, command):
+        folder = Path(tempfile.mkdtemp(prefix="horavell-minimise-"))
+        with VirtualDesktop(tray=True) as desktop, TestBus(folder / "bus") as bus:
+            manager = subprocess.Popen(command, env=desktop.environment(),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
+            try:
+                self.assertTrue(wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                                           desktop.run("xprop", "-root",
+                                                       "_NET_SUPPORTING_WM_CHECK", check=False),
+                                           10), f"{command[0]} did not start")
+                with ProgramRun(OPTIONS.program, desktop, bus, folder / "config") as run:
+                    main, _ = run.first_tick()
+                    desktop.click(main, *CALIBRATE_BUTTON)
+                    dialog = run.window("Calibration")
+
+                    desktop.run("xdotool", "windowminimize", str(main))
+                    self.assertTrue(wait_until(lambda: tray_icons(desktop), 10),
+                                    "the program did not go into the tray")
+                    self.assertTrue(wait_until(lambda: not desktop.is_viewable(dialog), 5),
+                                    "the dialog stayed on the screen")
+                    self.assertFalse(desktop.is_viewable(main))
+
+                    before = set(desktop.visible(".*", run.pid))
+                    desktop.click(wait_until(lambda: tray_icons(desktop), 10)[0], 8, 8, button=3)
+                    self.assertTrue(wait_until(lambda: set(desktop.visible(".*", run.pid)) -
+                                               before, 10), "the tray menu did not open")
+                    desktop.keys("t")  # Tweak...
+                    self.assertTrue(wait_until(lambda: desktop.is_viewable(main), 10),
+                                    "the main window did not come back")
+                    self.assertTrue(wait_until(lambda: desktop.is_viewable(dialog), 10),
+                                    "the dialog did not come back")
+            finally:
+                manager.kill()
+                manager.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the horavell executable")
+    args, rest = parser.parse_known_args()
+    OPTIONS.program = args.program
+    if missing_tools():
+        print(f"the test needs {', '.join(missing_tools())}")
+        return 1
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
