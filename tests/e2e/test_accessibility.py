@@ -11,7 +11,6 @@ accessibility bus (at-spi-bus-launcher) and the test time service on a private s
 """
 
 import argparse
-import configparser
 import os
 import shutil
 import subprocess
@@ -20,7 +19,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, missing_tools
+from desktop import ProgramRun, VirtualDesktop, run_program_tests
+from test_program import CALIBRATE_BUTTON, OK_BUTTON, read_settings
 from testbus import TestBus, wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
@@ -42,22 +42,12 @@ SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC
 """
 
 
-# Points to click: in the main window, the OK and Calibrate buttons; in the calibration dialog,
-# the middle of the gains, minute(s) and week(s) buttons (each panel's second button, at 2, 20
-# in its panel) and of the drift field.
-OK_BUTTON = (40, 92)
-CALIBRATE_BUTTON = (372, 92)
+# Points to click in the calibration dialog: the middle of the gains, minute(s) and week(s)
+# buttons (each panel's second button, at 2, 20 in its panel) and of the drift field.
 GAINS = (120 + 10, 8 + 28)
 MINUTES = (212 + 10, 8 + 28)
 WEEKS = (364 + 10, 8 + 28)
 DRIFT_FIELD = (180 + 14, 16 + 12)
-
-
-def read_settings(path):
-    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
-    parser.optionxform = str
-    parser.read(path)
-    return {section: dict(parser[section]) for section in parser.sections()}
 
 
 class AccessibilityBus:
@@ -236,18 +226,8 @@ class AccessibilityTest(unittest.TestCase):
         self.desktop.screenshot(window, path)
         self.figures.append(f"screenshot {name}: {path}")
 
-    def choose_from_tray(self, letter):
-        icons = wait_until(self.desktop.tray_icons, 10)
-        self.assertTrue(icons, "no icon in the tray")
-        before = set(self.desktop.visible(".*", self.run_.pid))
-        self.desktop.click(icons[0], 8, 8, button=3)
-        menu = wait_until(lambda: set(self.desktop.visible(".*", self.run_.pid)) - before, 10)
-        self.assertTrue(menu, "the tray menu did not open")
-        self.desktop.keys(letter)
-        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(menu.pop()), 10))
-
     def exit_and_read_settings(self):
-        self.choose_from_tray("e")
+        self.run_.choose_from_tray("e")
         self.assertEqual(self.run_.wait(10), 0)
         return read_settings(self.run_.settings_file)
 
@@ -327,7 +307,7 @@ class AccessibilityTest(unittest.TestCase):
         main_window, _ = self.run_.first_tick()
         self.act(self.named(self.window("Horavell - "), "push button", "Cancel"), "Press")
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main_window), 10))
-        self.choose_from_tray("a")
+        self.run_.choose_from_tray("a")
         about = self.window("Horavell - About")
         for name in ("Horavell", "V e r s i o n  1 . 0 0", "Copyright (c) 2026 Wexmoor Software",
                      "Website: www.horavell.example", "Email: hi@horavell.example"):
@@ -339,20 +319,8 @@ class AccessibilityTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the horavell executable")
-    parser.add_argument("--artifacts", help="where the screenshots go")
-    args, rest = parser.parse_known_args()
-    OPTIONS.program, OPTIONS.artifacts = args.program, args.artifacts
-    missing = missing_tools() + [tool for tool in ("dbus-daemon", "dbus-send", BUS_LAUNCHER)
-                                 if shutil.which(tool) is None]
-    if missing:
-        print(f"the accessibility tests need {', '.join(missing)}")
-        return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    for figure in AccessibilityTest.figures:
-        print(figure)
-    return 0 if result.wasSuccessful() else 1
+    return run_program_tests(__doc__.splitlines()[0], OPTIONS, AccessibilityTest.figures,
+                             tools=("dbus-daemon", "dbus-send", BUS_LAUNCHER))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,6 @@ looking as it did, and give the keyboard back to the control that had it.
 """
 
 import argparse
-import configparser
 import os
 import re
 import signal
@@ -19,15 +18,15 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, missing_tools
+from desktop import ProgramRun, VirtualDesktop, run_program_tests
+from test_program import OK_BUTTON, read_settings
 from testbus import TestBus, wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 
 # Points in the main window's client area: the slider's thumb at position 0 (the slider lies
-# at 68, 8 in the panel at 0, 4 and is 281 x 25), the OK button, and a point of the sentence.
+# at 68, 8 in the panel at 0, 4 and is 281 x 25), and a point of the sentence.
 SLIDER_THUMB = (68 + 140, 4 + 8 + 12)
-OK_BUTTON = (40, 92)
 SENTENCE = (200, 60)
 # What must look the same while a dialog is open (x, y, width, height in the client area): the
 # panel left and right of the slider with "Slower" and "Faster", and below it the sentence and
@@ -38,13 +37,6 @@ UNCHANGED_WHILE_OWNED = ((0, 4, 68, 41), (349, 4, 75, 41), (0, 45, 424, 63))
 # _MOTIF_WM_HINTS: flags, functions, decorations.
 MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 0x08, 0x10
 MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 0x20, 0x40
-
-
-def read_settings(path):
-    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
-    parser.optionxform = str
-    parser.read(path)
-    return {section: dict(parser[section]) for section in parser.sections()}
 
 
 class WindowManager:
@@ -184,18 +176,8 @@ class OpenboxTest(unittest.TestCase):
             capture_output=True, text=True)
         return int(float(result.stderr.split()[0]))
 
-    def choose(self, letter):
-        icons = wait_until(self.desktop.tray_icons, 10)
-        self.assertTrue(icons, "no icon in the tray")
-        before = set(self.desktop.visible(".*", self.run_.pid))
-        self.desktop.click(icons[0], 8, 8, button=3)
-        menu = wait_until(lambda: set(self.desktop.visible(".*", self.run_.pid)) - before, 10)
-        self.assertTrue(menu, "the tray menu did not open")
-        self.desktop.keys(letter)
-        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(menu.pop()), 10))
-
     def exit_and_read_settings(self):
-        self.choose("e")
+        self.run_.choose_from_tray("e")
         self.assertEqual(self.run_.wait(10), 0)
         return read_settings(self.run_.settings_file)
 
@@ -240,7 +222,7 @@ class OpenboxTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(dialog)
                                        and not self.desktop.is_viewable(main), 10),
                             "the dialog went without the main window")
-            self.choose("t")
+            self.run_.choose_from_tray("t")
         back = wait_until(lambda: all(self.wm_state(window) == "Normal"
                                       and self.desktop.is_viewable(window)
                                       for window in (main, dialog)), 10)
@@ -260,7 +242,7 @@ class OpenboxTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(dialog), 10),
                         "the dialog did not close after the error")
         if self.MINIMIZE_ALLOWED:
-            self.choose("t")
+            self.run_.choose_from_tray("t")
 
         # The keyboard is back on the slider: Right moves it one step, Enter is OK.
         self.assertTrue(wait_until(lambda: self.active_window() == main, 5),
@@ -277,7 +259,7 @@ class OpenboxTest(unittest.TestCase):
         main, _ = run.first_tick()
         self.desktop.click(main, *OK_BUTTON)
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 10))
-        self.choose("a")
+        self.run_.choose_from_tray("a")
         about = run.window(r"^Horavell - About$")
         # The main window is hidden: the About box belongs to none of the program's windows
         # (Qt names its own hidden leader window, which no window manager shows) and stands
@@ -306,21 +288,8 @@ class Xfwm4Test(OpenboxTest):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the horavell executable")
-    parser.add_argument("--artifacts", help="where the screenshots go")
-    args, rest = parser.parse_known_args()
-    OPTIONS.program, OPTIONS.artifacts = args.program, args.artifacts
-    missing = missing_tools() + [tool for tool in ("openbox", "xfwm4", "dbus-run-session",
-                                                   "xprop", "compare")
-                                 if shutil.which(tool) is None]
-    if missing:
-        print(f"the window manager tests need {', '.join(missing)}")
-        return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    for figure in OpenboxTest.figures:
-        print(figure)
-    return 0 if result.wasSuccessful() else 1
+    return run_program_tests(__doc__.splitlines()[0], OPTIONS, OpenboxTest.figures,
+                             tools=("openbox", "xfwm4", "dbus-run-session", "xprop", "compare"))
 
 
 if __name__ == "__main__":
