@@ -23,6 +23,8 @@ from desktop import ProgramRun, VirtualDesktop, run_program_tests
 from test_program import CALIBRATE_BUTTON, OK_BUTTON, read_settings
 from testbus import TestBus, wait_until
 
+from gi.repository import GLib
+
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -302,6 +304,49 @@ class AccessibilityTest(unittest.TestCase):
                                places=9)
         self.assertEqual(saved["Calib. Dlg"], {"Loses/Gains": "0", "Drift": "9", "Secs/Mins": "0",
                                                "Period": "2", "Days/Weeks": "0"})
+
+    def test_tray_menu_read_and_chosen_through_at_spi(self):
+        main_window, _ = self.run_.first_tick()
+        self.act(self.named(self.window("Horavell - "), "push button", "Cancel"), "Press")
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main_window), 10))
+        # A popup menu is no child of the application: a screen reader meets it through the
+        # focus of its selected item, which the arrow keys move.
+        focused = []
+        listener = lambda event: focused.append(event.source)  # noqa: E731
+        self.pyatspi.Registry.registerEventListener(listener, "object:state-changed:focused")
+        self.addCleanup(self.pyatspi.Registry.deregisterEventListener, listener,
+                        "object:state-changed:focused")
+        context = GLib.MainContext.default()
+
+        def focused_item():
+            while context.iteration(False):
+                pass
+            return next((item for item in reversed(focused) if item is not None
+                         and item.getRoleName() == "menu item"), None)
+
+        for choice in ("Auto Closedown", "Exit"):
+            icons = wait_until(self.desktop.tray_icons, 10)
+            self.assertTrue(icons, "no icon in the tray")
+            focused.clear()
+            self.desktop.click(icons[0], 8, 8, button=3)
+            self.desktop.keys("Down")
+            item = wait_until(focused_item, 10)
+            self.assertIsNotNone(item, "no menu item got the focus on the accessibility bus")
+            self.assertEqual(item.name, "Tweak...")
+            menu = item.parent
+            self.assertEqual(menu.getRoleName(), "popup menu")
+            items = [(item.getRoleName(), item.name,
+                      item.getState().contains(self.pyatspi.STATE_CHECKED)) for item in menu]
+            self.assertEqual(items, [
+                ("menu item", "Tweak...", False), ("menu item", "Display Hints", True),
+                ("menu item", "Auto Closedown", choice == "Exit"),
+                ("menu item", "Minimize on Run", False), ("menu item", "Help...", False),
+                ("menu item", "About", False), ("menu item", "Exit", False)])
+            if choice == "Exit":
+                self.shoot(r".*", "tray-menu")
+            self.act(self.named(menu, "menu item", choice), "Press")
+        self.assertEqual(self.run_.wait(10), 0)
+        self.assertEqual(read_settings(self.run_.settings_file)["Options"]["Auto Closedown"], "1")
 
     def test_about_box_read_through_at_spi(self):
         main_window, _ = self.run_.first_tick()

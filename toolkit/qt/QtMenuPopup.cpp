@@ -2,10 +2,12 @@
 
 #include "toolkit/Graphics.h"
 #include "toolkit/Menu.h"
+#include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -103,6 +105,9 @@ void MenuPopup::popupAt(const QPoint& at) {
     show();
     activateWindow();
     setFocus(Qt::PopupFocusReason);
+    // As Qt's own menus tell assistive technology.
+    QAccessibleEvent opened(this, QAccessible::PopupMenuStart);
+    QAccessible::updateAccessibility(&opened);
 }
 
 MenuItem* MenuPopup::choice() const {
@@ -163,12 +168,17 @@ int MenuPopup::entryAt(const QPoint& pos) const {
     return -1;
 }
 
+void MenuPopup::select(int index) {
+    if (index == m_selected)
+        return;
+    m_selected = index;
+    update();
+    if (index >= 0)
+        announceMenuSelection(*this, index);
+}
+
 void MenuPopup::mouseMoveEvent(QMouseEvent* event) {
-    const int index = entryAt(event->position().toPoint());
-    if (index != m_selected) {
-        m_selected = index;
-        update();
-    }
+    select(entryAt(event->position().toPoint()));
 }
 
 void MenuPopup::mouseReleaseEvent(QMouseEvent* event) {
@@ -178,7 +188,8 @@ void MenuPopup::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MenuPopup::choose(int index) {
-    if (!m_entries[static_cast<std::size_t>(index)].enabled)
+    if (index < 0 || index >= static_cast<int>(m_entries.size()) ||
+        !m_entries[static_cast<std::size_t>(index)].enabled)
         return;
     m_chosen = index;
     hide();
@@ -189,8 +200,7 @@ void MenuPopup::moveSelection(int key) {
     if (count == 0)
         return;
     if (m_selected < 0) {
-        m_selected = key == Qt::Key_Up ? count - 1 : 0;
-        update();
+        select(key == Qt::Key_Up ? count - 1 : 0);
         return;
     }
     const Entry& current = m_entries[static_cast<std::size_t>(m_selected)];
@@ -221,8 +231,7 @@ void MenuPopup::moveSelection(int key) {
     default:
         break;
     }
-    m_selected = next;
-    update();
+    select(next);
 }
 
 void MenuPopup::keyPressEvent(QKeyEvent* event) {
@@ -256,6 +265,8 @@ void MenuPopup::keyPressEvent(QKeyEvent* event) {
 
 void MenuPopup::hideEvent(QHideEvent* event) {
     m_finished = true;
+    QAccessibleEvent closed(this, QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&closed);
     QWidget::hideEvent(event);
 }
 

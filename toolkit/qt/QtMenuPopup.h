@@ -15,7 +15,7 @@ class PopupMenu;
 // mark left of a checked item's caption, the letter after "&" underlined. Qt's own QMenu knows no
 // column breaks, so the menu is a widget of its own. Keys: the arrows move the selection (left
 // and right between columns), Enter chooses, Esc dismisses, a letter chooses its item. A click
-// outside dismisses it.
+// outside dismisses it. Assistive technology reads it as a popup menu of items (QtAccessible.h).
 class MenuPopup : public QWidget {
 public:
     struct Entry {
@@ -43,6 +43,9 @@ public:
     int selected() const { return m_selected; }
     // The index of the entry whose mnemonic is the letter; -1 for none.
     int mnemonicEntry(QChar letter) const;
+    // Chooses the entry as Enter on it does (nothing for a disabled one); assistive
+    // technology's press action on a menu item.
+    void choose(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,7 +57,7 @@ protected:
 private:
     void layOut();
     int entryAt(const QPoint& pos) const;
-    void choose(int index);
+    void select(int index);
     void moveSelection(int key);
 
     std::vector<Entry> m_entries;
