@@ -300,12 +300,18 @@ class ProgramRun:
         """Opens the tray menu with a right click on the icon docked in trayer and chooses the
         item with this letter; raises AssertionError when the icon or the menu is missing or the
         menu stays open."""
-        icons = wait_until(self.desktop.tray_icons, 10)
-        if not icons:
-            raise AssertionError("no icon in the tray")
         before = set(self.desktop.visible(".*", self.pid))
-        self.desktop.click(icons[0], 8, 8, button=3)
-        menu = wait_until(lambda: set(self.desktop.visible(".*", self.pid)) - before, 10)
+        menu = None
+        # An icon that has just docked may not take the first click yet (trayer is still
+        # embedding it on a busy machine): a click that opened nothing is tried again.
+        for _ in range(3):
+            icons = wait_until(self.desktop.tray_icons, 10)
+            if not icons:
+                raise AssertionError("no icon in the tray")
+            self.desktop.click(icons[0], 8, 8, button=3)
+            menu = wait_until(lambda: set(self.desktop.visible(".*", self.pid)) - before, 5)
+            if menu:
+                break
         if not menu:
             raise AssertionError("the tray menu did not open")
         self.desktop.keys(letter)
