@@ -7,6 +7,7 @@
 #include "platform/linux/LinuxOsVersion.h"
 #include "platform/linux/LinuxProgramFiles.h"
 #include "platform/linux/QtTrayShell.h"
+#include "platform/linux/TimedatedClient.h"
 #include "toolkit/qt/QtBackend.h"
 
 #include <clocale>
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
 
     horavell::QtBackend backend;
-    horavell::LinuxClock clock;
+    // The one clock port that can move the system's clock: through timedated on the system bus.
+    horavell::TimedatedClient timeService;
+    horavell::LinuxClock clock(timeService);
     horavell::IniFileStore profiles;
     horavell::LinuxLocale locale;
     horavell::LinuxProgramFiles programFiles;

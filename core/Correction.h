@@ -66,10 +66,14 @@ struct CorrectionState {
     bool FirstTick = true;          // the first tick of this run has not finished
     DateTime LastPostTime = 0.0;    // local; as the settings held it at start-up
     std::uint32_t LastPostTick = 0; // tick count at the last posting
-    // What the postings of this run asked for beyond the whole milliseconds the clock took,
-    // [-0.5, 0.5] ms; the next posting adds it, so a fractional rate is not rounded the same way
-    // every 20 minutes.
+    // What the postings of this run asked for beyond what the clock took, in ms: the fraction
+    // of a millisecond each posting's rounding left over, and what the system's own rounding of
+    // a setting dropped (on Windows); within about a millisecond. The next posting adds it, so a
+    // fractional rate is not rounded the same way every 20 minutes. The only carry there is.
     double CarriedMs = 0.0;
+    // A posting has asked for the clock to be set and waits for the system's answer; the ticks
+    // meanwhile only show the clock.
+    bool PostingPending = false;
     std::string CaptionSuffix; // " " once the first display is over
     std::string ProgramDir;    // ends in a directory separator
 };

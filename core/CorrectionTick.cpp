@@ -6,6 +6,8 @@
 #include "core/TimeText.h"
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace horavell {
@@ -43,18 +45,51 @@ double msBetween(const SystemTime& reading, const SystemTime& corrected) {
     const double days = systemTimeToDateTime(corrected) - systemTimeToDateTime(reading);
     return roundHalfEven(days * static_cast<double>(msPerDay));
 }
+
+// The system's answer to the setting of `corrected`, made from `reading`. A move of no whole
+// millisecond is not asked for: it counts as made, as if the clock had been set to the time it
+// shows. An answer that has not come at once is waited for, the ticks meanwhile only showing
+// the clock; empty when the program ends first.
+std::optional<ClockAnswer> settingAnswer(CorrectionState& state, ClockPort& clock, TickHost& host,
+                                         const ClockReading& reading, const SystemTime& corrected) {
+    if (msBetween(reading.utc, corrected) == 0.0) {
+        return ClockAnswer{true, 0.0};
+    }
+    const std::unique_ptr<ClockSetting> setting = clock.SetSystemTime(reading, corrected);
+    std::optional<ClockAnswer> answer = setting->answer();
+    if (answer) {
+        return answer;
+    }
+    state.PostingPending = true;
+    struct Answered {
+        bool& pending;
+        ~Answered() { pending = false; }
+    } answered{state.PostingPending};
+    if (!host.waitForAnswer([&] { return (answer = setting->answer()).has_value(); })) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+void showCaption(const CorrectionState& state, ClockPort& clock, TickHost& host) {
+    host.setCaption("Horavell - " +
+                    LongTimeText(dateTimeToSystemTime(LocalNow(clock)), host.locale()) +
+                    state.CaptionSuffix);
+}
 } // namespace
 
 void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host) {
+    if (state.PostingPending) {
+        showCaption(state, clock, host);
+        return;
+    }
     // The message box of a failed posting runs further ticks before it returns, and the first of
     // them clears FirstTick. What this tick does after its posting follows what it was when it
     // started, so that the first tick's own posting never counts as a regular one.
     const bool firstTick = state.FirstTick;
     const double intervals = firstTick ? catchUpIntervals(state, clock) : 1.0;
 
-    host.setCaption("Horavell - " +
-                    LongTimeText(dateTimeToSystemTime(LocalNow(clock)), host.locale()) +
-                    state.CaptionSuffix);
+    showCaption(state, clock, host);
 
     std::exception_ptr recordFailure;
     if (ticksBetween(state.LastPostTick, clock.GetTickCount()) >
@@ -62,13 +97,18 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
         // The interval restarts now, whether or not the posting succeeds, so that ticks nested
         // in its message box do not post again.
         state.LastPostTick = clock.GetTickCount();
-        const SystemTime reading = clock.GetSystemTime();
+        const ClockReading reading = clock.GetSystemTime();
         const double correctionMs = checkedAdd(
             firstTick ? checkedMultiply(state.AppliedTweak, intervals) : state.AppliedTweak,
             state.CarriedMs);
-        const SystemTime corrected = correctedReading(reading, correctionMs);
-        if (clock.SetSystemTime(corrected)) {
-            state.CarriedMs = correctionMs - msBetween(reading, corrected);
+        const SystemTime corrected = correctedReading(reading.utc, correctionMs);
+        const std::optional<ClockAnswer> answer =
+            settingAnswer(state, clock, host, reading, corrected);
+        if (!answer) {
+            return;
+        }
+        if (answer->set) {
+            state.CarriedMs = correctionMs - answer->movedMs;
             // The clock has been set whatever the settings file does, so a failed record does
             // not undo what belongs to the posting: Auto Closedown and Minimize on Run still
             // follow, and the error is raised once they have.

@@ -4,6 +4,7 @@
 #include "ports/ClockPort.h"
 #include "ports/LocalePort.h"
 
+#include <functional>
 #include <string>
 
 namespace horavell {
@@ -30,6 +31,11 @@ public:
     virtual void recordPostTime() = 0;
     // The regional settings that the caption clock follows.
     virtual LocaleSettings locale() = 0;
+    // Waits for the system's answer to a setting of the clock: dispatches the program's events
+    // as its other waits do (timer ticks, the tray icon, the windows) until `answered` returns
+    // true, asking it after every event and every few milliseconds. False when the program ends
+    // first (Exit, the end of the session).
+    virtual bool waitForAnswer(const std::function<bool()>& answered) = 0;
 };
 
 // One tick of the main window's timer: shows the caption clock and, when more than one posting
@@ -42,6 +48,12 @@ public:
 // recordPostTime raises; the timer's dispatcher shows them. A failed record comes after the
 // clock was set, so Auto Closedown and Minimize on Run still take their course first and the
 // error is raised at the end of the tick.
+//
+// A posting whose move comes to no whole millisecond asks nothing of the clock and counts as
+// made. Until the system has answered a setting, the tick waits through the host; the ticks of
+// that wait only show the clock, and the steps after the setting (the record or the failure
+// message, Auto Closedown, Minimize on Run) follow the answer. When the program ends during the
+// wait, the tick ends there.
 void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host);
 
 } // namespace horavell

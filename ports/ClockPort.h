@@ -3,8 +3,52 @@
 #include "ports/SystemTime.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace horavell {
+
+// One reading of the system clock: the time in UTC, truncated to the millisecond. A setting of
+// the clock is made from a reading (ClockPort::SetSystemTime), so that the move it makes is the
+// difference between the time asked for and this record, whatever else was read meanwhile.
+struct ClockReading {
+    SystemTime utc;
+};
+
+// What became of a setting of the clock.
+struct ClockAnswer {
+    // The clock was moved. False when it was not: no right to set it, the time service refused
+    // or gave no answer in time, a value the system rejects.
+    bool set = false;
+    // How far the setting moved the clock, in milliseconds, positive forwards: the move asked
+    // for, less what the system's own rounding to the millisecond dropped (Windows: a fraction
+    // of a millisecond either way; exactly the move asked for where the move is relative). 0
+    // when the clock was not moved.
+    double movedMs = 0.0;
+};
+
+// A setting of the clock that has been asked for. Windows answers at once; the Linux time
+// service answers later (after a password prompt, for instance), or the request gives up after
+// its timeout.
+class ClockSetting {
+public:
+    virtual ~ClockSetting() = default;
+
+    // The answer, once it has come; empty while the system has not answered. Asks the system
+    // for news without waiting for it; once given, the answer stays the same. Dropping a setting
+    // that has not been answered stops waiting for it: whether the clock moves then is not known.
+    virtual std::optional<ClockAnswer> answer() = 0;
+};
+
+// A setting whose answer was known when it was made.
+class AnsweredSetting final : public ClockSetting {
+public:
+    explicit AnsweredSetting(ClockAnswer answer) : m_answer(answer) {}
+    std::optional<ClockAnswer> answer() override { return m_answer; }
+
+private:
+    ClockAnswer m_answer;
+};
 
 // The system clock and the tick counter, as the correction tick sees them. The program never
 // touches the clock in any other way; tests hand it a fake.
@@ -16,13 +60,15 @@ public:
     virtual ~ClockPort() = default;
 
     // The system clock now, in UTC, truncated to the millisecond.
-    virtual SystemTime GetSystemTime() = 0;
+    virtual ClockReading GetSystemTime() = 0;
 
-    // Sets the system clock to `utc`; wDayOfWeek is not looked at. Returns false when the clock
-    // was not set (no right to set it, the time service refused, a value the system rejects).
-    // A port may apply the change relative to its last reading, so that the time that passed
-    // between GetSystemTime and this call is not lost (see the platform implementations).
-    virtual bool SetSystemTime(const SystemTime& utc) = 0;
+    // Asks for the clock to be set to `utc` (UTC; wDayOfWeek is not looked at), a time worked
+    // out from `reading`. The clock is moved by `utc` minus `reading.utc`, a whole number of
+    // milliseconds (positive: forwards), from wherever it stands when the system acts: the time
+    // that passed since the reading and the clock's digits below the millisecond are kept. A
+    // record that is not a valid date and time is answered at once as not set. Never null.
+    virtual std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
+                                                        const SystemTime& utc) = 0;
 
     // The local date and time now, in the system's time zone, truncated to the millisecond.
     virtual SystemTime GetLocalTime() = 0;

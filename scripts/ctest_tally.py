@@ -6,7 +6,8 @@
 Prints "PASSED FAILED SKIPPED" on the first line, then one line per skip: "skipped: ENTRY: WHY".
 A CTest entry that runs many cases (a whole GoogleTest executable under Wine, a Python unittest
 run) counts its cases, read from its output, so that a case it skipped inside counts as
-skipped rather than hiding in a passed entry. An entry CTest did not run, or marked skipped without such counts, counts as one skipped.
+skipped rather than hiding in a passed entry. An entry CTest did not run, or marked skipped
+without such counts, counts as one skipped.
 """
 
 import re
@@ -16,6 +17,8 @@ import xml.etree.ElementTree as ElementTree
 GTEST_RAN = re.compile(r"^\[==========\] (\d+) tests? from .* ran\.", re.M)
 GTEST_SKIPPED = re.compile(r"^\[  SKIPPED \] (\d+) tests?, listed below", re.M)
 GTEST_SKIPPED_CASE = re.compile(r"^\[  SKIPPED \] (\S+)$", re.M)
+# The message of a skip: the lines after "FILE:LINE: Skipped" up to the case's end.
+GTEST_SKIP_MESSAGE = re.compile(r": Skipped\n(.*?)\n?\[  SKIPPED \] (\S+) \(", re.S)
 GTEST_FAILED = re.compile(r"^\[  FAILED  \] (\d+) tests?, listed below", re.M)
 UNITTEST_RAN = re.compile(r"^Ran (\d+) tests? in ", re.M)
 UNITTEST_END = re.compile(r"^(OK|FAILED)(?: \((.*)\))?$", re.M)
@@ -31,7 +34,11 @@ def count(name, status, output):
         failed = sum(int(n) for n in GTEST_FAILED.findall(output))
         if status == "fail" and failed == 0:
             failed = 1
-        reasons = [f"{name}: {case}" for case in GTEST_SKIPPED_CASE.findall(output)]
+        messages = {case: " ".join(text.split()) for text, case in
+                    GTEST_SKIP_MESSAGE.findall(output)}
+        reasons = [f"{name}: {messages[case]}" if case == name and messages.get(case)
+                   else f"{name}: {case}: {messages.get(case, 'skipped')}"
+                   for case in GTEST_SKIPPED_CASE.findall(output)]
         return max(total - skipped - failed, 0), failed, skipped, reasons
     ran = UNITTEST_RAN.findall(output)
     end = UNITTEST_END.findall(output)

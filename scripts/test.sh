@@ -86,7 +86,7 @@ suite_dev() {
 # ---- end-to-end: the real program, never the machine's clock (tests/e2e) ----
 # On CI every end-to-end entry must be registered (CMake leaves one out where its tools are
 # missing) and none of their cases may be skipped (runSuite checks the tally).
-readonly ciEndToEndTests=(timedated_client e2e_program e2e_trays)
+readonly ciEndToEndTests=(timedated_client e2e_program e2e_trays e2e_minimise)
 suite_e2e() {
     buildPreset dev
     if [[ "${CI:-}" == true ]]; then
@@ -210,7 +210,7 @@ runSuite() {
         say "FAILED: the $suite suite skipped $skippedHere tests, which CI must run"
         [[ $status -ne 0 ]] || status=1
     fi
-    summary+=("$(printf '%-6s %-6s %4d passed %4d failed %4d skipped %5d s' "$suite" \
+    summary+=("$(printf '%-11s %-6s %4d passed %4d failed %4d skipped %5d s' "$suite" \
         "$([[ $status -eq 0 ]] && echo ok || echo FAILED)" "$passed" "$failed" "$skippedHere" \
         $((SECONDS - started)))")
     totalPassed=$((totalPassed + passed))
@@ -240,5 +240,5 @@ say "setting up"
 for suite in "${suites[@]}"; do
     runSuite "$suite"
 done
-summary+=("$(printf '%-6s %-6s %42d s' all ok $((SECONDS - started)))")
+summary+=("$(printf '%-11s %-6s %42d s' all ok $((SECONDS - started)))")
 printSummary

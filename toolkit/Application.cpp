@@ -40,6 +40,23 @@ void Application::Terminate() {
     m_backend.post([this] { m_terminated = true; });
 }
 
+bool Application::waitUntil(const std::function<bool()>& done, unsigned pollMs) {
+    // The timer only wakes the loop, which then asks `done` again. Without one, the program's
+    // own timer ticks still do.
+    const TimerId poll = m_backend.createTimer(pollMs, [] {});
+    struct Poll {
+        Backend& backend;
+        TimerId timer;
+        ~Poll() {
+            if (timer)
+                backend.destroyTimer(timer);
+        }
+    } stop{m_backend, poll};
+    bool finished = false;
+    m_backend.processEventsUntil([&] { return m_terminated || (finished = done()); });
+    return finished && !m_terminated;
+}
+
 void Application::Minimize() {
     if (windowMinimized())
         return;

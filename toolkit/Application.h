@@ -55,6 +55,11 @@ public:
     void Terminate();
     // The quit request was taken, or the application halted.
     bool Terminated() const { return m_terminated; }
+    // A modal wait for something that no window-system event announces (an answer on a
+    // connection of the program's own): dispatches events, timer ticks included, until `done`
+    // returns true, asking it after each event and at least every `pollMs` milliseconds. True
+    // when `done` came true; false when the application terminated or halted first.
+    bool waitUntil(const std::function<bool()>& done, unsigned pollMs);
 
     // Minimize does nothing while the application window is minimised; otherwise it minimises
     // the window and then calls OnMinimize with the application as sender. Restore does nothing

@@ -74,6 +74,12 @@ public:
         m_form.m_settings.RecordPostTime(m_form.m_state, *this, m_form.m_ports.clock);
     }
     LocaleSettings locale() override { return m_form.m_locale; }
+    bool waitForAnswer(const std::function<bool()>& answered) override {
+        // Often enough that the answer is taken up at once, as the user sees it; the asking
+        // itself reads a socket and costs nothing.
+        constexpr unsigned answerPollMs = 20;
+        return m_form.application().waitUntil(answered, answerPollMs);
+    }
 
     void placeSliderRate(double tweak) override { m_form.placeSliderRate(tweak); }
     void setAutoClosedownChecked(bool checked) override {

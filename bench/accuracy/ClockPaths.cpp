@@ -11,16 +11,23 @@ namespace horavell::bench {
 
 namespace {
 
+double toMs(std::int64_t ns) {
+    return static_cast<double>(ns) / static_cast<double>(nsPerMs);
+}
+
 class ReferenceClock : public ClockPort {
 public:
     explicit ReferenceClock(SimulatedPc& pc) : m_pc(pc) {}
 
-    SystemTime GetSystemTime() override { return recordFromUnixNs(m_pc.realtimeNs()); }
-    bool SetSystemTime(const SystemTime& utc) override {
+    ClockReading GetSystemTime() override { return {recordFromUnixNs(m_pc.realtimeNs())}; }
+    std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
+                                                const SystemTime& utc) override {
         m_pc.setRealtime(unixNsFromRecord(utc));
-        return true;
+        // The move as the tick sees it: the record set minus the record read.
+        return std::make_unique<AnsweredSetting>(
+            ClockAnswer{true, toMs(unixNsFromRecord(utc) - unixNsFromRecord(reading.utc))});
     }
-    SystemTime GetLocalTime() override { return GetSystemTime(); }
+    SystemTime GetLocalTime() override { return GetSystemTime().utc; }
     std::uint32_t GetTickCount() override { return tickCountOf(m_pc); }
 
 private:
@@ -33,8 +40,11 @@ public:
     LinuxPath(SimulatedPc& pc, Jitter& jitter)
         : m_os(pc), m_service(pc, jitter), m_clock(m_service) {}
 
-    SystemTime GetSystemTime() override { return m_clock.GetSystemTime(); }
-    bool SetSystemTime(const SystemTime& utc) override { return m_clock.SetSystemTime(utc); }
+    ClockReading GetSystemTime() override { return m_clock.GetSystemTime(); }
+    std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
+                                                const SystemTime& utc) override {
+        return m_clock.SetSystemTime(reading, utc);
+    }
     SystemTime GetLocalTime() override { return m_clock.GetLocalTime(); }
     std::uint32_t GetTickCount() override { return m_clock.GetTickCount(); }
 
@@ -58,31 +68,27 @@ std::int64_t unixNsFromFileTime(FileTime time) {
     return (static_cast<std::int64_t>(time) - unixEpochFileTime) * nsPerFileTimeUnit;
 }
 
-// Win32Clock on the simulated PC. The arithmetic is the port's own (RelativeClockSetting); around
-// it stand the port's steps of Win32Clock::SetSystemTime with its Windows calls answered here.
+// Win32Clock on the simulated PC. The arithmetic is the port's own (clockTarget); around it
+// stand the port's steps of Win32Clock::SetSystemTime with its Windows calls answered here.
 class WindowsPath : public ClockPort {
 public:
     WindowsPath(SimulatedPc& pc, Jitter& jitter, bool preciseReading)
         : m_pc(pc), m_jitter(jitter), m_preciseReading(preciseReading) {}
 
-    SystemTime GetSystemTime() override {
-        const SystemTime reading = *systemTimeFromFileTime(interruptFileTime());
-        m_setting.noteReading(reading);
-        return reading;
-    }
-    bool SetSystemTime(const SystemTime& utc) override {
+    ClockReading GetSystemTime() override { return {*systemTimeFromFileTime(interruptFileTime())}; }
+    std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
+                                                const SystemTime& utc) override {
         const FileTime now =
             m_preciseReading ? fileTimeFromUnixNs(m_pc.realtimeNs()) : interruptFileTime();
-        const std::optional<SystemTime> target = m_setting.target(utc, now);
-        const std::optional<FileTime> setTo =
-            target ? fileTimeFromSystemTime(*target) : std::nullopt;
-        if (!setTo) {
-            return false;
+        const std::optional<ClockTarget> target = clockTarget(reading.utc, utc, now);
+        if (!target) {
+            return std::make_unique<AnsweredSetting>(ClockAnswer{});
         }
         m_pc.advance(m_jitter.between(2 * nsPerUs, 10 * nsPerUs)); // into SetSystemTime
-        m_pc.setRealtime(unixNsFromFileTime(*setTo));
-        m_setting.settled();
-        return true;
+        m_pc.setRealtime(unixNsFromFileTime(*fileTimeFromSystemTime(target->time)));
+        return std::make_unique<AnsweredSetting>(
+            ClockAnswer{true, static_cast<double>(target->movedUnits) /
+                                  static_cast<double>(fileTimeUnitsPerMs)});
     }
     SystemTime GetLocalTime() override { return *systemTimeFromFileTime(interruptFileTime()); }
     std::uint32_t GetTickCount() override { return tickCountOf(m_pc); }
@@ -96,7 +102,6 @@ private:
     SimulatedPc& m_pc;
     Jitter& m_jitter;
     bool m_preciseReading;
-    RelativeClockSetting m_setting;
 };
 
 } // namespace

@@ -17,7 +17,7 @@ enum class ClockPath {
     Reference,
     // The Linux port, LinuxClock, with its real code down to clock_gettime and the time service.
     Linux,
-    // The Windows port's setting (correctedTime) on Windows 8 and later, its OS calls answered
+    // The Windows port's setting (clockTarget) on Windows 8 and later, its OS calls answered
     // by the simulated PC: GetSystemTime gives the clock as of the last timer interrupt (every
     // 15.625 ms), GetSystemTimePreciseAsFileTime the clock now, to the 100 nanoseconds.
     Windows,

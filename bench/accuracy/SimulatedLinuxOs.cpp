@@ -29,11 +29,12 @@ SimulatedLinuxOs::~SimulatedLinuxOs() {
     simulatedPc = nullptr;
 }
 
-bool SimulatedTimeService::setTimeRelative(std::int64_t microseconds) {
+std::unique_ptr<ClockSetting> SimulatedTimeService::setTimeRelative(std::int64_t microseconds) {
     m_pc.advance(m_jitter.between(150 * nsPerUs, 450 * nsPerUs)); // the request on its way
     m_pc.step(microseconds * nsPerUs);
     m_pc.advance(m_jitter.between(150 * nsPerUs, 450 * nsPerUs)); // the reply
-    return true;
+    return std::make_unique<AnsweredSetting>(
+        ClockAnswer{true, static_cast<double>(microseconds) / 1000});
 }
 
 } // namespace horavell::bench

@@ -28,7 +28,8 @@ class SimulatedTimeService : public TimeService {
 public:
     SimulatedTimeService(SimulatedPc& pc, Jitter& jitter) : m_pc(pc), m_jitter(jitter) {}
 
-    bool setTimeRelative(std::int64_t microseconds) override;
+    // Answered at once: the round trip's time passes inside the call.
+    std::unique_ptr<ClockSetting> setTimeRelative(std::int64_t microseconds) override;
 
 private:
     SimulatedPc& m_pc;

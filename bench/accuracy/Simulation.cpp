@@ -4,6 +4,7 @@
 #include "core/CorrectionTick.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -24,6 +25,9 @@ struct Posting {
     std::int64_t atNs;    // true time of the setting
     std::int64_t askedNs; // the record set minus the record read: the move the tick asked for
     std::int64_t movedNs; // how far the clock really moved
+    // How far the port's answer says it moved the clock: the move asked for, less what the
+    // system's rounding dropped, which the tick carries into the next posting.
+    std::int64_t reportedNs;
     std::int64_t errorNs; // the clock's error right after
     bool firstTick;       // made by a run's first tick, with its catch-up
 };
@@ -38,20 +42,22 @@ public:
 
     std::vector<Posting> postings;
 
-    SystemTime GetSystemTime() override {
-        m_lastReading = m_port.GetSystemTime();
+    ClockReading GetSystemTime() override {
+        const ClockReading reading = m_port.GetSystemTime();
         m_pc.advance(m_jitter.between(200 * nsPerUs, 600 * nsPerUs));
-        return m_lastReading;
+        return reading;
     }
-    bool SetSystemTime(const SystemTime& utc) override {
+    std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
+                                                const SystemTime& utc) override {
         const std::int64_t before = m_pc.steppedNs();
-        const bool set = m_port.SetSystemTime(utc);
-        if (set) {
+        std::unique_ptr<ClockSetting> setting = m_port.SetSystemTime(reading, utc);
+        if (const auto answer = setting->answer(); answer && answer->set) {
             postings.push_back({m_pc.trueNs(),
-                                unixNsFromRecord(utc) - unixNsFromRecord(m_lastReading),
-                                m_pc.steppedNs() - before, m_pc.errorNs(), false});
+                                unixNsFromRecord(utc) - unixNsFromRecord(reading.utc),
+                                m_pc.steppedNs() - before, std::llround(answer->movedMs * nsPerMs),
+                                m_pc.errorNs(), false});
         }
-        return set;
+        return setting;
     }
     SystemTime GetLocalTime() override { return m_port.GetLocalTime(); }
     std::uint32_t GetTickCount() override { return m_port.GetTickCount(); }
@@ -60,7 +66,6 @@ private:
     ClockPort& m_port;
     SimulatedPc& m_pc;
     Jitter& m_jitter;
-    SystemTime m_lastReading{};
 };
 
 class Run {
@@ -112,7 +117,13 @@ private:
             if (m_path == ClockPath::Reference) {
                 state.CarriedMs = 0.0;
             }
+            const std::uint32_t lastPostTick = state.LastPostTick;
+            const std::size_t settings = m_clock.postings.size();
             runCorrectionTick(state, m_clock, m_host);
+            // A posting whose move is no whole millisecond sets nothing and counts as made.
+            if (state.LastPostTick != lastPostTick && m_clock.postings.size() == settings) {
+                m_clock.postings.push_back({m_pc.trueNs(), 0, 0, 0, m_pc.errorNs(), false});
+            }
             if (first && m_clock.postings.size() > before) {
                 m_clock.postings.back().firstTick = true;
             }
@@ -148,7 +159,7 @@ private:
             if (!posting.firstTick) {
                 rounding += toMs(posting.askedNs) - m_scenario.rate;
             }
-            const std::int64_t portError = posting.movedNs - posting.askedNs;
+            const std::int64_t portError = posting.movedNs - posting.reportedNs;
             portShare += portError;
             if (std::abs(portError) > std::abs(largestPortError)) {
                 largestPortError = portError;

@@ -95,10 +95,14 @@ void printScenario(const Scenario& scenario, const std::vector<Figures>& figures
     for (std::size_t i = 0; i < figures.size(); ++i) {
         const Figures& f = figures[i];
         const std::string_view name = clockPathName(paths[i]);
-        std::printf("  %-26.*s %+12.3f %8.4f %+10.3f %10.3f %+13.4f %+13.4f %+13.3f\n",
-                    static_cast<int>(name.size()), name.data(), f.residualMs,
-                    f.residualMs / reference.residualMs, f.endMs, f.largestMs, f.meanPortErrorMs,
-                    f.largestPortErrorMs, f.portShareMs);
+        // A reference that ends exactly right (no posting set anything) has no ratio.
+        char ratio[16] = "-";
+        if (reference.residualMs != 0.0) {
+            std::snprintf(ratio, sizeof ratio, "%.4f", f.residualMs / reference.residualMs);
+        }
+        std::printf("  %-26.*s %+12.3f %8s %+10.3f %10.3f %+13.4f %+13.4f %+13.3f\n",
+                    static_cast<int>(name.size()), name.data(), f.residualMs, ratio, f.endMs,
+                    f.largestMs, f.meanPortErrorMs, f.largestPortErrorMs, f.portShareMs);
         if (f.failedPostings != 0) {
             std::printf("  (%d postings failed)\n", f.failedPostings);
         }
@@ -134,8 +138,9 @@ int main(int argc, char** argv) {
     std::printf("residual: the clock's error right after the last posting (positive: ahead), and "
                 "its ratio to the\nreference's; end: the error when the simulated time ends; "
                 "worst: the largest error while the\nprogram runs, sampled every second (the "
-                "peak before each posting); per post: what the port added\nto the move the tick "
-                "asked for (the record set less the record read); port part: that, summed.\n"
+                "peak before each posting); per post: how\nfar the setting moved the clock beyond "
+                "what the port's answer said (the tick carries what\nthe answer says was "
+                "dropped); port part: that, summed.\n"
                 "The reference is the plain design: read to the millisecond, add the rate, round "
                 "that posting alone,\nset the absolute time, carry nothing.\n");
 

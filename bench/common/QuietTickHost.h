@@ -25,6 +25,8 @@ public:
     void closeMainForm() override {}
     void recordPostTime() override { m_lastPostTime = formatReal(LocalNow(m_clock), '.'); }
     LocaleSettings locale() override { return {}; }
+    // The simulated systems answer every setting at once.
+    bool waitForAnswer(const std::function<bool()>& answered) override { return answered(); }
 
     // "Last date/time" as the next run's start-up would load it.
     DateTime lastPostTime() const { return parseReal(m_lastPostTime, '.'); }

@@ -64,7 +64,7 @@ BENCHMARK(postingTick);
 // A service that fails the benchmark if the tick ever asks it to move the clock.
 class NoTimeService : public TimeService {
 public:
-    bool setTimeRelative(std::int64_t) override {
+    std::unique_ptr<ClockSetting> setTimeRelative(std::int64_t) override {
         throw std::logic_error("the caption tick asked to set the clock");
     }
 };

@@ -3,7 +3,6 @@
 #include "core/DateTime.h"
 #include "core/Errors.h"
 #include "platform/linux/TimeOffset.h"
-#include "platform/linux/TimedatedClient.h"
 
 namespace horavell {
 
@@ -33,23 +32,19 @@ SystemTime utcFromTimespec(const timespec& moment) {
     return systemTimeFromDays(days, secondOfDay * 1000 + moment.tv_nsec / nsPerMs);
 }
 
-SystemTime LinuxClock::GetSystemTime() {
-    m_lastReading = readClock(CLOCK_REALTIME);
-    return utcFromTimespec(m_lastReading);
+ClockReading LinuxClock::GetSystemTime() {
+    return {utcFromTimespec(readClock(CLOCK_REALTIME))};
 }
-
-LinuxClock::LinuxClock()
-    : m_ownTimeService(std::make_unique<TimedatedClient>()), m_timeService(*m_ownTimeService) {}
 
 LinuxClock::LinuxClock(TimeService& timeService) : m_timeService(timeService) {}
 
-bool LinuxClock::SetSystemTime(const SystemTime& utc) {
-    // No real clock ever reads exactly the start of 1970: a zero reading is none at all.
-    if (m_lastReading.tv_sec == 0 && m_lastReading.tv_nsec == 0) {
-        GetSystemTime();
+std::unique_ptr<ClockSetting> LinuxClock::SetSystemTime(const ClockReading& reading,
+                                                        const SystemTime& utc) {
+    const auto offset = offsetMicroseconds(reading.utc, utc);
+    if (!offset) {
+        return std::make_unique<AnsweredSetting>(ClockAnswer{});
     }
-    const auto offset = offsetMicroseconds(utcFromTimespec(m_lastReading), utc);
-    return offset && m_timeService.setTimeRelative(*offset);
+    return m_timeService.setTimeRelative(*offset);
 }
 
 SystemTime LinuxClock::GetLocalTime() {

@@ -4,7 +4,6 @@
 #include "ports/ClockPort.h"
 
 #include <ctime>
-#include <memory>
 
 namespace horavell {
 
@@ -18,29 +17,22 @@ SystemTime utcFromTimespec(const timespec& moment);
 // time service to move it.
 class LinuxClock : public ClockPort {
 public:
-    // Sets the clock through systemd-timedated on the system bus.
-    LinuxClock();
-    // Sets the clock through `timeService`, which must outlive the port.
+    // Sets the clock through `timeService` (the system's, TimedatedClient, in the program),
+    // which must outlive the port.
     explicit LinuxClock(TimeService& timeService);
 
-    SystemTime GetSystemTime() override;
-    // Asks the time service to move the clock by the difference between `utc` and the record
-    // that the last GetSystemTime returned (a whole number of milliseconds), so the time that
-    // has passed since that reading and the clock's digits below the millisecond are kept;
-    // without an earlier reading it takes one first. False when the time service refused or
-    // `utc` is not a valid date and time (the service is then not asked).
-    bool SetSystemTime(const SystemTime& utc) override;
+    ClockReading GetSystemTime() override;
+    // Asks the time service to move the clock by `utc` minus `reading.utc` (a whole number of
+    // milliseconds), so the time that has passed since the reading and the clock's digits below
+    // the millisecond are kept. Answered at once as not set when either record is not a valid
+    // date and time (the service is then not asked).
+    std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
+                                                const SystemTime& utc) override;
     SystemTime GetLocalTime() override;
     std::uint32_t GetTickCount() override;
 
-    // The full-precision reading behind the last GetSystemTime. A setting made relative to it
-    // keeps both the nanoseconds below the record's millisecond and the time that passed since.
-    const timespec& lastReading() const { return m_lastReading; }
-
 private:
-    std::unique_ptr<TimeService> m_ownTimeService;
     TimeService& m_timeService;
-    timespec m_lastReading{};
 };
 
 } // namespace horavell

@@ -21,7 +21,7 @@ namespace {
 
 constexpr char WatcherService[] = "org.kde.StatusNotifierWatcher";
 // How long the notification area may be gone (a panel restarting) before it counts as vanished.
-constexpr int SecondsBeforeVanished = 3;
+constexpr int SecondsBeforeVanished = 5;
 
 // Qt's window of an XEmbed tray icon.
 bool isXEmbedIconWindow(const QObject* object) {

@@ -38,7 +38,7 @@ class StatusNotifierItem;
 //
 // Neither host nor tray: hasNotificationArea() is false and an add fails. An XEmbed icon is kept
 // on show and Qt docks it into a tray that appears; an item registers again with a watcher that
-// starts afresh. A notification area that is gone for three seconds running while icons are
+// starts afresh. A notification area that is gone for five seconds running while icons are
 // shown has vanished: the icons are dropped and onVanished says so.
 class QtTrayShell : public QObject, public ShellNotifyPort {
 public:

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ports/ClockPort.h"
+
 #include <cstdint>
+#include <memory>
 
 namespace horavell {
 
@@ -10,13 +13,15 @@ class TimeService {
 public:
     virtual ~TimeService() = default;
 
-    // Moves the system clock (CLOCK_REALTIME, UTC) by `microseconds` from wherever it stands
-    // when the service applies it; positive moves it forwards. The time that passes before the
-    // service acts is kept, and so is the clock's fraction below the microsecond.
-    // Returns false when the clock was not moved: the service is missing or did not answer in
-    // time, the user was not authorised, automatic time synchronisation is on, or the service
-    // refused the value. Blocks until the service has answered or given up.
-    virtual bool setTimeRelative(std::int64_t microseconds) = 0;
+    // Asks the service to move the system clock (CLOCK_REALTIME, UTC) by `microseconds` from
+    // wherever it stands when the service applies it; positive moves it forwards. The time that
+    // passes before the service acts is kept, and so is the clock's fraction below the
+    // microsecond. Returns at once; the answer comes through the setting (its movedMs is
+    // `microseconds` / 1000 when the clock was moved). The clock was not moved when the service
+    // is missing or did not answer in time, the user was not authorised, automatic time
+    // synchronisation is on, or the service refused the value. Never null; the service must
+    // outlive its settings.
+    virtual std::unique_ptr<ClockSetting> setTimeRelative(std::int64_t microseconds) = 0;
 };
 
 } // namespace horavell

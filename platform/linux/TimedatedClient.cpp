@@ -2,50 +2,39 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <systemd/sd-bus.h>
 
 namespace horavell {
 
 namespace {
 
+// Closing never waits for the bus (no flush): the call has gone out by the time its answer
+// came, and a request dropped before that is better not sent at all.
 struct BusCloser {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+    void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
 };
 struct MessageUnref {
     void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
 };
+struct SlotUnref {
+    void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
+};
 using Bus = std::unique_ptr<sd_bus, BusCloser>;
 using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
+using Slot = std::unique_ptr<sd_bus_slot, SlotUnref>;
 
-class BusError {
-public:
-    BusError() = default;
-    BusError(const BusError&) = delete;
-    BusError& operator=(const BusError&) = delete;
-    ~BusError() { sd_bus_error_free(&m_error); }
+std::string errnoText(int code) {
+    return std::strerror(-code);
+}
 
-    sd_bus_error* get() { return &m_error; }
-    std::string text(int code) const {
-        if (sd_bus_error_is_set(&m_error)) {
-            return std::string(m_error.name) + ": " + (m_error.message ? m_error.message : "");
-        }
-        return std::strerror(-code);
-    }
-
-private:
-    sd_bus_error m_error = SD_BUS_ERROR_NULL;
-};
-
-// One SetTime call on `bus`; a negative errno when it failed, with the service's error in `error`
-// when the service answered.
-int callSetTime(sd_bus* bus, std::int64_t microseconds, std::uint64_t timeoutUs,
-                sd_bus_error* error) {
+// The SetTime call, relative and interactive, ready to send; a negative errno when it could not
+// be made.
+int newSetTimeCall(sd_bus* bus, std::int64_t microseconds, Message& call) {
     sd_bus_message* rawCall = nullptr;
     int result = sd_bus_message_new_method_call(bus, &rawCall, "org.freedesktop.timedate1",
                                                 "/org/freedesktop/timedate1",
                                                 "org.freedesktop.timedate1", "SetTime");
-    const Message call(rawCall);
+    call.reset(rawCall);
     if (result < 0) {
         return result;
     }
@@ -56,42 +45,97 @@ int callSetTime(sd_bus* bus, std::int64_t microseconds, std::uint64_t timeoutUs,
         return result;
     }
     // Lets polkit ask the desktop user for a password rather than refuse outright.
-    result = sd_bus_message_set_allow_interactive_authorization(call.get(), 1);
-    if (result < 0) {
-        return result;
-    }
-    sd_bus_message* rawReply = nullptr;
-    result = sd_bus_call(bus, call.get(), timeoutUs, error, &rawReply);
-    const Message reply(rawReply);
-    return result;
+    return sd_bus_message_set_allow_interactive_authorization(call.get(), 1);
 }
 
 } // namespace
 
+// One SetTime call on a connection of its own. Postings are 20 minutes apart, and a program that
+// sits in the notification area for months then never holds a stale connection across a
+// restart of the bus. Dropping the request closes the connection; the service may still act on
+// a call it has received.
+class TimedatedClient::Request : public ClockSetting {
+public:
+    Request(TimedatedClient& client, std::int64_t microseconds)
+        : m_client(client), m_microseconds(microseconds) {}
+
+    void send() {
+        sd_bus* rawBus = nullptr;
+        int result = sd_bus_open_system(&rawBus);
+        m_bus.reset(rawBus);
+        if (result < 0) {
+            return fail("no system bus: " + errnoText(result));
+        }
+        Message call;
+        result = newSetTimeCall(m_bus.get(), m_microseconds, call);
+        if (result >= 0) {
+            sd_bus_slot* rawSlot = nullptr;
+            result = sd_bus_call_async(m_bus.get(), &rawSlot, call.get(), &Request::onReply, this,
+                                       static_cast<std::uint64_t>(m_client.m_timeout.count()));
+            m_slot.reset(rawSlot);
+        }
+        if (result < 0) {
+            fail(errnoText(result));
+        }
+    }
+
+    std::optional<ClockAnswer> answer() override {
+        // Each step of the bus's work (connecting, sending, a reply, the timeout) is one call;
+        // none of them waits.
+        while (!m_answer && m_bus) {
+            const int result = sd_bus_process(m_bus.get(), nullptr);
+            if (result < 0) {
+                fail(errnoText(result));
+            } else if (result == 0) {
+                break;
+            }
+        }
+        return m_answer;
+    }
+
+private:
+    // The reply, the service's error, or the error that sd-bus makes up when the timeout passes
+    // or the connection ends.
+    static int onReply(sd_bus_message* reply, void* userdata, sd_bus_error*) {
+        auto& request = *static_cast<Request*>(userdata);
+        if (!sd_bus_message_is_method_error(reply, nullptr)) {
+            request.m_client.m_lastError.clear();
+            request.m_answer =
+                ClockAnswer{true, static_cast<double>(request.m_microseconds) / 1000};
+            return 0;
+        }
+        const sd_bus_error* error = sd_bus_message_get_error(reply);
+        request.fail(std::string(error && error->name ? error->name : "") + ": " +
+                     (error && error->message ? error->message : ""));
+        return 0;
+    }
+
+    void fail(const std::string& reason) {
+        if (!m_answer) {
+            m_answer = ClockAnswer{};
+            m_client.failed(reason);
+        }
+    }
+
+    TimedatedClient& m_client;
+    std::int64_t m_microseconds;
+    Bus m_bus;
+    Slot m_slot;
+    std::optional<ClockAnswer> m_answer;
+};
+
 TimedatedClient::TimedatedClient(std::chrono::microseconds timeout) : m_timeout(timeout) {}
 
-bool TimedatedClient::setTimeRelative(std::int64_t microseconds) {
-    m_lastError.clear();
-    // A connection of its own for each call: postings are 20 minutes apart, and a program that
-    // sits in the notification area for months then never holds a stale one across a restart
-    // of the bus.
-    sd_bus* rawBus = nullptr;
-    int result = sd_bus_open_system(&rawBus);
-    const Bus bus(rawBus);
-    BusError error;
-    if (result < 0) {
-        m_lastError = "no system bus: " + error.text(result);
-    } else {
-        result = callSetTime(bus.get(), microseconds, static_cast<std::uint64_t>(m_timeout.count()),
-                             error.get());
-        if (result >= 0) {
-            return true;
-        }
-        m_lastError = error.text(result);
-    }
+std::unique_ptr<ClockSetting> TimedatedClient::setTimeRelative(std::int64_t microseconds) {
+    auto request = std::make_unique<Request>(*this, microseconds);
+    request->send();
+    return request;
+}
+
+void TimedatedClient::failed(const std::string& reason) {
+    m_lastError = reason;
     std::fprintf(stderr, "horavell: the time service did not set the clock: %s\n",
                  m_lastError.c_str());
-    return false;
 }
 
 } // namespace horavell

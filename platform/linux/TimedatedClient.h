@@ -12,9 +12,11 @@ namespace horavell {
 // DBUS_SYSTEM_BUS_ADDRESS names, or the system's own when it is not set. timedated asks polkit
 // whether the desktop user may set the time; the call allows polkit to prompt the user.
 //
-// timedated refuses when automatic time synchronisation (NTP) is on, when polkit denies the
-// user, or for a time out of its range; a missing service or bus, or no answer within the
-// timeout, fails as well. Each refusal returns false and writes the service's reason to stderr.
+// The call does not block: each request has a connection of its own, and its setting's answer()
+// reads what the bus has brought so far. The answer is a failure when timedated refuses
+// (automatic time synchronisation (NTP) on, polkit denies the user, a time out of its range),
+// when the service or the bus is missing, or when no answer came within the timeout; each
+// failure writes the reason to stderr.
 class TimedatedClient : public TimeService {
 public:
     // Long enough for the user to answer a polkit password prompt.
@@ -22,12 +24,16 @@ public:
 
     explicit TimedatedClient(std::chrono::microseconds timeout = defaultTimeout);
 
-    bool setTimeRelative(std::int64_t microseconds) override;
+    std::unique_ptr<ClockSetting> setTimeRelative(std::int64_t microseconds) override;
 
-    // Why the last call failed, as the D-Bus error's name and message; empty after a success.
+    // Why the last answered request failed, as the D-Bus error's name and message; empty after
+    // a success.
     const std::string& lastError() const { return m_lastError; }
 
 private:
+    class Request;
+    void failed(const std::string& reason);
+
     std::chrono::microseconds m_timeout;
     std::string m_lastError;
 };

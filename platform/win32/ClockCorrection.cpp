@@ -27,29 +27,25 @@ std::optional<FileTime> fileTimeFromSystemTime(const SystemTime& t) {
     return static_cast<FileTime>(ms) * fileTimeUnitsPerMs;
 }
 
-std::optional<SystemTime> RelativeClockSetting::target(const SystemTime& requested, FileTime now) {
-    if (!m_lastReading) {
-        m_pending = 0;
-        return requested;
-    }
-    const auto from = fileTimeFromSystemTime(*m_lastReading);
+std::optional<ClockTarget> clockTarget(const SystemTime& reading, const SystemTime& requested,
+                                       FileTime now) {
+    const auto from = fileTimeFromSystemTime(reading);
     const auto to = fileTimeFromSystemTime(requested);
     if (!from || !to)
         return std::nullopt;
     // Both records are whole milliseconds of the record's range, so the difference and the sum
     // stay far inside 64 bits.
-    const auto exact = static_cast<std::int64_t>(now) +
-                       (static_cast<std::int64_t>(*to) - static_cast<std::int64_t>(*from)) +
-                       m_carried;
+    const auto start = static_cast<std::int64_t>(now);
+    const auto exact = start + (static_cast<std::int64_t>(*to) - static_cast<std::int64_t>(*from));
     if (exact < 0)
         return std::nullopt;
     const auto half = static_cast<std::int64_t>(fileTimeUnitsPerMs / 2);
     const auto unit = static_cast<std::int64_t>(fileTimeUnitsPerMs);
     const std::int64_t rounded = (exact + half) / unit * unit;
     const auto time = systemTimeFromFileTime(static_cast<FileTime>(rounded));
-    if (time)
-        m_pending = exact - rounded;
-    return time;
+    if (!time)
+        return std::nullopt;
+    return ClockTarget{*time, rounded - start};
 }
 
 } // namespace horavell

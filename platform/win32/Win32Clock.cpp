@@ -67,25 +67,25 @@ bool enableClockRight() {
 
 } // namespace
 
-SystemTime Win32Clock::GetSystemTime() {
+ClockReading Win32Clock::GetSystemTime() {
     SYSTEMTIME now{};
     ::GetSystemTime(&now);
-    const SystemTime reading = fromWindows(now);
-    m_setting.noteReading(reading);
-    return reading;
+    return {fromWindows(now)};
 }
 
-bool Win32Clock::SetSystemTime(const SystemTime& utc) {
-    if (!enableClockRight())
-        return false;
-    const std::optional<SystemTime> target = m_setting.target(utc, preciseNow());
-    if (!target || !fileTimeFromSystemTime(*target))
-        return false;
-    const SYSTEMTIME time = toWindows(*target);
-    if (!::SetSystemTime(&time))
-        return false;
-    m_setting.settled();
-    return true;
+std::unique_ptr<ClockSetting> Win32Clock::SetSystemTime(const ClockReading& reading,
+                                                        const SystemTime& utc) {
+    ClockAnswer answer;
+    if (enableClockRight()) {
+        const std::optional<ClockTarget> target = clockTarget(reading.utc, utc, preciseNow());
+        if (target) {
+            const SYSTEMTIME time = toWindows(target->time);
+            if (::SetSystemTime(&time))
+                answer = {true, static_cast<double>(target->movedUnits) /
+                                    static_cast<double>(fileTimeUnitsPerMs)};
+        }
+    }
+    return std::make_unique<AnsweredSetting>(answer);
 }
 
 SystemTime Win32Clock::GetLocalTime() {

@@ -6,23 +6,21 @@
 namespace horavell {
 
 // The Windows clock: GetSystemTime, GetLocalTime and GetTickCount as they are, and a setting of
-// the clock that keeps the time passed since the last reading (see RelativeClockSetting).
+// the clock that keeps the time passed since its reading (see clockTarget). SetSystemTime is
+// synchronous and quick, so every setting is answered at once.
 class Win32Clock : public ClockPort {
 public:
-    SystemTime GetSystemTime() override;
+    ClockReading GetSystemTime() override;
     // Sets the clock to the fresh precise reading (GetSystemTimePreciseAsFileTime where the
-    // system has it, else GetSystemTimeAsFileTime) moved by `utc` minus the record the last
-    // GetSystemTime returned and by what the last setting's rounding dropped, rounded to the
-    // millisecond; without an earlier reading, to `utc` itself. The process token's right to set
-    // the clock (SE_SYSTEMTIME_NAME) is enabled first.
-    // False when the account does not hold that right, the record is not a valid date and time,
-    // or SetSystemTime fails.
-    bool SetSystemTime(const SystemTime& utc) override;
+    // system has it, else GetSystemTimeAsFileTime) moved by `utc` minus `reading.utc`, rounded
+    // to the millisecond; the answer's movedMs is that move, rounding included. The process
+    // token's right to set the clock (SE_SYSTEMTIME_NAME) is enabled first. Not set when the
+    // account does not hold that right, a record is not a valid date and time, or SetSystemTime
+    // fails.
+    std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
+                                                const SystemTime& utc) override;
     SystemTime GetLocalTime() override;
     std::uint32_t GetTickCount() override;
-
-private:
-    RelativeClockSetting m_setting;
 };
 
 } // namespace horavell

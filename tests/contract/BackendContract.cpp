@@ -1,5 +1,6 @@
 // What every backend promises the toolkit (toolkit/Backend.h, toolkit/Peer.h), tested alike on
 // each: the same source is built with the headless, the Qt and the Win32 driver (Driver.h).
+#include "core/Errors.h"
 #include "tests/contract/Driver.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
@@ -77,6 +78,11 @@ TEST_F(BackendContract, TheFormsOnTheScreenGoWithTheApplicationWindowAndComeBack
     EXPECT_FALSE(onScreen(dialog)) << "a second form stays on the screen";
     app.showWindow(AppWindowCommand::Hide);
     EXPECT_FALSE(app.windowVisible());
+    EXPECT_FALSE(onScreen(main));
+    EXPECT_FALSE(onScreen(dialog));
+    // Back on the taskbar, still minimised: the forms stay away.
+    app.showWindow(AppWindowCommand::ShowMinimized);
+    EXPECT_TRUE(app.windowVisible() && app.windowMinimized());
     EXPECT_FALSE(onScreen(main));
     EXPECT_FALSE(onScreen(dialog));
     app.Restore();
@@ -162,11 +168,32 @@ TEST_F(BackendContract, AModalFormKeepsTheTimersTickingWithTheOtherFormsDisabled
 TEST_F(BackendContract, AMessageBoxKeepsTheTimersTickingUntilAnswered) {
     int ticks = 0;
     ticking(&app, ticks);
-    driver->elapse(100);
+    driver->elapse(30);
+    driver->waitFor([&] { return ticks >= 3; });
     driver->answerMessageBox();
     app.MessageBox("Unable to post time", "Horavell");
     EXPECT_GE(ticks, 3);
     EXPECT_FALSE(app.Terminated());
+    EXPECT_EQ(driver->answeredBox(), (Driver::ShownBox{"Horavell", "Unable to post time"}));
+}
+
+// A tick inside a modal form shows an error box; the form's loop goes on once it is answered.
+TEST_F(BackendContract, AnErrorBoxFromATickInAModalFormReturnsToTheFormsLoop) {
+    main->Show();
+    int ticks = 0;
+    Timer* timer = ticking(dialog, ticks);
+    timer->OnTimer = [&](Component&) {
+        if (++ticks > 1)
+            return;
+        timer->setEnabled(false);
+        throw Error("Unable to post time");
+    };
+    driver->elapse(30);
+    driver->answerMessageBox();
+    driver->call([&] { dialog->setModalResult(mrOk); });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(driver->answeredBox(), (Driver::ShownBox{"Horavell", "Unable to post time."}));
 }
 
 TEST_F(BackendContract, TheQuitRequestEndsTheSystemsOwnWaits) {
@@ -190,7 +217,8 @@ TEST_F(BackendContract, APopupMenuGivesTheChosenItemWhileTheTimersTick) {
     }
     int ticks = 0;
     ticking(&app, ticks);
-    driver->elapse(100);
+    driver->elapse(30);
+    driver->waitFor([&] { return ticks >= 3; });
     driver->chooseMenuItem("&About");
     EXPECT_EQ(backend.popupMenu(*menu, {100, 100}), chosen);
     EXPECT_GE(ticks, 3);

@@ -31,6 +31,9 @@ public:
     // ---- the user's steps ----
     // At least `ms` milliseconds pass before the next step.
     virtual void elapse(unsigned ms) = 0;
+    // The next step waits until `condition` holds. On the headless backend, whose time moves
+    // only as the steps say, it must hold by then.
+    virtual void waitFor(std::function<bool()> condition) = 0;
     // A key pressed in the form's window, where its focus is (plain keys and Alt+key).
     virtual void pressKey(Form& form, Key key, ShiftState shift = ssNone) = 0;
     // Characters typed into the form's window where its focus is, one by one; a control
@@ -40,7 +43,8 @@ public:
     virtual void click(Control& control) = 0;
     // The text on the clipboard from then on.
     virtual void copyToClipboard(const std::string& text) = 0;
-    // The open message box gets its OK.
+    // The open message box gets its OK; its title and text as the user saw them are kept
+    // (answeredBox).
     virtual void answerMessageBox() = 0;
     // In the open popup menu: the item of that caption ("&Exit") is chosen; or the menu is
     // dismissed.
@@ -63,6 +67,16 @@ public:
     virtual bool onScreen(const Form& form) = 0;
     // The control's window has the keyboard focus.
     virtual bool focused(const Control& control) = 0;
+    // The title and text of the message box answered last.
+    struct ShownBox {
+        std::string title;
+        std::string text;
+        bool operator==(const ShownBox&) const = default;
+    };
+    const ShownBox& answeredBox() const { return m_answered; }
+
+protected:
+    ShownBox m_answered;
 };
 
 // The driver of the backend this suite is built for.

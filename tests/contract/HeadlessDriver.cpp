@@ -19,13 +19,24 @@ public:
     Backend& backend() override { return m_backend; }
 
     void elapse(unsigned ms) override { m_backend.advance(ms); }
+    void waitFor(std::function<bool()> condition) override {
+        m_backend.call([condition = std::move(condition)] {
+            EXPECT_TRUE(condition()) << "the steps before did not bring it about";
+        });
+    }
     void pressKey(Form&, Key key, ShiftState shift) override { m_backend.pressKey(key, shift); }
     void type(Form&, const std::string& text) override { m_backend.typeText(text); }
     void click(Control& control) override { m_backend.click(control.Name()); }
     void copyToClipboard(const std::string& text) override {
         m_backend.call([this, text] { m_backend.clipboard = text; });
     }
-    void answerMessageBox() override { m_backend.answerMessageBox(); }
+    void answerMessageBox() override {
+        m_backend.call([this] {
+            const auto& box = m_backend.messageBoxes().back();
+            m_answered = {box.title, box.text};
+        });
+        m_backend.answerMessageBox();
+    }
     void chooseMenuItem(const std::string& caption) override { m_backend.chooseMenuItem(caption); }
     void dismissMenu() override { m_backend.dismissMenu(); }
     void minimizeFromTaskbar(Form&) override { m_backend.minimizeFromTaskbar(); }

@@ -14,6 +14,7 @@ namespace horavell::contract {
 class LiveDriver : public Driver {
 public:
     void elapse(unsigned ms) override;
+    void waitFor(std::function<bool()> condition) override { attempt(std::move(condition)); }
     void call(std::function<void()> step) override;
 
 protected:

@@ -100,10 +100,11 @@ public:
         call([text] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
     }
     void answerMessageBox() override {
-        attempt([] {
+        attempt([this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return false;
+            m_answered = {box->windowTitle().toStdString(), box->text().toStdString()};
             box->button(QMessageBox::Ok)->click();
             return true;
         });

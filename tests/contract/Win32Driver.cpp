@@ -89,10 +89,16 @@ public:
         });
     }
     void answerMessageBox() override {
-        attempt([] {
+        attempt([this] {
             HWND box = threadWindow("#32770");
             if (!box)
                 return false;
+            // The box's text is its static control of id 0xFFFF.
+            char title[256] = {};
+            char text[256] = {};
+            GetWindowTextA(box, title, sizeof title);
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            m_answered = {title, text};
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             return true;
         });

@@ -6,9 +6,12 @@
 #include "core/DateTime.h"
 #include "platform/linux/LinuxClock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <systemd/sd-bus.h>
 #include <vector>
@@ -100,11 +103,32 @@ private:
     sd_bus* m_bus = nullptr;
 };
 
+// Asks for news until the answer has come, as the program's wait does; empty when none came
+// within `seconds`.
+std::optional<ClockAnswer> answerOf(ClockSetting& setting, int seconds = 10) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (const auto answer = setting.answer()) {
+            return answer;
+        }
+        timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    return std::nullopt;
+}
+
+bool moved(ClockSetting& setting) {
+    const auto answer = answerOf(setting);
+    return answer && answer->set;
+}
+
 TEST(TimedatedClient, AsksTimedatedForARelativeInteractiveMove) {
     TestTimeService service;
     TimedatedClient client;
     for (const std::int64_t microseconds : {13'000LL, -5'000'000LL, 7'200'000'000LL, 0LL}) {
-        EXPECT_TRUE(client.setTimeRelative(microseconds)) << client.lastError();
+        const auto answer = answerOf(*client.setTimeRelative(microseconds));
+        ASSERT_TRUE(answer) << microseconds;
+        EXPECT_TRUE(answer->set) << client.lastError();
+        EXPECT_EQ(answer->movedMs, static_cast<double>(microseconds) / 1000);
         EXPECT_EQ(client.lastError(), "");
     }
     EXPECT_EQ(service.calls(), (std::vector<Call>{{13'000, true, true, true, "set"},
@@ -113,13 +137,34 @@ TEST(TimedatedClient, AsksTimedatedForARelativeInteractiveMove) {
                                                   {0, true, true, true, "set"}}));
 }
 
+// The request returns at once, and asking for its answer never waits: while the service
+// stalls (a polkit prompt open), the answer is simply not there yet.
+TEST(TimedatedClient, WaitsForNothingWhileTheServiceHasNotAnswered) {
+    TestTimeService service;
+    service.control("Stall", "b", 1);
+    TimedatedClient client;
+    const auto asked = std::chrono::steady_clock::now();
+    const auto setting = client.setTimeRelative(25'000);
+    for (int i = 0; i < 50 && service.calls().empty(); ++i) {
+        EXPECT_FALSE(setting->answer());
+        timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+    }
+    ASSERT_EQ(service.calls(), (std::vector<Call>{{25'000, true, true, true, "stalled"}}));
+    EXPECT_FALSE(setting->answer());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    service.control("Stall", "b", 0); // the user answered the prompt
+    EXPECT_TRUE(moved(*setting));
+}
+
 TEST(TimedatedClient, TheLinuxClockPostsThroughIt) {
     TestTimeService service;
-    LinuxClock clock;
-    const SystemTime reading = clock.GetSystemTime();
+    TimedatedClient client;
+    LinuxClock clock(client);
+    const ClockReading reading = clock.GetSystemTime();
     const SystemTime requested =
-        dateTimeToSystemTime(addDays(systemTimeToDateTime(reading), 7200.0 / msPerDay));
-    EXPECT_TRUE(clock.SetSystemTime(requested));
+        dateTimeToSystemTime(addDays(systemTimeToDateTime(reading.utc), 7200.0 / msPerDay));
+    EXPECT_TRUE(moved(*clock.SetSystemTime(reading, requested)));
     EXPECT_EQ(service.calls(), (std::vector<Call>{{7'200'000, true, true, true, "set"}}));
 }
 
@@ -140,17 +185,19 @@ TEST(TimedatedClient, ReportsEachRefusalAndRecovers) {
         {"nobody serves timedate1", [](TestTimeService& s) { s.control("Serve", "b", 0); },
          "org.freedesktop.DBus.Error.ServiceUnknown: "},
         {"the service never answers", [](TestTimeService& s) { s.control("Stall", "b", 1); },
-         "org.freedesktop.DBus.Error.Timeout"},
+         "org.freedesktop.DBus.Error.NoReply: Method call timed out"},
     };
     for (const auto& c : cases) {
         TestTimeService service;
         TimedatedClient client(std::chrono::milliseconds(300));
         c.refuse(service);
-        EXPECT_FALSE(client.setTimeRelative(1000)) << c.what;
+        const auto answer = answerOf(*client.setTimeRelative(1000));
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_FALSE(answer->set) << c.what;
         EXPECT_EQ(client.lastError().rfind(c.error, 0), 0u) << c.what << ": " << client.lastError();
 
         TestTimeService healthy; // back to answering
-        EXPECT_TRUE(client.setTimeRelative(2000)) << c.what << ": " << client.lastError();
+        EXPECT_TRUE(moved(*client.setTimeRelative(2000))) << c.what << ": " << client.lastError();
         EXPECT_EQ(client.lastError(), "");
     }
 }
@@ -159,9 +206,11 @@ TEST(TimedatedClient, FailsWithoutABus) {
     const std::string nowhere = "unix:path=" + testing::TempDir() + "horavell-no-bus-socket";
     setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);
     TimedatedClient client;
-    const bool moved = client.setTimeRelative(1000);
+    const auto setting = client.setTimeRelative(1000);
     setenv("DBUS_SYSTEM_BUS_ADDRESS", g_busAddress.c_str(), 1);
-    EXPECT_FALSE(moved);
+    const auto answer = answerOf(*setting);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->set);
     EXPECT_NE(client.lastError(), "");
 }
 

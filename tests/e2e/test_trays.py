@@ -162,6 +162,7 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("t")
         self.assertTrue(wait_until(lambda: self.desktop.is_viewable(main), 10),
                         "Tweak... did not bring the window back")
+        self.assertTrue(wait_until(lambda: not host.items(), 5), "the icon stays in the panel")
         self.screen("xfce-restored")
 
         # Plasma's request for the context menu: the menu at that point, letters working
@@ -208,29 +209,36 @@ class TrayTest(unittest.TestCase):
         self.session.stop_watcher()
         self.session.start_watcher()
         service, item = host.item()
-        time.sleep(3.5)
+        time.sleep(6)
         self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
         self.assertEqual(len(host.items()), 1)
 
         # Activate (the primary click) opens the program's own menu at the host's point;
-        # Esc closes it and the program stays in the tray.
-        before = set(self.desktop.visible(".*", run.pid))
-        host.activate(item, 600, 200)
-        own = self.new_windows(run, before)
-        self.assertEqual(self.desktop.geometry(own)[:2], (600, 200))
-        self.shoot(own, "host-own-menu")
-        self.desktop.keys("Escape")
-        self.wait_hidden(own)
+        # Esc closes it, and so does a click beside it; the program stays in the tray.
+        for dismiss in ("Escape", "click beside"):
+            before = set(self.desktop.visible(".*", run.pid))
+            host.activate(item, 600, 200)
+            own = self.new_windows(run, before)
+            self.assertEqual(self.desktop.geometry(own)[:2], (600, 200))
+            self.shoot(own, "host-own-menu")
+            time.sleep(0.3)
+            if dismiss == "Escape":
+                self.desktop.keys("Escape")
+            else:
+                self.desktop.run("xdotool", "mousemove", "100", "600", "click", "1")
+            self.wait_hidden(own)
         self.assertFalse(self.desktop.is_viewable(main))
 
-        # ContextMenu, then T: the window comes back.
+        # ContextMenu, then a click on Tweak...: the window comes back.
         before = set(self.desktop.visible(".*", run.pid))
         host.context_menu(item, 300, 400)
         own = self.new_windows(run, before)
         self.assertEqual(self.desktop.geometry(own)[:2], (300, 400))
-        self.desktop.keys("t")
+        time.sleep(0.3)
+        self.desktop.click(own, 30, 10)
         self.assertTrue(wait_until(lambda: self.desktop.is_viewable(main), 10))
-        self.assertFalse(wait_until(host.items, 1), "the icon stays while the window is shown")
+        self.assertTrue(wait_until(lambda: not host.items(), 5),
+                        "the icon stays while the window is shown")
 
         # Hidden again. Help... with an opener that finds no viewer says so.
         self.press_ok(main)
@@ -241,6 +249,17 @@ class TrayTest(unittest.TestCase):
         self.desktop.focus(box)
         self.desktop.keys("Return")
         self.wait_hidden(box)
+
+        # About from the host's menu: the icon leaves the host while the box is open.
+        host.click(host.menu(host.item()[0], "/MenuBar"), layout[5][0])
+        about = run.window(r"^Horavell - About$")
+        self.assertTrue(wait_until(lambda: not host.items(), 5),
+                        "the icon stays while About is open")
+        self.desktop.focus(about)
+        self.desktop.keys("Return")
+        self.wait_hidden(about)
+        self.assertTrue(wait_until(host.items, 10), "the icon did not come back after About")
+        self.assertFalse(self.desktop.is_viewable(main))
 
         # Exit from the host's menu saves and ends.
         host.click(host.menu(host.item()[0], "/MenuBar"), layout[6][0])
@@ -306,7 +325,7 @@ class TrayTest(unittest.TestCase):
         tray = self.desktop.processes.pop()
         tray.terminate()
         tray.wait(5)
-        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 10),
+        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 15),
                         f"the window did not come back ({self.wm_state(main)})")
         self.screen("tray-gone")
         self.restore_from_taskbar(main)
@@ -336,7 +355,7 @@ class TrayTest(unittest.TestCase):
         time.sleep(0.5)
 
         self.session.stop_watcher()
-        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 10),
+        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 15),
                         f"the window did not come back ({self.wm_state(main)})")
         self.screen("host-gone")
         self.restore_from_taskbar(main)

@@ -89,8 +89,8 @@ class TestBus:
         return [json.loads(line) for line in text.splitlines() if line.strip()]
 
     def control(self, method, *args):
-        """Calls a method of the service's control interface (Refuse, Stall, Serve, Clear) or
-        of its timedate1 interface (SetNTP)."""
+        """Calls a method of the service's control interface (Refuse, Stall, Delay, Serve,
+        Clear) or of its timedate1 interface (SetNTP)."""
         interface = "net.horavell.TestTimeService"
         path = "/net/horavell/TestTimeService"
         if method == "SetNTP":
@@ -100,6 +100,8 @@ class TestBus:
         for value in args:
             if isinstance(value, bool):
                 typed.append(f"boolean:{'true' if value else 'false'}")
+            elif isinstance(value, int):
+                typed.append(f"uint32:{value}")
             else:
                 typed.append(f"string:{value}")
         subprocess.run(["dbus-send", f"--bus={self.address}", "--print-reply",

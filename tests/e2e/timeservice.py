@@ -6,7 +6,8 @@ times, the same checks and errors), but it touches no clock: it records each cal
 order, to the file named by --record (one JSON object a line) and through the method Calls of
 its control interface. The control interface, on the name net.horavell.TestTimeService, lets a
 test make the service refuse (as polkit or automatic time synchronisation would), stall (never
-answer) or give up its name (no service at all).
+answer, or answer only after some seconds, as while a password prompt is open) or give up its
+name (no service at all).
 """
 
 import argparse
@@ -37,6 +38,7 @@ class TimeDate(dbus.service.Object):
         self.refusal = ("", "")
         self.stalled = False
         self.pending = []  # the replies a stalled service holds back
+        self.delay_s = 0  # how long each answer is held back before it goes out
         self.offset_us = 0  # how far the clock would have been moved
         self.name = None
 
@@ -63,7 +65,8 @@ class TimeDate(dbus.service.Object):
             failure = ("org.freedesktop.DBus.Error.InvalidArgs", "Time value overflow")
         elif self.refusal[0]:
             failure = self.refusal
-        outcome = failure[0] if failure else ("stalled" if self.stalled else "set")
+        outcome = failure[0] if failure else ("stalled" if self.stalled else
+                                              "delayed" if self.delay_s else "set")
         # The header flag that lets polkit prompt the user, beside the method's own argument.
         allow_prompt = message.get_allow_interactive_authorization()
         self.record(usec_utc, relative, interactive, allow_prompt, outcome)
@@ -76,6 +79,8 @@ class TimeDate(dbus.service.Object):
             self.offset_us = usec_utc - time.time_ns() // 1000
         if self.stalled:
             self.pending.append(reply)
+        elif self.delay_s:
+            GLib.timeout_add(int(self.delay_s * 1000), lambda: reply() and False)
         else:
             reply()
 
@@ -105,7 +110,8 @@ class Control(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature="", out_signature="a(xbbbs)")
     def Calls(self):
         """Every SetTime call: usec_utc, relative, interactive, the header flag that allows
-        an interactive authorisation, and the outcome ("set", "stalled" or the error's name)."""
+        an interactive authorisation, and the outcome ("set", "stalled", "delayed" or the
+        error's name)."""
         return dbus.Array([dbus.Struct((c["usec_utc"], c["relative"], c["interactive"],
                                         c["allow_prompt"], c["outcome"]), signature="xbbbs")
                            for c in self.timedate.calls], signature="(xbbbs)")
@@ -127,6 +133,12 @@ class Control(dbus.service.Object):
             for reply in self.timedate.pending:
                 reply()
             self.timedate.pending.clear()
+
+    @dbus.service.method(CONTROL, in_signature="u", out_signature="")
+    def Delay(self, seconds):
+        """Holds back each later SetTime answer for this many seconds, then gives it; 0 answers
+        at once again. The call is recorded with the outcome "delayed"."""
+        self.timedate.delay_s = int(seconds)
 
     @dbus.service.method(CONTROL, in_signature="b", out_signature="")
     def Serve(self, serving):

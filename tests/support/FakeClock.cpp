@@ -1,5 +1,6 @@
 #include "tests/support/FakeClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace horavell::test {
@@ -16,6 +17,17 @@ SystemTime fromMs(std::int64_t ms) {
 }
 } // namespace
 
+// A request's answer as the test gives it; the request outlives a setting the program drops, as
+// a service may still act on it.
+class FakeClock::Setting : public ClockSetting {
+public:
+    explicit Setting(std::shared_ptr<Request> request) : m_request(std::move(request)) {}
+    std::optional<ClockAnswer> answer() override { return m_request->answer; }
+
+private:
+    std::shared_ptr<Request> m_request;
+};
+
 void FakeClock::setUtc(const SystemTime& utc) {
     utcMs = toMs(utc);
 }
@@ -25,20 +37,46 @@ void FakeClock::advance(std::int64_t ms) {
     tickCount = static_cast<std::uint32_t>(tickCount + static_cast<std::uint64_t>(ms));
 }
 
-SystemTime FakeClock::GetSystemTime() {
-    return fromMs(utcMs);
+void FakeClock::settle(Request& request, bool set) {
+    set = set && !refuseSet;
+    if (set) {
+        utcMs += request.moveMs;
+    }
+    request.answer = ClockAnswer{set, set ? static_cast<double>(request.moveMs) - droppedMs : 0.0};
 }
 
-bool FakeClock::SetSystemTime(const SystemTime& utc) {
+void FakeClock::answerHeld(bool set) {
+    for (const auto& request : m_requests) {
+        if (!request->answer) {
+            settle(*request, set);
+        }
+    }
+    m_requests.clear();
+}
+
+std::size_t FakeClock::heldCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(m_requests.begin(), m_requests.end(),
+                      [](const auto& request) { return !request->answer; }));
+}
+
+ClockReading FakeClock::GetSystemTime() {
+    return {fromMs(utcMs)};
+}
+
+std::unique_ptr<ClockSetting> FakeClock::SetSystemTime(const ClockReading& reading,
+                                                       const SystemTime& utc) {
     setCalls.push_back(utc);
     if (onSet) {
         onSet();
     }
-    if (refuseSet) {
-        return false;
+    auto request = std::make_shared<Request>(Request{toMs(utc) - toMs(reading.utc), {}});
+    if (holdAnswers) {
+        m_requests.push_back(request);
+    } else {
+        settle(*request, true);
     }
-    utcMs = toMs(utc);
-    return true;
+    return std::make_unique<Setting>(request);
 }
 
 SystemTime FakeClock::GetLocalTime() {

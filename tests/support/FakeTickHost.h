@@ -5,6 +5,7 @@
 #include "core/LocalNow.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,16 @@ public:
     bool failRecord = false; // recordPostTime raises the settings file's write error
     // Runs inside showMessage, before it returns: a modal box's nested ticks.
     std::function<void()> whileMessageShown;
+    // Runs again and again while a posting waits for the clock's answer: the wait's events.
+    // Returns false when the program ends meanwhile. Unset, a wait that is not answered at once
+    // fails the test.
+    std::function<bool()> whileWaiting;
 
     std::vector<std::string> captions;
     std::vector<std::string> messages;
     std::vector<DateTime> recordedPostTimes; // LocalNow at each record
-    std::vector<std::string> events;         // "message", "record", "minimize", "close" in order
+    // "wait", "message", "record", "minimize", "close", in order
+    std::vector<std::string> events;
 
     void setCaption(const std::string& caption) override { captions.push_back(caption); }
     void showMessage(const std::string& text) override {
@@ -47,6 +53,18 @@ public:
         recordedPostTimes.push_back(LocalNow(m_clock));
     }
     LocaleSettings locale() override { return localeSettings; }
+    bool waitForAnswer(const std::function<bool()>& answered) override {
+        events.push_back("wait");
+        while (!answered()) {
+            if (!whileWaiting) {
+                throw std::logic_error("the tick waits for an answer that nothing gives");
+            }
+            if (!whileWaiting()) {
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     ClockPort& m_clock;

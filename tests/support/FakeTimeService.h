@@ -7,15 +7,16 @@
 
 namespace horavell::test {
 
-// A time service that moves no clock: it records each request and answers as told.
+// A time service that moves no clock: it records each request and answers at once, as told.
 class FakeTimeService : public TimeService {
 public:
     bool refuse = false;             // every request fails
     std::vector<std::int64_t> moves; // every request's microseconds, refused ones included
 
-    bool setTimeRelative(std::int64_t microseconds) override {
+    std::unique_ptr<ClockSetting> setTimeRelative(std::int64_t microseconds) override {
         moves.push_back(microseconds);
-        return !refuse;
+        return std::make_unique<AnsweredSetting>(
+            refuse ? ClockAnswer{} : ClockAnswer{true, static_cast<double>(microseconds) / 1000});
     }
 };
 

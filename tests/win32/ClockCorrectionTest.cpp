@@ -15,12 +15,16 @@ FileTime fileTimeOf(const SystemTime& time) {
     return fileTimeFromSystemTime(time).value();
 }
 
-// One setting after one reading, as the port makes it.
+// Where the port sets the clock, checking on the way that the move it reports is the one it
+// makes.
 std::optional<SystemTime> correctedTime(const SystemTime& reading, const SystemTime& requested,
                                         FileTime now) {
-    RelativeClockSetting setting;
-    setting.noteReading(reading);
-    return setting.target(requested, now);
+    const std::optional<ClockTarget> target = clockTarget(reading, requested, now);
+    if (!target)
+        return std::nullopt;
+    EXPECT_EQ(static_cast<std::int64_t>(fileTimeOf(target->time)) - static_cast<std::int64_t>(now),
+              target->movedUnits);
+    return target->time;
 }
 
 TEST(ClockCorrection, FileTimesOfKnownMoments) {
@@ -96,54 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(ClockCorrection, WithoutAReadingTheRequestIsSetAsItIs) {
-    RelativeClockSetting setting;
-    EXPECT_EQ(setting.target(makeTime(2024, 3, 5, 10), fileTimeOf(makeTime(2030, 1, 1))),
-              makeTime(2024, 3, 5, 10));
-}
-
 TEST(ClockCorrection, InvalidRecordsSetNothing) {
     const FileTime now = fileTimeOf(makeTime(2024, 3, 5));
     EXPECT_EQ(correctedTime(makeTime(2024, 2, 30), makeTime(2024, 3, 5), now), std::nullopt);
     EXPECT_EQ(correctedTime(makeTime(2024, 3, 5), makeTime(2024, 3, 5, 25), now), std::nullopt);
     // A request far before the reading would take the clock before 1601.
     EXPECT_EQ(correctedTime(makeTime(3000, 1, 1), makeTime(1601, 1, 1), now), std::nullopt);
-}
-
-// A day of postings at rate 0 on a clock whose readings fall anywhere within their millisecond,
-// with up to 2 ms spent between reading and setting. A plain read-then-set drops both every time
-// and the clock falls behind by more than a millisecond a posting; the corrected setting rounds,
-// and carries what the rounding dropped into the next setting, so the clock stays within half
-// a millisecond of the true time.
-TEST(ClockCorrection, RepeatedPostingsDoNotDrift) {
-    const FileTime start = fileTimeOf(makeTime(2024, 3, 5)) + 1'234;
-    FileTime corrected = start; // the system clock set through the port's setting
-    RelativeClockSetting setting;
-    FileTime plain = start; // the system clock set to the reading itself
-    FileTime trueTime = start;
-    std::uint32_t seed = 12345;
-    const auto random = [&seed](std::uint32_t below) {
-        seed = seed * 1'103'515'245u + 12'345u;
-        return (seed >> 8) % below;
-    };
-    for (int posting = 0; posting < 72; ++posting) {
-        const FileTime passed = 12'000'000'000ull + random(10'000'000);
-        const FileTime spent = random(20'000);
-        trueTime += passed + spent;
-        corrected += passed;
-        const SystemTime reading = systemTimeFromFileTime(corrected).value();
-        setting.noteReading(reading);
-        corrected = fileTimeOf(setting.target(reading, corrected + spent).value());
-        setting.settled();
-        plain += passed;
-        // The time spent after the reading is lost with the reading's fraction.
-        plain = fileTimeOf(systemTimeFromFileTime(plain).value());
-    }
-    const auto behind = [&](FileTime clock) {
-        return static_cast<std::int64_t>(trueTime) - static_cast<std::int64_t>(clock);
-    };
-    EXPECT_GT(behind(plain), 72 * 10'000);
-    EXPECT_LE(std::abs(behind(corrected)), 5'000) << behind(corrected);
 }
 
 } // namespace

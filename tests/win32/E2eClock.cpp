@@ -8,9 +8,11 @@
 // and each request to set the clock is a line of "Horavell-e2e-clock.log":
 //   <the reading it corrects> -> <the time asked for>   (UTC, yyyy-mm-dd hh:mm:ss.mmm)
 #include "app/win32/ProgramClock.h"
+#include "platform/win32/ClockCorrection.h"
 #include "ports/ClockPort.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <windows.h>
@@ -48,19 +50,25 @@ public:
           m_refuse(GetPrivateProfileIntA("Clock", "Refuse", 0, m_config.c_str()) != 0),
           m_systemStart(::GetTickCount()) {}
 
-    SystemTime GetSystemTime() override {
+    ClockReading GetSystemTime() override {
         SYSTEMTIME now{};
         ::GetSystemTime(&now);
-        m_reading = fromWindows(now);
-        return m_reading;
+        return {fromWindows(now)};
     }
 
-    bool SetSystemTime(const SystemTime& utc) override {
+    std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
+                                                const SystemTime& utc) override {
         if (FILE* log = std::fopen(m_log.c_str(), "a")) {
-            std::fprintf(log, "%s -> %s\n", text(m_reading).c_str(), text(utc).c_str());
+            std::fprintf(log, "%s -> %s\n", text(reading.utc).c_str(), text(utc).c_str());
             std::fclose(log);
         }
-        return !m_refuse;
+        ClockAnswer answer;
+        const auto from = fileTimeFromSystemTime(reading.utc);
+        const auto to = fileTimeFromSystemTime(utc);
+        if (!m_refuse && from && to)
+            answer = {true, (static_cast<double>(*to) - static_cast<double>(*from)) /
+                                static_cast<double>(fileTimeUnitsPerMs)};
+        return std::make_unique<AnsweredSetting>(answer);
     }
 
     SystemTime GetLocalTime() override {
@@ -79,7 +87,6 @@ private:
     std::uint32_t m_startTick;
     bool m_refuse;
     std::uint32_t m_systemStart;
-    SystemTime m_reading;
 };
 
 } // namespace

@@ -590,7 +590,9 @@ void refusedAndSessionEnd(const std::string& folder) {
     const std::string ini = folder + "\\Horavell.ini";
     writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "1199000");
     writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Refuse", "1");
-    writeIni(ini, "DateTime", "Last date/time", localNowSerial(0.0));
+    // An hour of catch-up at a rate to post: a move of nothing would ask nothing of the clock.
+    writeIni(ini, "DateTime", "Last date/time", localNowSerial(1.0 / 24));
+    writeIni(ini, "DateTime", "Tweak millisecs", "100");
     Program program(folder);
     const HWND box = program.messageBox();
     require(box != nullptr, "a failed posting shows a message box");
@@ -610,7 +612,7 @@ void refusedAndSessionEnd(const std::string& folder) {
               return state.active == main && state.focus == Program::control(main, "Button", "&OK");
           }),
           "the main window is active again, the focus on OK");
-    check(!iniSection(ini, "DateTime").count("Tweak millisecs"), "nothing was saved yet");
+    check(!iniSection(ini, "Calib. Dlg").count("Period"), "nothing was saved yet");
 
     const HWND app = program.applicationWindow();
     check(SendMessageA(app, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != 0,
@@ -619,7 +621,7 @@ void refusedAndSessionEnd(const std::string& folder) {
     DWORD code = 1;
     check(program.exited(5000ms, code) && code == 0, "the end of the session ends the program");
     // The program saves what it can at the session's end, and shows nothing.
-    check(iniSection(ini, "DateTime")["Tweak millisecs"] == "0" &&
+    check(iniSection(ini, "DateTime")["Tweak millisecs"] == "100" &&
               iniSection(ini, "Calib. Dlg")["Period"] == "1",
           "saving the settings on the way");
 }

@@ -42,6 +42,17 @@ MenuPopup::MenuPopup(const PopupMenu& menu)
     setAutoFillBackground(true);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    // Qt's own grab for a popup fails while another client holds a grab, and is not tried
+    // again: the menu asks for the keyboard and the pointer a few times more.
+    m_regrab.setInterval(50);
+    connect(&m_regrab, &QTimer::timeout, this, [this] {
+        if (!isVisible() || ++m_regrabs > 20) {
+            m_regrab.stop();
+            return;
+        }
+        grabKeyboard();
+        grabMouse();
+    });
     int column = 0;
     for (MenuItem* item : menu.Items()) {
         if (!item->Visible())
@@ -105,6 +116,8 @@ void MenuPopup::popupAt(const QPoint& at) {
     show();
     activateWindow();
     setFocus(Qt::PopupFocusReason);
+    m_regrabs = 0;
+    m_regrab.start();
     // As Qt's own menus tell assistive technology.
     QAccessibleEvent opened(this, QAccessible::PopupMenuStart);
     QAccessible::updateAccessibility(&opened);
@@ -265,6 +278,11 @@ void MenuPopup::keyPressEvent(QKeyEvent* event) {
 
 void MenuPopup::hideEvent(QHideEvent* event) {
     m_finished = true;
+    m_regrab.stop();
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
     QAccessibleEvent closed(this, QAccessible::PopupMenuEnd);
     QAccessible::updateAccessibility(&closed);
     QWidget::hideEvent(event);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <QTimer>
 #include <QWidget>
 
 namespace horavell {
@@ -15,7 +16,10 @@ class PopupMenu;
 // mark left of a checked item's caption, the letter after "&" underlined. Qt's own QMenu knows no
 // column breaks, so the menu is a widget of its own. Keys: the arrows move the selection (left
 // and right between columns), Enter chooses, Esc dismisses, a letter chooses its item. A click
-// outside dismisses it. Assistive technology reads it as a popup menu of items (QtAccessible.h).
+// outside dismisses it. A menu opened while another program still holds the pointer (a panel
+// that asks for the menu on its button press) takes the keyboard and the pointer once that
+// program lets them go, so that its letters work. Assistive technology reads it as a popup menu
+// of items (QtAccessible.h).
 class MenuPopup : public QWidget {
 public:
     struct Entry {
@@ -64,6 +68,9 @@ private:
     int m_selected = -1;
     int m_chosen = -1;
     bool m_finished = false;
+    // Takes the keyboard and the pointer again for a while after the menu opened.
+    QTimer m_regrab;
+    int m_regrabs = 0;
     int m_checkWidth = 0;
 };
 

@@ -9,58 +9,41 @@ class GroupBox;
 class Image;
 class Panel;
 
-// The controls whose look the backend paints in a window of its own control class.
+// A control whose look the backend paints in a window of its own control class: one peer for
+// each kind, each with the painting of its own kind (Win32PaintedPeers.cpp).
+template <class Kind>
 class Win32PaintedPeer : public Win32Peer {
+public:
+    Win32PaintedPeer(Win32Backend& backend, Kind& control, HWND parent);
+
 protected:
-    Win32PaintedPeer(Win32Backend& backend, Control& control, HWND parent);
+    void paint(HDC dc, const RECT& client) override;
+
+private:
+    Kind& m_kind;
 };
 
 // A panel: its bevels, its colour and its caption; the controls in it are child windows.
-class Win32PanelPeer : public Win32PaintedPeer {
-public:
-    Win32PanelPeer(Win32Backend& backend, Panel& panel, HWND parent);
-
-protected:
-    void paint(HDC dc, const RECT& client) override;
-
-private:
-    Panel& m_panel;
-};
-
+using Win32PanelPeer = Win32PaintedPeer<Panel>;
 // A bevel: a lowered or raised box or frame.
-class Win32BevelPeer : public Win32PaintedPeer {
-public:
-    Win32BevelPeer(Win32Backend& backend, Bevel& bevel, HWND parent);
-
-protected:
-    void paint(HDC dc, const RECT& client) override;
-
-private:
-    Bevel& m_bevel;
-};
-
+using Win32BevelPeer = Win32PaintedPeer<Bevel>;
 // A group box: an etched frame with its title in the top edge.
-class Win32GroupBoxPeer : public Win32PaintedPeer {
-public:
-    Win32GroupBoxPeer(Win32Backend& backend, GroupBox& box, HWND parent);
-
-protected:
-    void paint(HDC dc, const RECT& client) override;
-
-private:
-    GroupBox& m_box;
-};
-
+using Win32GroupBoxPeer = Win32PaintedPeer<GroupBox>;
 // A picture, at its own size or stretched to the box.
-class Win32ImagePeer : public Win32PaintedPeer {
-public:
-    Win32ImagePeer(Win32Backend& backend, Image& image, HWND parent);
+using Win32ImagePeer = Win32PaintedPeer<Image>;
 
-protected:
-    void paint(HDC dc, const RECT& client) override;
+template <>
+void Win32PaintedPeer<Panel>::paint(HDC dc, const RECT& client);
+template <>
+void Win32PaintedPeer<Bevel>::paint(HDC dc, const RECT& client);
+template <>
+void Win32PaintedPeer<GroupBox>::paint(HDC dc, const RECT& client);
+template <>
+void Win32PaintedPeer<Image>::paint(HDC dc, const RECT& client);
 
-private:
-    Image& m_image;
-};
+extern template class Win32PaintedPeer<Panel>;
+extern template class Win32PaintedPeer<Bevel>;
+extern template class Win32PaintedPeer<GroupBox>;
+extern template class Win32PaintedPeer<Image>;
 
 } // namespace horavell

@@ -104,6 +104,7 @@ TEST_F(CorrectionTick, PostsWhenMoreThanAnIntervalOfTickCountHasPassed) {
     for (const auto& c : cases) {
         state = CorrectionState{};
         state.FirstTick = false;
+        state.AppliedTweak = 100;
         clock.setCalls.clear();
         state.LastPostTick = c.lastPostTick;
         clock.tickCount = c.tickCount;
@@ -156,8 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, std::nullopt, makeTime(2024, 2, 29, 23, 59, 56)},
                       PostingCase{"a fraction rounds to the ms", makeTime(2024, 3, 5, 10), 12.7,
                                   false, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 13)},
-                      PostingCase{"rate 0 still sets", makeTime(2024, 3, 5, 10, 0, 0, 999), 0,
-                                  false, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 999)},
                       PostingCase{"catch-up of one day", makeTime(2024, 3, 5, 10), 100, true,
                                   24 * hour, makeTime(2024, 3, 5, 10, 0, 7, 200)},
                       PostingCase{"catch-up of half an interval", makeTime(2024, 3, 5, 10), 100,
@@ -183,7 +182,7 @@ TEST_F(CorrectionTick, StartWithinTwentyMinutesOfBootPostsOneIntervalLater) {
     tick();
     EXPECT_TRUE(clock.setCalls.empty());
     EXPECT_FALSE(state.FirstTick);
-    const SystemTime before = clock.GetSystemTime();
+    const SystemTime before = clock.GetSystemTime().utc;
     tickUntilPosted();
     EXPECT_EQ(clock.tickCount, 20 * minute + second);
     EXPECT_EQ(clock.setCalls[0].wMilliseconds, (before.wMilliseconds + 100) % 1000);
@@ -198,7 +197,7 @@ TEST_F(CorrectionTick, AFailedSettingIsShownEveryIntervalAndNothingIsRecorded) {
     // The refused clock stays where it was, so the request is measured from the reading.
     const auto lastRequestAheadMs = [&] {
         return std::llround((systemTimeToDateTime(clock.setCalls.back()) -
-                             systemTimeToDateTime(clock.GetSystemTime())) *
+                             systemTimeToDateTime(clock.GetSystemTime().utc)) *
                             msPerDay);
     };
     tick();
@@ -245,15 +244,19 @@ TEST_F(CorrectionTick, FractionalRatesAddUpOverThePostings) {
         state = CorrectionState{};
         state.AppliedTweak = c.rate;
         clock.tickCount = 0;
-        clock.setCalls.clear();
-        std::int64_t readAt = 0;
-        clock.onSet = [&] { readAt = clock.utcMs; };
         tick();
         std::vector<std::int64_t> steps;
         std::int64_t total = 0;
         for (int i = 0; i < c.postings; ++i) {
-            tickUntilPosted();
-            const std::int64_t step = clock.utcMs - readAt;
+            // The tick that posts: how far it moved the clock.
+            const std::uint32_t lastPostTick = state.LastPostTick;
+            std::int64_t before = 0;
+            while (state.LastPostTick == lastPostTick) {
+                clock.advance(second);
+                before = clock.utcMs;
+                tick();
+            }
+            const std::int64_t step = clock.utcMs - before;
             total += step;
             if (steps.size() < c.firstSteps.size()) {
                 steps.push_back(step);
@@ -262,6 +265,69 @@ TEST_F(CorrectionTick, FractionalRatesAddUpOverThePostings) {
         EXPECT_EQ(steps, c.firstSteps);
         EXPECT_EQ(total, c.totalMs);
         EXPECT_LE(std::abs(state.CarriedMs), 0.5);
+    }
+}
+
+// Where the system's own rounding of a setting drops part of the move (Windows sets whole
+// milliseconds of a clock that runs in 100 ns), the port says how far the clock really went, and
+// the tick carries the difference with its own: the clock is not left behind posting by posting.
+TEST_F(CorrectionTick, WhatThePortsRoundingDropsGoesIntoTheNextPosting) {
+    clock.droppedMs = 0.4;
+    state.AppliedTweak = 100;
+    state.FirstTick = false;
+    // The clock and the tick counter go on together; only the settings move them apart.
+    const auto moved = [&] { return clock.utcMs - static_cast<std::int64_t>(clock.tickCount); };
+    const std::int64_t before = moved();
+    for (int i = 0; i < 10; ++i) {
+        tickUntilPosted();
+    }
+    EXPECT_EQ(moved() - before, 1004);
+    EXPECT_NEAR(state.CarriedMs, 0.0, 1e-9);
+}
+
+// A posting whose move comes to no whole millisecond asks nothing of the clock (no password
+// prompt for no change) and counts as made: recorded, and the options follow as after a setting.
+// The clock here refuses every setting, so a posting that asks shows the failure message.
+TEST_F(CorrectionTick, AMoveOfNoWholeMillisecondAsksNothingAndCountsAsMade) {
+    struct Case {
+        double rate;
+        std::vector<std::string> events; // of the first tick and three postings
+    };
+    const std::vector<std::string> made = {"record", "close"};
+    const std::vector<std::string> asked = {"message", "close"};
+    const auto events = [](std::initializer_list<std::vector<std::string>> postings) {
+        std::vector<std::string> all = {"minimize"};
+        for (const auto& posting : postings) {
+            all.insert(all.end(), posting.begin(), posting.end());
+        }
+        return all;
+    };
+    const Case cases[] = {
+        {0.0, events({made, made, made})},
+        // What the first leaves over makes a millisecond on the second; a refused setting carries
+        // nothing, so the third asks again.
+        {0.3, events({made, asked, asked})},
+        {-0.4, events({made, asked, asked})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        test::FakeClock runClock;
+        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.refuseSet = true;
+        runClock.tickCount = 5 * minute;
+        test::FakeTickHost runHost{runClock};
+        runHost.autoClosedown = true;
+        runHost.minimizeOnRun = true;
+        CorrectionState run;
+        run.AppliedTweak = c.rate;
+        runCorrectionTick(run, runClock, runHost);
+        for (int postings = 0, i = 0; postings < 3 && i < 3 * 1300; ++i) {
+            runClock.advance(second);
+            runCorrectionTick(run, runClock, runHost);
+            postings += run.LastPostTick == runClock.tickCount ? 1 : 0;
+        }
+        EXPECT_EQ(runHost.events, c.events);
+        EXPECT_EQ(runClock.setCalls.size(), c.rate == 0.0 ? 0u : 2u);
     }
 }
 
@@ -341,6 +407,7 @@ TEST_F(CorrectionTick, AutoClosedownClosesAfterTheFirstRegularPosting) {
         test::FakeTickHost runHost{runClock};
         runHost.autoClosedown = true;
         CorrectionState run;
+        run.AppliedTweak = 100;
         run.LastPostTime = LocalNow(runClock) - 1;
         runCorrectionTick(run, runClock, runHost);
         EXPECT_EQ(runHost.events, c.firstTickEvents) << c.what;
@@ -397,6 +464,77 @@ TEST_F(CorrectionTick, TicksNestedInTheFirstTicksMessage) {
     tickUntilPosted();
     EXPECT_EQ(clock.setCalls.size(), 2u);
     EXPECT_EQ(host.events, (std::vector<std::string>{"message", "close"}));
+}
+
+// A setting that the system does not answer at once is waited for. The ticks of the wait show
+// the clock and nothing else, for as long as it lasts: they neither post again nor end the first
+// tick. What follows the setting comes with the answer, in the usual order.
+TEST_F(CorrectionTick, AnAnswerThatComesLaterIsWaitedFor) {
+    struct Case {
+        const char* what;
+        bool firstTick;
+        bool set;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"the first tick's catch-up, set", true, true, {"wait", "record", "minimize"}},
+        {"the first tick's catch-up, refused", true, false, {"wait", "message", "minimize"}},
+        {"a regular posting, set", false, true, {"wait", "record", "close"}},
+        {"a regular posting, refused", false, false, {"wait", "message", "close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeClock runClock;
+        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.tickCount = 2 * hour;
+        runClock.holdAnswers = true;
+        test::FakeTickHost runHost{runClock};
+        runHost.autoClosedown = true;
+        runHost.minimizeOnRun = true;
+        CorrectionState run;
+        run.AppliedTweak = 100;
+        run.FirstTick = c.firstTick;
+        run.LastPostTime = LocalNow(runClock) - 1;
+        const std::int64_t before = runClock.utcMs;
+        // Half an hour of ticks goes by before the answer comes.
+        int nested = 0;
+        runHost.whileWaiting = [&] {
+            EXPECT_EQ(runHost.events, std::vector<std::string>{"wait"});
+            EXPECT_EQ(run.FirstTick, c.firstTick);
+            if (++nested > 1800) {
+                runClock.answerHeld(c.set);
+            } else {
+                runClock.advance(second);
+                runCorrectionTick(run, runClock, runHost);
+            }
+            return true;
+        };
+        runCorrectionTick(run, runClock, runHost);
+        EXPECT_EQ(runHost.events, c.events);
+        EXPECT_EQ(runHost.captions.size(), 1801u);
+        EXPECT_EQ(runClock.setCalls.size(), 1u);
+        EXPECT_FALSE(run.FirstTick);
+        EXPECT_FALSE(run.PostingPending);
+        EXPECT_EQ(runClock.utcMs - before,
+                  1800 * second + (c.set ? (c.firstTick ? 7200 : 100) : 0));
+    }
+}
+
+// Exit or the end of the session during the wait: the tick ends there, without its record, its
+// message or the options, and the next posting comes one interval later as after any other.
+TEST_F(CorrectionTick, TheProgramEndingDuringTheWaitEndsTheTick) {
+    clock.holdAnswers = true;
+    clock.tickCount = 2 * hour;
+    state.AppliedTweak = 12.7;
+    state.CarriedMs = 0.2;
+    host.autoClosedown = true;
+    host.minimizeOnRun = true;
+    host.whileWaiting = [] { return false; };
+    tick();
+    EXPECT_EQ(host.events, std::vector<std::string>{"wait"});
+    EXPECT_FALSE(state.PostingPending);
+    EXPECT_EQ(state.CarriedMs, 0.2);
+    EXPECT_EQ(state.LastPostTick, clock.tickCount);
 }
 
 // The posting has set the clock when the record fails, so the options that follow a posting

@@ -70,12 +70,14 @@ double msBetween(const SystemTime& from, const SystemTime& to) {
     return (systemTimeToDateTime(to) - systemTimeToDateTime(from)) * msPerDay;
 }
 
+// A time service that is never asked: these clocks only read.
+test::FakeTimeService readOnly;
+
 TEST(LinuxClock, ReadsUtcAndLocalTimeOfTheSameClock) {
     const TimeZone zone("XYZ-1:30"); // 90 minutes ahead of UTC, no daylight saving time
-    LinuxClock clock;
-    const SystemTime utc = clock.GetSystemTime();
+    LinuxClock clock(readOnly);
+    const SystemTime utc = clock.GetSystemTime().utc;
     const SystemTime local = clock.GetLocalTime();
-    EXPECT_EQ(utcFromTimespec(clock.lastReading()), utc);
     EXPECT_NEAR(msBetween(utc, local), 90 * 60'000, 1000);
     EXPECT_GE(utc.wYear, 2024);
     EXPECT_EQ(withWeekday(dateTimeToSystemTime(systemTimeToDateTime(local)), local.wDayOfWeek),
@@ -83,7 +85,7 @@ TEST(LinuxClock, ReadsUtcAndLocalTimeOfTheSameClock) {
 }
 
 TEST(LinuxClock, TickCountFollowsTheBootClock) {
-    LinuxClock clock;
+    LinuxClock clock(readOnly);
     timespec boot{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
     const std::uint32_t first = clock.GetTickCount();
@@ -92,51 +94,47 @@ TEST(LinuxClock, TickCountFollowsTheBootClock) {
                                    static_cast<std::uint64_t>(boot.tv_nsec) / 1'000'000);
     EXPECT_LT(static_cast<std::uint32_t>(first - expected), 1000u);
     EXPECT_LT(static_cast<std::uint32_t>(clock.GetTickCount() - first), 1000u);
+    EXPECT_TRUE(readOnly.moves.empty());
 }
 
 SystemTime movedBy(const SystemTime& time, double ms) {
     return dateTimeToSystemTime(addDays(systemTimeToDateTime(time), ms / msPerDay));
 }
 
-TEST(LinuxClock, MovesTheClockByTheRequestedChangeFromItsLastReading) {
-    // The request is the last reading plus a correction; the service is asked for exactly that
-    // correction, however long the caller took, so neither the time since the reading nor the
-    // clock's digits below the millisecond are lost.
-    for (const double correctionMs : {13.0, -5000.0, 0.0, 7'200'000.0, -200.0}) {
+TEST(LinuxClock, MovesTheClockByTheRequestMinusItsReading) {
+    // The service is asked for exactly the correction of the reading the setting was made from,
+    // however long the caller took and whatever it read meanwhile, so neither the time since the
+    // reading nor the clock's digits below the millisecond are lost.
+    for (const double correctionMs : {13.0, -5000.0, 7'200'000.0, -200.0}) {
         test::FakeTimeService service;
         LinuxClock clock(service);
-        const SystemTime reading = clock.GetSystemTime();
+        const ClockReading reading = clock.GetSystemTime();
         timespec pause{0, 20'000'000};
         nanosleep(&pause, nullptr);
-        EXPECT_TRUE(clock.SetSystemTime(movedBy(reading, correctionMs)));
+        clock.GetSystemTime();
+        const auto answer =
+            clock.SetSystemTime(reading, movedBy(reading.utc, correctionMs))->answer();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->set);
+        EXPECT_EQ(answer->movedMs, correctionMs);
         EXPECT_EQ(service.moves, std::vector<std::int64_t>{std::llround(correctionMs * 1000)})
             << correctionMs;
     }
 }
 
-TEST(LinuxClock, WithoutAnEarlierReadingTakesOneBeforeMoving) {
-    test::FakeTimeService service;
-    LinuxClock reader(service);
-    const SystemTime inOneSecond = movedBy(reader.GetSystemTime(), 1000);
-    LinuxClock clock(service);
-    EXPECT_TRUE(clock.SetSystemTime(inOneSecond));
-    ASSERT_EQ(service.moves.size(), 1u);
-    EXPECT_LE(service.moves[0], 1'000'000);
-    EXPECT_GT(service.moves[0], 500'000);
-}
-
 TEST(LinuxClock, ReportsARefusalAndAsksNothingForAnInvalidTime) {
     test::FakeTimeService service;
     LinuxClock clock(service);
-    const SystemTime reading = clock.GetSystemTime();
+    const ClockReading reading = clock.GetSystemTime();
     service.refuse = true;
-    EXPECT_FALSE(clock.SetSystemTime(movedBy(reading, 100)));
+    EXPECT_FALSE(clock.SetSystemTime(reading, movedBy(reading.utc, 100))->answer()->set);
     EXPECT_EQ(service.moves.size(), 1u);
 
     service.refuse = false;
-    SystemTime invalid = reading;
+    SystemTime invalid = reading.utc;
     invalid.wMonth = 13;
-    EXPECT_FALSE(clock.SetSystemTime(invalid));
+    EXPECT_FALSE(clock.SetSystemTime(reading, invalid)->answer()->set);
+    EXPECT_FALSE(clock.SetSystemTime({invalid}, reading.utc)->answer()->set);
     EXPECT_EQ(service.moves.size(), 1u);
 }
 

@@ -256,10 +256,11 @@ TEST_F(MainWindowTest, ResetPutsTheSliderAndTheCalibrationBackAndOKThenStopsTheC
     backend.click("ResetButton");
     backend.click("OKBitBtn");
     at([&](TMainForm& form) { EXPECT_EQ(form.state().AppliedTweak, 0.0); });
+    // The posting at rate 0 asks nothing of the clock, and is recorded as made.
     backend.advance(16 * Minute);
     at([&](TMainForm&) {
-        ASSERT_EQ(clock.setCalls.size(), 1u);
-        EXPECT_EQ(clock.setCalls[0].wMilliseconds, 0);
+        EXPECT_TRUE(clock.setCalls.empty());
+        EXPECT_TRUE(setting("DateTime", "Last date/time"));
     });
     chooseFromTray("&Exit");
     run();

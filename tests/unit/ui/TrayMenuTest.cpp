@@ -237,6 +237,7 @@ class ClosedownDuringWaitTest : public ProgramTest,
 
 TEST_P(ClosedownDuringWaitTest, EndsTheProgram) {
     putSetting("Options", "Auto Closedown", "1");
+    putSetting("DateTime", "Tweak millisecs", "100");
     help.fail = true;
     backend.advance(1000);
     GetParam().open(*this);
