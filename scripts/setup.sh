@@ -43,6 +43,10 @@ readonly desktopPackages=(
 # XEmbed tray) and its window manager.
 readonly trayDesktopPackages=(xfce4-panel xfwm4)
 
+# Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
+# as a screen reader does.
+readonly assistivePackages=(at-spi2-core python3-pyatspi)
+
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
@@ -51,7 +55,8 @@ readonly packagePackages=(dpkg-dev lintian)
 
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${trayDesktopPackages[@]}" "${benchPackages[@]}" "${packagePackages[@]}"
+    "${trayDesktopPackages[@]}" "${assistivePackages[@]}" "${benchPackages[@]}"
+    "${packagePackages[@]}"
 )
 
 missingPackages() {

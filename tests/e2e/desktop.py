@@ -8,12 +8,15 @@ Nothing here reaches the system bus: every program run gets DBUS_SYSTEM_BUS_ADDR
 TestBus, and no session bus (the tray then works through XEmbed, which trayer hosts).
 """
 
+import argparse
 import os
 import re
 import shutil
 import subprocess
 import tempfile
+import sys
 import time
+import unittest
 from pathlib import Path
 
 from testbus import TestBus, wait_until
@@ -165,7 +168,9 @@ class VirtualDesktop:
 
     def tray_icons(self):
         """The windows docked in trayer: its panel's children that are larger than a pixel."""
-        tree = self.run("xwininfo", "-root", "-tree")
+        # A window that goes while xwininfo walks the tree ends it with an error; what it printed
+        # up to there is still the tree, and the caller asks again.
+        tree = self.run("xwininfo", "-root", "-tree", check=False)
         icons = []
         inside_panel = None
         for line in tree.splitlines():
@@ -291,6 +296,28 @@ class ProgramRun:
         window = self.window(self.CAPTION_CLOCK, timeout)
         return window, time.monotonic() - self.started
 
+    def choose_from_tray(self, letter):
+        """Opens the tray menu with a right click on the icon docked in trayer and chooses the
+        item with this letter; raises AssertionError when the icon or the menu is missing or the
+        menu stays open."""
+        before = set(self.desktop.visible(".*", self.pid))
+        menu = None
+        # An icon that has just docked may not take the first click yet (trayer is still
+        # embedding it on a busy machine): a click that opened nothing is tried again.
+        for _ in range(3):
+            icons = wait_until(self.desktop.tray_icons, 10)
+            if not icons:
+                raise AssertionError("no icon in the tray")
+            self.desktop.click(icons[0], 8, 8, button=3)
+            menu = wait_until(lambda: set(self.desktop.visible(".*", self.pid)) - before, 5)
+            if menu:
+                break
+        if not menu:
+            raise AssertionError("the tray menu did not open")
+        self.desktop.keys(letter)
+        if not wait_until(lambda: not self.desktop.is_viewable(menu.pop()), 10):
+            raise AssertionError("the tray menu did not close")
+
     def resident_kib(self):
         with open(f"/proc/{self.pid}/status", encoding="ascii") as status:
             for line in status:
@@ -325,3 +352,23 @@ def write_opener(folder):
     opener.write_text('#!/bin/sh\nprintf "%s\\n" "$*" >> "$(dirname "$0")/opened"\n')
     opener.chmod(0o755)
     return folder
+
+
+def run_program_tests(description, options, figures, tools=()):
+    """The command line of an end-to-end test script: --program (the horavell executable),
+    --artifacts (where the screenshots go) and unittest's own arguments. Fills `options`, runs
+    the script's tests when this desktop's tools and `tools` are installed, prints `figures`
+    after them, and returns the exit code."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--program", required=True, help="the horavell executable")
+    parser.add_argument("--artifacts", help="where the screenshots go")
+    args, rest = parser.parse_known_args()
+    options.program, options.artifacts = args.program, args.artifacts
+    missing = missing_tools() + [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        print(f"these tests need {', '.join(missing)}")
+        return 1
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    for figure in figures:
+        print(figure)
+    return 0 if result.wasSuccessful() else 1

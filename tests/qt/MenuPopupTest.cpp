@@ -4,6 +4,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/qt/QtMenuPopup.h"
 
+#include <QAccessible>
 #include <QTest>
 
 namespace horavell::test {
@@ -156,6 +157,31 @@ TEST_F(MenuPopupTest, AMenuThatWouldLeaveTheScreenOpensBesideThePoint) {
         popup.hide();
     });
     backend.popupMenu(*menu, {corner.x(), corner.y()});
+}
+
+TEST_F(MenuPopupTest, AssistiveTechnologyReadsTheItemsAndPressChoosesOneAsEnterDoes) {
+    const MenuItem* chosen = popUp([](MenuPopup& popup) {
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&popup);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->role(), QAccessible::PopupMenu);
+        ASSERT_EQ(shown->childCount(), 7);
+        const char* names[] = {
+            "Tweak...", "Display Hints", "Auto Closedown", "Minimize on Run", "Help...",
+            "About",    "Exit"};
+        const bool checked[] = {false, true, false, true, false, false, false};
+        for (int i = 0; i < 7; ++i) {
+            QAccessibleInterface* item = shown->child(i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->role(), QAccessible::MenuItem);
+            EXPECT_EQ(item->text(QAccessible::Name), names[i]);
+            EXPECT_EQ(item->state().checked, checked[i]) << names[i];
+            EXPECT_EQ(shown->indexOfChild(item), i);
+        }
+        QTest::keyClick(&popup, Qt::Key_Down);
+        EXPECT_EQ(shown->focusChild(), shown->child(0)) << "the selected item has the focus";
+        shown->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    });
+    EXPECT_EQ(chosen, menu->Items()[2]);
 }
 
 } // namespace

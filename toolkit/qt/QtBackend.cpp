@@ -2,12 +2,14 @@
 
 #include "core/Errors.h"
 #include "toolkit/Form.h"
+#include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtFormPeer.h"
 #include "toolkit/qt/QtInputs.h"
 #include "toolkit/qt/QtKeyboard.h"
 #include "toolkit/qt/QtListBox.h"
 #include "toolkit/qt/QtLook.h"
 #include "toolkit/qt/QtMenuPopup.h"
+#include "toolkit/qt/QtOwnedWindows.h"
 #include "toolkit/qt/QtPainted.h"
 #include "toolkit/qt/QtSessionEnd.h"
 #include "toolkit/qt/QtStyle.h"
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -123,6 +126,7 @@ QtBackend::QtBackend()
     auto* style = new HoravellStyle;
     QApplication::setStyle(style); // the application owns it
     qApp->installEventFilter(m_filter.get());
+    installAccessibility();
     QObject::connect(qApp, &QApplication::focusChanged, m_context.get(),
                      [this](QWidget*, QWidget* now) {
                          QtPeer* peer = now ? peerOf(now) : nullptr;
@@ -215,7 +219,9 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
     QMessageBox box(request.icon == MessageBoxIcon::Error ? QMessageBox::Critical
                                                           : QMessageBox::NoIcon,
                     toQString(request.title), toQString(request.text), QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
+    const QPointer<QWidget> owner = ownerWindow(nullptr);
+    setOwner(box, owner, true);
+    keepUnminimized(box);
     box.setTextFormat(Qt::PlainText);
     bool answered = false;
     QObject::connect(&box, &QMessageBox::finished, [&answered] { answered = true; });
@@ -223,7 +229,11 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         box.move(screen->geometry().center() - box.rect().center());
     box.show();
+    activate(box);
     processEventsUntil([&] { return answered || (m_client && m_client->terminated()); });
+    const bool hadKeyboard = hasKeyboard(box);
+    box.hide();
+    giveFocusBack(owner, hadKeyboard);
 }
 
 MenuItem* QtBackend::popupMenu(PopupMenu& menu, Point at) {

@@ -23,7 +23,7 @@ protected:
         // The form decides: it hides itself, or ends the program, or stays. A window that a
         // modal form disabled takes no input, its close box included.
         event->ignore();
-        if (!isEnabled())
+        if (!m_peer.form().Enabled())
             return;
         Form& form = m_peer.form();
         m_peer.backend().deliver([&form] { form.Close(); });
@@ -31,8 +31,16 @@ protected:
 
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
-        if (event->type() != QEvent::WindowStateChange || m_peer.placing() || !m_peer.isMainForm())
+        if (event->type() != QEvent::WindowStateChange || m_peer.placing())
             return;
+        if (!m_peer.isMainForm()) {
+            // A dialog minimised on its own would be out of reach: only the application window
+            // takes it away, and brings it back (some window managers offer minimising
+            // regardless of what a window asks for).
+            if (isMinimized())
+                unminimizeSoon(*this);
+            return;
+        }
         // The window manager minimised or restored the window that stands for the program:
         // the taskbar's commands (the application knows whether its window already is).
         BackendClient* client = m_peer.backend().client();
@@ -104,6 +112,8 @@ void QtFormPeer::showWindow(bool minimized, bool afresh) {
     m_placing = true;
     QWidget& window = *widget();
     const bool centring = m_position == FormPosition::ScreenCenter && afresh && !window.isVisible();
+    if (!window.isVisible() && !isMainForm())
+        setOwner(window, ownerWindow(&window), m_form.Modal());
     if (centring)
         centre();
     if (minimized && !window.isVisible()) {
@@ -116,8 +126,7 @@ void QtFormPeer::showWindow(bool minimized, bool afresh) {
         window.showMinimized();
     } else {
         window.showNormal();
-        window.raise();
-        window.activateWindow();
+        activate(window);
     }
     m_placing = false;
     if (centring) {
@@ -131,9 +140,13 @@ void QtFormPeer::showWindow(bool minimized, bool afresh) {
 }
 
 void QtFormPeer::hideWindow() {
+    QWidget& window = *widget();
+    const bool hadKeyboard = hasKeyboard(window);
     m_placing = true;
-    widget()->hide();
+    window.hide();
     m_placing = false;
+    if (!isMainForm())
+        giveFocusBack(ownerOf(window), hadKeyboard);
 }
 
 } // namespace horavell

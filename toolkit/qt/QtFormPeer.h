@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/Form.h"
+#include "toolkit/qt/QtOwnedWindows.h"
 #include "toolkit/qt/QtPeer.h"
 
 namespace horavell {
@@ -9,8 +10,10 @@ namespace horavell {
 // with a title, the system menu and a close box and no minimise or maximise box. The main form
 // is a normal window, since it stands for the program on the taskbar (Qt has no application
 // window of its own): gone with the minimised application window, it shows minimised; the
-// other forms are dialogs, hidden then. The close box reaches Form::Close; the window manager's
-// minimise and restore of the main form's window are the taskbar's commands.
+// other forms are dialogs, hidden then, each belonging to the window it opens over
+// (QtOwnedWindows.h). The close box reaches Form::Close; the window manager's minimise and
+// restore of the main form's window are the taskbar's commands. A disabled form's window keeps
+// its look and takes no input.
 class QtFormPeer : public QtPeer {
 public:
     QtFormPeer(QtDelivery& backend, Form& form);
@@ -19,6 +22,7 @@ public:
     bool isMainForm() const;
 
     void setBounds(const Rect& bounds) override;
+    void setEnabled(bool enabled) override { m_input.setBlocked(!enabled); }
     void setText(const std::string& text) override;
     void setFocus() override {}
     void setPosition(FormPosition position) override { m_position = position; }
@@ -36,6 +40,7 @@ private:
     void hideWindow();
 
     Form& m_form;
+    InputBlock m_input{*widget()};
     FormPosition m_position;
     bool m_placing = false;
     bool m_away = false; // gone with the application window

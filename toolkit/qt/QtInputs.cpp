@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace horavell {
 
@@ -78,6 +79,19 @@ public:
             this->backend().deliver([this] { m_radio.Click(); });
             setChecked(m_radio.Checked());
         });
+        // Assistive technology toggles the button without a click. Once the change is over (a
+        // click reports itself right after it), a button that is on while its control is not
+        // was turned on that way: it is the click that the user asked for.
+        QObject::connect(&button(), &QRadioButton::toggled, [this](bool on) {
+            if (!on || m_updating)
+                return;
+            QTimer::singleShot(0, &button(), [this] {
+                if (button().isChecked() && !m_radio.Checked()) {
+                    this->backend().deliver([this] { m_radio.Click(); });
+                    setChecked(m_radio.Checked());
+                }
+            });
+        });
         build();
         setChecked(radio.Checked());
     }
@@ -91,14 +105,17 @@ public:
             return;
         // An exclusive button refuses to be unchecked by itself; the control may uncheck
         // them all.
+        m_updating = true;
         button().setAutoExclusive(checked);
         button().setChecked(checked);
         button().setAutoExclusive(true);
+        m_updating = false;
     }
 
 private:
     QRadioButton& button() const { return *static_cast<QRadioButton*>(widget()); }
     RadioButton& m_radio;
+    bool m_updating = false;
 };
 
 // The slider. Input comes as QAbstractSlider's actions, each mapped onto the control's scroll
@@ -125,6 +142,14 @@ public:
         QObject::connect(&qbar, &QScrollBar::sliderReleased, [this] {
             const int position = scrollBar().sliderPosition();
             scroll(ScrollCode::ThumbPosition, position);
+            scroll(ScrollCode::EndScroll, 0);
+        });
+        // A value set from outside the scroll bar's own actions (assistive technology sets it
+        // directly) moves the thumb there, as a drag does.
+        QObject::connect(&qbar, &QScrollBar::valueChanged, [this](int value) {
+            if (m_updating || m_inAction || value == m_bar.Position())
+                return;
+            scroll(ScrollCode::ThumbPosition, value);
             scroll(ScrollCode::EndScroll, 0);
         });
         // A Windows scroll bar control ignores the mouse wheel.
@@ -206,8 +231,12 @@ public:
     EditPeer(QtDelivery& backend, Edit& edit, QWidget* parent)
         : QtPeer(backend, edit, new QLineEdit(parent)), m_edit(edit) {
         lineEdit().setFocusPolicy(Qt::StrongFocus);
-        QObject::connect(&lineEdit(), &QLineEdit::textEdited, [this](const QString& text) {
-            this->backend().deliver([&] { m_edit.textEdited(fromQString(text)); });
+        // Every change of the text that the program did not make: typing, pasting, and text
+        // that assistive technology sets or inserts.
+        QObject::connect(&lineEdit(), &QLineEdit::textChanged, [this](const QString& text) {
+            std::string changed = fromQString(text);
+            if (changed != m_edit.Text())
+                this->backend().deliver([&] { m_edit.textEdited(changed); });
         });
         build();
     }

@@ -2,10 +2,12 @@
 
 #include "toolkit/Graphics.h"
 #include "toolkit/Menu.h"
+#include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -116,6 +118,9 @@ void MenuPopup::popupAt(const QPoint& at) {
     setFocus(Qt::PopupFocusReason);
     m_regrabs = 0;
     m_regrab.start();
+    // As Qt's own menus tell assistive technology.
+    QAccessibleEvent opened(this, QAccessible::PopupMenuStart);
+    QAccessible::updateAccessibility(&opened);
 }
 
 MenuItem* MenuPopup::choice() const {
@@ -176,12 +181,17 @@ int MenuPopup::entryAt(const QPoint& pos) const {
     return -1;
 }
 
+void MenuPopup::select(int index) {
+    if (index == m_selected)
+        return;
+    m_selected = index;
+    update();
+    if (index >= 0)
+        announceMenuSelection(*this, index);
+}
+
 void MenuPopup::mouseMoveEvent(QMouseEvent* event) {
-    const int index = entryAt(event->position().toPoint());
-    if (index != m_selected) {
-        m_selected = index;
-        update();
-    }
+    select(entryAt(event->position().toPoint()));
 }
 
 void MenuPopup::mouseReleaseEvent(QMouseEvent* event) {
@@ -191,7 +201,8 @@ void MenuPopup::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MenuPopup::choose(int index) {
-    if (!m_entries[static_cast<std::size_t>(index)].enabled)
+    if (index < 0 || index >= static_cast<int>(m_entries.size()) ||
+        !m_entries[static_cast<std::size_t>(index)].enabled)
         return;
     m_chosen = index;
     hide();
@@ -202,8 +213,7 @@ void MenuPopup::moveSelection(int key) {
     if (count == 0)
         return;
     if (m_selected < 0) {
-        m_selected = key == Qt::Key_Up ? count - 1 : 0;
-        update();
+        select(key == Qt::Key_Up ? count - 1 : 0);
         return;
     }
     const Entry& current = m_entries[static_cast<std::size_t>(m_selected)];
@@ -234,8 +244,7 @@ void MenuPopup::moveSelection(int key) {
     default:
         break;
     }
-    m_selected = next;
-    update();
+    select(next);
 }
 
 void MenuPopup::keyPressEvent(QKeyEvent* event) {
@@ -274,6 +283,8 @@ void MenuPopup::hideEvent(QHideEvent* event) {
         releaseKeyboard();
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
+    QAccessibleEvent closed(this, QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&closed);
     QWidget::hideEvent(event);
 }
 

@@ -18,7 +18,8 @@ class PopupMenu;
 // and right between columns), Enter chooses, Esc dismisses, a letter chooses its item. A click
 // outside dismisses it. A menu opened while another program still holds the pointer (a panel
 // that asks for the menu on its button press) takes the keyboard and the pointer once that
-// program lets them go, so that its letters work.
+// program lets them go, so that its letters work. Assistive technology reads it as a popup menu
+// of items (QtAccessible.h).
 class MenuPopup : public QWidget {
 public:
     struct Entry {
@@ -46,6 +47,9 @@ public:
     int selected() const { return m_selected; }
     // The index of the entry whose mnemonic is the letter; -1 for none.
     int mnemonicEntry(QChar letter) const;
+    // Chooses the entry as Enter on it does (nothing for a disabled one); assistive
+    // technology's press action on a menu item.
+    void choose(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,7 +61,7 @@ protected:
 private:
     void layOut();
     int entryAt(const QPoint& pos) const;
-    void choose(int index);
+    void select(int index);
     void moveSelection(int key);
 
     std::vector<Entry> m_entries;

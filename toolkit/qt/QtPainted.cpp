@@ -5,6 +5,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/Panel.h"
+#include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <QFontMetrics>
@@ -232,6 +233,7 @@ public:
     void setText(const std::string& text) override {
         QtPeer::setText(text);
         fitText();
+        announceNameChanged(*widget());
     }
     void setFont(const Font& font) override {
         QtPeer::setFont(font);

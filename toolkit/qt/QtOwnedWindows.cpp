@@ -1,0 +1,159 @@
+#include "toolkit/qt/QtOwnedWindows.h"
+
+#include "toolkit/qt/QtFormPeer.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace horavell {
+
+namespace {
+
+bool onScreen(const QWidget& window) {
+    return window.isVisible() && !window.isMinimized();
+}
+
+// Restores a window as soon as it has been minimised, for a widget that is no form's.
+class StayUnminimized : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isMinimized())
+                unminimizeSoon(*window);
+        }
+        return false;
+    }
+};
+
+// The window that asked for the keyboard last, until a window of the program gets it.
+QPointer<QWidget>& askedForKeyboard() {
+    static QPointer<QWidget> window;
+    static const bool watching = [] {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* now) {
+            if (now)
+                askedForKeyboard() = nullptr;
+        });
+        return true;
+    }();
+    (void)watching;
+    return window;
+}
+
+} // namespace
+
+void activate(QWidget& window) {
+    window.raise();
+    window.activateWindow();
+    if (!window.isActiveWindow())
+        askedForKeyboard() = &window;
+}
+
+bool hasKeyboard(const QWidget& window) {
+    return window.isActiveWindow() || askedForKeyboard() == &window;
+}
+
+QWidget* ownerWindow(const QWidget* opening) {
+    // While a modal form is open it is the one form that takes input.
+    QWidget* main = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const auto* form = dynamic_cast<const QtFormPeer*>(peerOf(window));
+        if (!form || window == opening || !onScreen(*window))
+            continue;
+        if (form->isMainForm())
+            main = window;
+        else if (form->form().Enabled())
+            return window;
+    }
+    return main;
+}
+
+void setOwner(QWidget& window, QWidget* owner, bool modal) {
+    // The native window must exist to carry its owner; Qt would otherwise name a hidden window
+    // of its own as the owner of a dialog, and the window manager would then let the main window
+    // bury it.
+    window.winId();
+    QWindow* ownerHandle = nullptr;
+    if (owner) {
+        owner->winId();
+        ownerHandle = owner->windowHandle();
+    }
+    window.windowHandle()->setTransientParent(ownerHandle);
+    // A modal window is modal for the whole program, as the forms that it disables are.
+    window.setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+QWidget* ownerOf(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    const QWindow* owner = handle ? handle->transientParent() : nullptr;
+    if (!owner)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == owner)
+            return widget;
+    return nullptr;
+}
+
+void giveFocusBack(QWidget* owner, bool hadKeyboard) {
+    if (!owner || !hadKeyboard || !onScreen(*owner))
+        return;
+    // Qt gives the window's focus back to the control that had it once the window is active.
+    activate(*owner);
+}
+
+void unminimizeSoon(QWidget& window) {
+    // After the window manager's own handling of the change.
+    QPointer<QWidget> target = &window;
+    QTimer::singleShot(0, &window, [target] {
+        if (!target || !target->isVisible() || !target->isMinimized())
+            return;
+        target->showNormal();
+        activate(*target);
+    });
+}
+
+InputBlock::~InputBlock() {
+    setBlocked(false);
+}
+
+void InputBlock::setBlocked(bool blocked) {
+    if (blocked == m_blocked)
+        return;
+    m_blocked = blocked;
+    // Filters installed later see the events first: this one comes before the keyboard's.
+    if (blocked)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool InputBlock::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::ToolTip:
+        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &m_window;
+    default:
+        return false;
+    }
+}
+
+void keepUnminimized(QWidget& window) {
+    window.installEventFilter(new StayUnminimized(&window));
+}
+
+} // namespace horavell
