@@ -20,9 +20,10 @@ readonly buildPackages=(
 )
 
 # The Linux program: Qt 6 Widgets (with its X11 and offscreen platform plugins, which also
-# carry the system-tray icon) and sd-bus for setting the clock through timedated.
+# carry the system-tray icon), libxcb for the hints the program gives the window manager, and
+# sd-bus for setting the clock through timedated.
 readonly linuxPackages=(
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libsystemd-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libsystemd-dev libxcb1-dev
 )
 
 # The Windows program: the mingw-w64 cross compiler and Wine (32-bit) to run what it builds,

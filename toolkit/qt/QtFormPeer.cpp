@@ -4,6 +4,7 @@
 #include "toolkit/Backend.h"
 #include "toolkit/qt/QtDelivery.h"
 #include "toolkit/qt/QtLook.h"
+#include "toolkit/qt/QtMapState.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -117,14 +118,17 @@ void QtFormPeer::showWindow(bool minimized, bool afresh) {
     if (centring)
         centre();
     if (minimized && !window.isVisible()) {
-        // A window hidden while minimised keeps that state, and Qt asks the window manager to
-        // iconify only on a change of state: it goes on the screen and is minimised at once.
-        window.setWindowState(Qt::WindowNoState);
+        // Mapped minimised, as a withdrawn window is asked to be, with the state Qt keeps for
+        // it to match.
+        askToMapAs(window, true);
+        if (!window.isMinimized())
+            window.setWindowState(Qt::WindowMinimized);
         window.show();
-        window.setWindowState(Qt::WindowMinimized);
     } else if (minimized) {
         window.showMinimized();
     } else {
+        if (!window.isVisible())
+            askToMapAs(window, false);
         window.showNormal();
         activate(window);
     }

@@ -1,0 +1,53 @@
+#include "toolkit/qt/QtMapState.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace horavell {
+
+namespace {
+
+// WM_HINTS as ICCCM lays it out: nine 32-bit fields, the flags first.
+constexpr std::size_t HintFields = 9;
+constexpr std::size_t FlagsField = 0;
+constexpr std::size_t InitialStateField = 2;
+constexpr std::uint32_t StateHint = 1u << 1;
+constexpr std::uint32_t NormalState = 1;
+constexpr std::uint32_t IconicState = 3;
+
+} // namespace
+
+void askToMapAs(QWidget& window, bool minimized) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // Qt's offscreen platform may answer as X11 without a connection.
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window.isWindow())
+        return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // The other hints (input focus, window group) stay as Qt set them.
+    std::array<std::uint32_t, HintFields> hints{};
+    const xcb_get_property_cookie_t asked =
+        xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, HintFields);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, asked, nullptr)) {
+        if (reply->format == 32 && reply->type == XCB_ATOM_WM_HINTS) {
+            const auto bytes = std::min<std::size_t>(
+                static_cast<std::size_t>(xcb_get_property_value_length(reply)), sizeof hints);
+            std::memcpy(hints.data(), xcb_get_property_value(reply), bytes);
+        }
+        std::free(reply);
+    }
+    hints[FlagsField] |= StateHint;
+    hints[InitialStateField] = minimized ? IconicState : NormalState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                        32, HintFields, hints.data());
+    xcb_flush(connection);
+}
+
+} // namespace horavell
