@@ -182,6 +182,27 @@ TEST_F(KeyboardTest, EditFilterDiscardsCharactersAndTheClipboardShortcuts) {
     EXPECT_EQ(digits->Text(), "1") << "keys that type no character are the field's own";
 }
 
+TEST_F(KeyboardTest, EditFilterSeesWhatAFieldWouldTypeWithAltHeld) {
+    // Qt's line edit types a letter with Alt held (or with Alt that Qt believes held after keys
+    // another client sent): no mnemonic takes it, and it meets the filter like any other.
+    plain->OnKeyPress = [](Component&, char& key) {
+        if (key == 'x')
+            key = 'y';
+    };
+    form->Show();
+    struct Case {
+        Edit* field;
+        Qt::Key key;
+        const char* text;
+    } cases[] = {{digits, Qt::Key_X, ""}, {digits, Qt::Key_7, "7"}, {plain, Qt::Key_X, "y"}};
+    for (const Case& c : cases) {
+        c.field->setText("");
+        c.field->SetFocus();
+        QTest::keyClick(&widget(*c.field), c.key, Qt::AltModifier);
+        EXPECT_EQ(c.field->Text(), c.text) << "Alt+" << QTest::toString(c.key);
+    }
+}
+
 TEST_F(KeyboardTest, EditGivenTheFocusByTabOrTheProgramIsReplacedByTyping) {
     digits->setText("12");
     plain->setText("ab");

@@ -60,6 +60,22 @@ ShiftState toShiftState(int qtModifiers) {
     return shift;
 }
 
+namespace {
+
+// The first character of the event's text as a character of the program; 0 for none or a
+// control character.
+char textChar(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty())
+        return 0;
+    const char16_t unit = text.at(0).unicode();
+    if (unit < 0x20 || unit == 0x7F)
+        return 0;
+    return unit < 0x100 ? static_cast<char>(unit) : '?';
+}
+
+} // namespace
+
 char typedChar(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers & Qt::AltModifier)
@@ -86,16 +102,21 @@ char typedChar(const QKeyEvent& event) {
     default:
         break;
     }
-    const QString text = event.text();
-    if (text.isEmpty())
-        return 0;
-    const char16_t unit = text.at(0).unicode();
-    if (unit < 0x20 || unit == 0x7F)
-        return 0;
-    return unit < 0x100 ? static_cast<char>(unit) : '?';
+    return textChar(event);
 }
 
 namespace {
+
+// The character Qt's line edit types of its own for a key press: the event's text, unless Ctrl
+// is held without Alt. It types it with Alt held, where the program's keyboard road counts no
+// character; nor can the road rely on Alt, which Qt may believe held after key events that
+// another client sent to the window.
+char insertedByLineEdit(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier))
+        return 0;
+    return textChar(event);
+}
 
 // What the field does with another character's command.
 void follow(QLineEdit& field, EditCommand command, char ch) {
@@ -126,8 +147,15 @@ void follow(QLineEdit& field, EditCommand command, char ch) {
 } // namespace
 
 bool handleFormKey(Form& form, const QKeyEvent& event) {
-    const KeyRoute route =
-        form.routeKey(toKey(event.key()), toShiftState(event.modifiers()), typedChar(event));
+    const char typed = typedChar(event);
+    KeyRoute route = form.routeKey(toKey(event.key()), toShiftState(event.modifiers()), typed);
+    // A key that types nothing for the form, left to a line edit that would insert a character
+    // anyway: the character meets the field's key filter first, as every typed one does.
+    const Control* focus = form.ActiveControl();
+    if (route.action == KeyRoute::Action::Native && !typed && focus &&
+        qobject_cast<QLineEdit*>(qtWidget(*focus)))
+        if (const char inserted = insertedByLineEdit(event))
+            route = form.routeChar(inserted);
     switch (route.action) {
     case KeyRoute::Action::Drop:
         return true;

@@ -22,7 +22,9 @@ char typedChar(const QKeyEvent& event);
 
 // A key pressed in a form's window, before any widget sees it, down the form's keyboard road
 // (Form::routeKey). True when the event goes no further: the key was used or dropped, or the
-// focused field was given another character's command instead.
+// focused field was given another character's command instead. A character that a focused edit
+// field would insert meets its key filter even when the key types nothing for the form (Alt
+// held, or believed held).
 bool handleFormKey(Form& form, const QKeyEvent& event);
 
 } // namespace horavell
