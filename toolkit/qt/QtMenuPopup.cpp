@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <qdrawutil.h>
 
 namespace horavell {
@@ -43,15 +44,20 @@ MenuPopup::MenuPopup(const PopupMenu& menu)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     // Qt's own grab for a popup fails while another client holds a grab, and is not tried
-    // again: the menu asks for the keyboard and the pointer a few times more.
+    // again: the menu asks for the keyboard and the pointer a few times more, until it has
+    // them. It asks its window itself: QWidget's grabs let go before they grab again, and a key
+    // or a click that comes in between goes elsewhere.
     m_regrab.setInterval(50);
     connect(&m_regrab, &QTimer::timeout, this, [this] {
-        if (!isVisible() || ++m_regrabs > 20) {
+        QWindow* window = windowHandle();
+        if (!isVisible() || !window || ++m_regrabs > 20) {
             m_regrab.stop();
             return;
         }
-        grabKeyboard();
-        grabMouse();
+        m_hasKeyboard = m_hasKeyboard || window->setKeyboardGrabEnabled(true);
+        m_hasPointer = m_hasPointer || window->setMouseGrabEnabled(true);
+        if (m_hasKeyboard && m_hasPointer)
+            m_regrab.stop();
     });
     int column = 0;
     for (MenuItem* item : menu.Items()) {
@@ -117,6 +123,8 @@ void MenuPopup::popupAt(const QPoint& at) {
     activateWindow();
     setFocus(Qt::PopupFocusReason);
     m_regrabs = 0;
+    m_hasKeyboard = false;
+    m_hasPointer = false;
     m_regrab.start();
     // As Qt's own menus tell assistive technology.
     QAccessibleEvent opened(this, QAccessible::PopupMenuStart);
@@ -279,10 +287,14 @@ void MenuPopup::keyPressEvent(QKeyEvent* event) {
 void MenuPopup::hideEvent(QHideEvent* event) {
     m_finished = true;
     m_regrab.stop();
-    if (QWidget::keyboardGrabber() == this)
-        releaseKeyboard();
-    if (QWidget::mouseGrabber() == this)
-        releaseMouse();
+    if (QWindow* window = windowHandle()) {
+        if (m_hasKeyboard)
+            window->setKeyboardGrabEnabled(false);
+        if (m_hasPointer)
+            window->setMouseGrabEnabled(false);
+    }
+    m_hasKeyboard = false;
+    m_hasPointer = false;
     QAccessibleEvent closed(this, QAccessible::PopupMenuEnd);
     QAccessible::updateAccessibility(&closed);
     QWidget::hideEvent(event);

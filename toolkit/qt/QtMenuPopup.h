@@ -71,6 +71,8 @@ private:
     // Takes the keyboard and the pointer again for a while after the menu opened.
     QTimer m_regrab;
     int m_regrabs = 0;
+    bool m_hasKeyboard = false;
+    bool m_hasPointer = false;
     int m_checkWidth = 0;
 };
 
