@@ -18,11 +18,6 @@ namespace {
 // serialEpochDays is the day count of 30 December 1899 from 1 January 1970.
 constexpr std::int64_t epochShiftMs = -serialEpochDays * msPerDay;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return q * b > a ? q - 1 : q;
-}
-
 // `value` with `decimals` digits after the mark, in any process locale.
 std::string fixed(double value, int decimals, char decimalSeparator) {
     std::array<char, 64> buffer{};
