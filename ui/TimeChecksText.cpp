@@ -1,5 +1,6 @@
 #include "ui/TimeChecksText.h"
 
+#include "core/AsciiCase.h"
 #include "core/Correction.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
@@ -26,13 +27,6 @@ std::string fixed(double value, int decimals, char decimalSeparator) {
     std::string text(buffer.data(), result.ptr);
     std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 // A reader over the typed text; each step takes what it reads.
@@ -64,7 +58,7 @@ public:
         return true;
     }
     bool takeIgnoringCase(std::string_view word) {
-        if (word.empty() || !equalsIgnoringCase(m_text.substr(m_at, word.size()), word))
+        if (word.empty() || !equalsIgnoringAsciiCase(m_text.substr(m_at, word.size()), word))
             return false;
         m_at += word.size();
         return true;
