@@ -174,13 +174,8 @@ std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const Local
 std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale) {
     const SystemTime pc = recordOfCheckMs(check.pcMs);
     const SystemTime truth = recordOfCheckMs(check.trueMs);
-    const auto two = [](unsigned value) {
-        return std::string{static_cast<char>('0' + value / 10 % 10),
-                           static_cast<char>('0' + value % 10)};
-    };
     const double aheadS = static_cast<double>(check.pcMs - check.trueMs) / 1000.0;
-    std::string line = std::to_string(truth.wYear) + "-" + two(truth.wMonth) + "-" +
-                       two(truth.wDay) + "   " + LongTimeText(pc, locale) + "   " +
+    std::string line = isoDateText(truth) + "   " + LongTimeText(pc, locale) + "   " +
                        LongTimeText(truth, locale) + "   " + (aheadS < 0 ? "" : "+") +
                        fixed(aheadS, 1, locale.decimalSeparator) + " s";
     if (farOff)
