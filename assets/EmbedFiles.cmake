@@ -2,7 +2,9 @@
 # Writes a C++ source defining each file's bytes as std::span<const std::uint8_t> NAME in
 # namespace horavell::pictureFiles (declared by ui/PictureFiles.h).
 set(text "// Made from the files in assets/ when the program is built.\n")
-string(APPEND text "#include \"ui/PictureFiles.h\"\n\nnamespace horavell::pictureFiles {\nnamespace {\n")
+string(APPEND text
+       "#include \"ui/PictureFiles.h\"\n\nnamespace horavell::pictureFiles {\nnamespace {\n"
+)
 set(spans "")
 list(LENGTH FILES count)
 math(EXPR last "${count} - 1")
@@ -12,7 +14,9 @@ foreach(i RANGE 0 ${last} 2)
     list(GET FILES ${j} file)
     file(READ "${DIR}/${file}" hex HEX)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-    string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n    " bytes "${bytes}")
+    string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)"
+                         "\\1\n    " bytes "${bytes}"
+    )
     string(APPEND text "// ${file}\nconst std::uint8_t ${name}Bytes[] = {\n    ${bytes}\n};\n")
     string(APPEND spans "const std::span<const std::uint8_t> ${name}{${name}Bytes};\n")
 endforeach()

@@ -24,13 +24,16 @@ endif()
 include(GNUInstallDirs)
 
 option(HORAVELL_INSTALL_POLKIT_RULE
-    "Install the polkit rule that lets a group set the time without a password prompt" OFF)
-set(HORAVELL_POLKIT_GROUP "horavell" CACHE STRING
-    "The group whose members the polkit rule lets set the time without a prompt")
+       "Install the polkit rule that lets a group set the time without a password prompt" OFF
+)
+set(HORAVELL_POLKIT_GROUP "horavell"
+    CACHE STRING "The group whose members the polkit rule lets set the time without a prompt"
+)
 # polkit reads /usr/share/polkit-1/rules.d and /etc/polkit-1/rules.d only: an install under
 # /usr/local needs /etc/polkit-1/rules.d here.
-set(HORAVELL_POLKIT_RULES_DIR "${CMAKE_INSTALL_DATADIR}/polkit-1/rules.d" CACHE PATH
-    "Where the polkit rule goes")
+set(HORAVELL_POLKIT_RULES_DIR "${CMAKE_INSTALL_DATADIR}/polkit-1/rules.d"
+    CACHE PATH "Where the polkit rule goes"
+)
 
 # The rules need the program's target, which app/ defines later: they are written once the
 # top-level directory has been read.
@@ -42,9 +45,11 @@ function(horavell_install_rules)
     install(TARGETS horavell RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES "${packaging}/horavell.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES "${packaging}/horavell-autostart.desktop"
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/horavell/autostart RENAME horavell.desktop)
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/horavell/autostart RENAME horavell.desktop
+    )
     install(FILES "${PROJECT_SOURCE_DIR}/docs/manual/index.html"
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/manual)
+            DESTINATION ${CMAKE_INSTALL_DOCDIR}/manual
+    )
 
     # The theme's icons, the one 32x32 image of the program's icon scaled without smoothing.
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -52,13 +57,17 @@ function(horavell_install_rules)
     set(pngs)
     foreach(size 16 22 24 32 48 64 128 256)
         set(png "${PROJECT_BINARY_DIR}/packaging/icons/${size}x${size}/horavell.png")
-        add_custom_command(OUTPUT "${png}"
+        add_custom_command(
+            OUTPUT "${png}"
             COMMAND ${CMAKE_COMMAND} -E make_directory
-                "${PROJECT_BINARY_DIR}/packaging/icons/${size}x${size}"
+                    "${PROJECT_BINARY_DIR}/packaging/icons/${size}x${size}"
             COMMAND Python3::Interpreter "${packaging}/ico_to_png.py" "${icon}" "${png}" ${size}
             DEPENDS "${icon}" "${packaging}/ico_to_png.py"
-            COMMENT "Drawing the program's icon at ${size}x${size} for the icon theme")
-        install(FILES "${png}" DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+            COMMENT "Drawing the program's icon at ${size}x${size} for the icon theme"
+        )
+        install(FILES "${png}"
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+        )
         list(APPEND pngs "${png}")
     endforeach()
 
@@ -68,17 +77,21 @@ function(horavell_install_rules)
     set(gzipped)
     foreach(source horavell.1 changelog)
         set(gz "${PROJECT_BINARY_DIR}/packaging/${source}.gz")
-        add_custom_command(OUTPUT "${gz}"
+        add_custom_command(
+            OUTPUT "${gz}"
             COMMAND ${GZIP_PROGRAM} -9 -n -c "${packaging}/${source}" > "${gz}"
             DEPENDS "${packaging}/${source}"
-            COMMENT "Compressing ${source}")
+            COMMENT "Compressing ${source}"
+        )
         list(APPEND gzipped "${gz}")
     endforeach()
     add_custom_target(horavell_package_files ALL DEPENDS ${pngs} ${gzipped})
     install(FILES "${PROJECT_BINARY_DIR}/packaging/horavell.1.gz"
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    )
     install(FILES "${PROJECT_BINARY_DIR}/packaging/changelog.gz" "${packaging}/copyright"
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+            DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    )
 
     if(HORAVELL_INSTALL_POLKIT_RULE)
         set(rule "${PROJECT_BINARY_DIR}/packaging/49-horavell.rules")
@@ -92,12 +105,15 @@ function(horavell_install_rules)
     set(CPACK_PACKAGE_VENDOR "Horavell")
     set(CPACK_PACKAGE_CONTACT "Horavell maintainers <maintainers@horavell.example>")
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-        "keeps a steadily fast or slow PC clock right without network time")
-    string(CONCAT CPACK_PACKAGE_DESCRIPTION
-        "Horavell adds or takes a chosen number of milliseconds from the system clock\n"
-        "every 20 minutes, set on a slider or worked out from an observed drift. It sits\n"
-        "in the notification area, shows the time in its window caption and sets the\n"
-        "clock through systemd-timedated, which asks polkit whether the user may.")
+        "keeps a steadily fast or slow PC clock right without network time"
+    )
+    string(
+        CONCAT CPACK_PACKAGE_DESCRIPTION
+               "Horavell adds or takes a chosen number of milliseconds from the system clock\n"
+               "every 20 minutes, set on a slider or worked out from an observed drift. It sits\n"
+               "in the notification area, shows the time in its window caption and sets the\n"
+               "clock through systemd-timedated, which asks polkit whether the user may."
+    )
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
     # The Qt 6 and libsystemd runtime libraries, as dpkg-shlibdeps finds them in the binary.

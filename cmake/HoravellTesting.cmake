@@ -4,7 +4,9 @@ if(NOT TARGET gtest)
     set(HORAVELL_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest source tree")
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-    add_subdirectory(${HORAVELL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    add_subdirectory(
+        ${HORAVELL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM
+    )
 endif()
 include(GoogleTest)
 
@@ -28,8 +30,10 @@ function(horavell_use_wine)
         add_test(NAME wine_prefix_down COMMAND ${script} down)
         set_tests_properties(wine_prefix_up PROPERTIES FIXTURES_SETUP wine)
         set_tests_properties(wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine)
-        set_property(TEST wine_prefix_up wine_prefix_down APPEND PROPERTY
-            ENVIRONMENT "WINEPREFIX=${HORAVELL_WINEPREFIX}")
+        set_property(
+            TEST wine_prefix_up wine_prefix_down APPEND
+            PROPERTY ENVIRONMENT "WINEPREFIX=${HORAVELL_WINEPREFIX}"
+        )
     endif()
     set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine)
     set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "WINEPREFIX=${HORAVELL_WINEPREFIX}")
@@ -46,7 +50,9 @@ function(horavell_test_suite name)
     # tools/check_includes.py.
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     horavell_warnings(${name})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} horavell_test_support GTest::gmock GTest::gtest_main)
+    target_link_libraries(
+        ${name} PRIVATE ${ARG_LIBS} horavell_test_support GTest::gmock GTest::gtest_main
+    )
     if(ARG_NO_TEST)
         return()
     endif()
@@ -57,9 +63,13 @@ function(horavell_test_suite name)
         # A test that reached the system bus could ask the system's timedated to move the
         # machine's clock: the unit tests get a bus address where nothing listens. Nor do they
         # reach the developer's session bus, whose panel would show their tray icons.
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT
-            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/horavell-unit-tests-have-no-system-bus"
-            ENVIRONMENT_MODIFICATION
-            "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/nonexistent/horavell-unit-tests-have-no-session-bus")
+        gtest_discover_tests(
+            ${name} DISCOVERY_MODE PRE_TEST
+            PROPERTIES
+                ENVIRONMENT
+                "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/horavell-unit-tests-have-no-system-bus"
+                ENVIRONMENT_MODIFICATION
+                "DBUS_SESSION_BUS_ADDRESS=set:unix:path=/nonexistent/horavell-unit-tests-have-no-session-bus"
+        )
     endif()
 endfunction()

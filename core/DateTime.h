@@ -84,6 +84,12 @@ static_assert(firstSerialDay == -693593 && lastSerialDay == 2958465);
 
 inline constexpr std::int64_t msPerDay = 86'400'000;
 
+// Integer division that rounds towards minus infinity (`b` > 0): a count of ms or seconds from an
+// epoch gives the day it falls on, also before the epoch.
+constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) noexcept {
+    return a / b - (a % b < 0 ? 1 : 0);
+}
+
 // Whether a calendar record names a moment: every field within its range (the day within its
 // month) and the year within [firstYear, lastYear]; wDayOfWeek is not looked at.
 constexpr bool isValidRecord(const SystemTime& t, unsigned firstYear, unsigned lastYear) noexcept {

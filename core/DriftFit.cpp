@@ -30,42 +30,35 @@ struct Line {
     std::size_t count = 0;
 };
 
-// The least-squares line through the points but `left` (none when `left` is past the end);
-// nothing when those points all lie at one time.
-std::optional<Line> fitLine(const std::vector<Point>& points, const std::vector<bool>& skipped,
-                            std::size_t left) {
+// The least-squares line through the points; nothing when they are fewer than two or all lie
+// at one time.
+std::optional<Line> fitLine(const std::vector<Point>& fitted) {
+    if (fitted.size() < 2)
+        return std::nullopt;
     Line line;
+    line.count = fitted.size();
+    const auto count = static_cast<double>(line.count);
     double sumDays = 0.0;
     double sumMs = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i == left || skipped[i])
-            continue;
-        sumDays += points[i].days;
-        sumMs += points[i].ms;
-        ++line.count;
+    for (const Point& point : fitted) {
+        sumDays += point.days;
+        sumMs += point.ms;
     }
-    if (line.count < 2)
-        return std::nullopt;
-    const auto count = static_cast<double>(line.count);
     line.meanDays = sumDays / count;
     const double meanMs = sumMs / count;
     double products = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i == left || skipped[i])
-            continue;
-        const double dx = points[i].days - line.meanDays;
+    for (const Point& point : fitted) {
+        const double dx = point.days - line.meanDays;
         line.spreadDays += dx * dx;
-        products += dx * (points[i].ms - meanMs);
+        products += dx * (point.ms - meanMs);
     }
     if (line.spreadDays == 0.0)
         return std::nullopt;
     line.slope = products / line.spreadDays;
     line.intercept = meanMs - line.slope * line.meanDays;
     double squares = 0.0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i == left || skipped[i])
-            continue;
-        const double residual = points[i].ms - (line.intercept + line.slope * points[i].days);
+    for (const Point& point : fitted) {
+        const double residual = point.ms - (line.intercept + line.slope * point.days);
         squares += residual * residual;
     }
     const double scatter = line.count > 2 ? std::sqrt(squares / (count - 2.0)) : 0.0;
@@ -76,7 +69,12 @@ std::optional<Line> fitLine(const std::vector<Point>& points, const std::vector<
 // How many standard deviations of a prediction from the others the point at `i` lies away.
 std::optional<double> deviationsOff(const std::vector<Point>& points,
                                     const std::vector<bool>& skipped, std::size_t i) {
-    const std::optional<Line> others = fitLine(points, skipped, i);
+    std::vector<Point> rest;
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        if (j != i && !skipped[j])
+            rest.push_back(points[j]);
+    }
+    const std::optional<Line> others = fitLine(rest);
     if (!others)
         return std::nullopt;
     const double dx = points[i].days - others->meanDays;
@@ -129,8 +127,7 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
     }
 
     // The line runs through every check, the far-off ones too, until the user removes them.
-    const std::vector<bool> none(points.size(), false);
-    const Line line = *fitLine(points, none, points.size());
+    const Line line = *fitLine(points);
     fit.msPerDay = line.slope;
     fit.standardError = line.sigmaMs / std::sqrt(line.spreadDays);
     return fit;

@@ -26,4 +26,8 @@ std::string LongTimeText(const SystemTime& time, const LocaleSettings& locale) {
     return text;
 }
 
+std::string isoDateText(const SystemTime& time) {
+    return std::to_string(time.wYear) + "-" + twoDigits(time.wMonth) + "-" + twoDigits(time.wDay);
+}
+
 } // namespace horavell

@@ -12,4 +12,7 @@ namespace horavell {
 // ("9:05:07 AM", "09:05:07").
 std::string LongTimeText(const SystemTime& time, const LocaleSettings& locale);
 
+// The date of `time` as YYYY-MM-DD, the form a typed date takes too ("2024-03-05").
+std::string isoDateText(const SystemTime& time);
+
 } // namespace horavell

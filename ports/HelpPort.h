@@ -4,8 +4,9 @@
 
 namespace horavell {
 
-// The system's help viewer. Opening returns at once; the viewer is a window of its own that the
-// program does not wait for.
+// The system's help viewer, a window of its own that the program does not wait for. Opening may
+// wait a few seconds at most for the verdict of the program that starts it (the desktop's
+// opener), the program's events going on meanwhile.
 class HelpPort {
 public:
     virtual ~HelpPort() = default;

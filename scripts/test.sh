@@ -10,7 +10,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# lint:  the C++ sources' formatting (clang-format), the shell scripts (shellcheck)
+# lint:  the sources' formatting (clang-format, cmake-format), the shell scripts (shellcheck)
 #        and every #include against the layers' allowed dependencies (tools/check_includes.py)
 # dev:   the Linux build: unit tests
 # e2e:   the real Linux program on a virtual display with a tray host, and its clock set
@@ -68,10 +68,12 @@ lintCheck() {
 
 suite_lint() {
     local lintFailed=false
-    local cppFiles shellFiles
+    local cppFiles cmakeFiles shellFiles
     mapfile -t cppFiles < <(cd "$root" && git ls-files '*.cpp' '*.h')
+    mapfile -t cmakeFiles < <(cd "$root" && git ls-files 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
     mapfile -t shellFiles < <(cd "$root" && git ls-files '*.sh' .ci/run)
     lintCheck clang-format clang-format --dry-run -Werror "${cppFiles[@]}"
+    lintCheck cmake-format cmake-format --check "${cmakeFiles[@]}"
     lintCheck shellcheck shellcheck "${shellFiles[@]}"
     lintCheck includes python3 tools/check_includes.py
     lintCheck include-checker python3 tests/tools/test_check_includes.py
@@ -86,7 +88,8 @@ suite_dev() {
 # ---- end-to-end: the real program, never the machine's clock (tests/e2e) ----
 # On CI every end-to-end entry must be registered (CMake leaves one out where its tools are
 # missing) and none of their cases may be skipped (runSuite checks the tally).
-readonly ciEndToEndTests=(timedated_client e2e_program e2e_trays e2e_minimise)
+readonly ciEndToEndTests=(timedated_client e2e_program e2e_window_managers e2e_accessibility
+    e2e_pending_posting e2e_start_virtual e2e_minimise e2e_trays)
 suite_e2e() {
     buildPreset dev
     if [[ "${CI:-}" == true ]]; then

@@ -1,5 +1,6 @@
 #include "ui/TimeChecksText.h"
 
+#include "core/AsciiCase.h"
 #include "core/Correction.h"
 #include "core/DateTime.h"
 #include "core/Errors.h"
@@ -18,11 +19,6 @@ namespace {
 // serialEpochDays is the day count of 30 December 1899 from 1 January 1970.
 constexpr std::int64_t epochShiftMs = -serialEpochDays * msPerDay;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return q * b > a ? q - 1 : q;
-}
-
 // `value` with `decimals` digits after the mark, in any process locale.
 std::string fixed(double value, int decimals, char decimalSeparator) {
     std::array<char, 64> buffer{};
@@ -31,13 +27,6 @@ std::string fixed(double value, int decimals, char decimalSeparator) {
     std::string text(buffer.data(), result.ptr);
     std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 // A reader over the typed text; each step takes what it reads.
@@ -69,7 +58,7 @@ public:
         return true;
     }
     bool takeIgnoringCase(std::string_view word) {
-        if (word.empty() || !equalsIgnoringCase(m_text.substr(m_at, word.size()), word))
+        if (word.empty() || !equalsIgnoringAsciiCase(m_text.substr(m_at, word.size()), word))
             return false;
         m_at += word.size();
         return true;
@@ -185,13 +174,8 @@ std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const Local
 std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale) {
     const SystemTime pc = recordOfCheckMs(check.pcMs);
     const SystemTime truth = recordOfCheckMs(check.trueMs);
-    const auto two = [](unsigned value) {
-        return std::string{static_cast<char>('0' + value / 10 % 10),
-                           static_cast<char>('0' + value % 10)};
-    };
     const double aheadS = static_cast<double>(check.pcMs - check.trueMs) / 1000.0;
-    std::string line = std::to_string(truth.wYear) + "-" + two(truth.wMonth) + "-" +
-                       two(truth.wDay) + "   " + LongTimeText(pc, locale) + "   " +
+    std::string line = isoDateText(truth) + "   " + LongTimeText(pc, locale) + "   " +
                        LongTimeText(truth, locale) + "   " + (aheadS < 0 ? "" : "+") +
                        fixed(aheadS, 1, locale.decimalSeparator) + " s";
     if (farOff)

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace horavell {
@@ -171,6 +172,11 @@ std::string randomLetters() {
     return letters;
 }
 
+// A fresh temporary name for a save of `path`, in its directory.
+std::string temporaryName(const std::string& path) {
+    return directoryOf(path) + "/" + temporaryPrefix(path) + randomLetters();
+}
+
 bool isTemporaryName(std::string_view name, std::string_view prefix) {
     if (name.size() != prefix.size() + TemporaryRandomLength || !name.starts_with(prefix)) {
         return false;
@@ -194,9 +200,13 @@ TemporaryFile createTemporary(const std::string& path) {
     TemporaryFile made;
     made.fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     for (int attempt = 0; made.fd < 0 && attempt < NameAttempts; ++attempt) {
-        made.name = directory + "/" + temporaryPrefix(path) + randomLetters();
-        made.fd = ::open(made.name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (made.fd < 0 && errno != EEXIST) {
+        // Only a name that this save created is kept: a failure unlinks it, never another
+        // save's file of that name.
+        std::string name = temporaryName(path);
+        made.fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (made.fd >= 0) {
+            made.name = std::move(name);
+        } else if (errno != EEXIST) {
             break;
         }
     }
@@ -214,7 +224,7 @@ TemporaryFile createTemporary(const std::string& path) {
 bool nameTemporary(TemporaryFile& file, const std::string& path) {
     const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        const std::string name = directoryOf(path) + "/" + temporaryPrefix(path) + randomLetters();
+        const std::string name = temporaryName(path);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
             ::linkat(file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
             file.name = name;

@@ -1,5 +1,7 @@
 #include "platform/linux/IniText.h"
 
+#include "core/AsciiCase.h"
+
 namespace horavell {
 
 namespace {
@@ -16,22 +18,6 @@ std::string_view trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -98,7 +84,7 @@ Place locate(std::string_view text, std::string_view section, std::string_view k
             if (place.section) {
                 break;
             }
-            if (sameName(line.name, section)) {
+            if (equalsIgnoringAsciiCase(line.name, section)) {
                 place.section = line;
                 place.lastEntry = line;
             }
@@ -108,7 +94,7 @@ Place locate(std::string_view text, std::string_view section, std::string_view k
             continue;
         }
         place.lastEntry = line;
-        if (line.kind == LineKind::Key && sameName(line.name, key)) {
+        if (line.kind == LineKind::Key && equalsIgnoringAsciiCase(line.name, key)) {
             place.key = line;
             break;
         }

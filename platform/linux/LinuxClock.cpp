@@ -18,11 +18,6 @@ timespec readClock(clockid_t id) {
     }
     return now;
 }
-
-// Division that rounds towards minus infinity, so that moments before 1970 fall on their day.
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - (a % b < 0 ? 1 : 0);
-}
 } // namespace
 
 SystemTime utcFromTimespec(const timespec& moment) {

@@ -19,7 +19,7 @@ import time
 import unittest
 from pathlib import Path
 
-from testbus import TestBus, wait_until
+from testbus import stop_process, wait_until
 
 TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "identify")
 
@@ -109,13 +109,7 @@ class VirtualDesktop:
 
     def stop(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop_process(process)
         self.processes = []
 
     def environment(self, base=None):

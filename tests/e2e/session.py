@@ -15,22 +15,10 @@ from pathlib import Path
 import dbus
 
 from desktop import ProgramRun
-from testbus import wait_until
+from testbus import HERE, PYTHON, stop_process, wait_until
 
-HERE = Path(__file__).resolve().parent
-PYTHON = "/usr/bin/python3"
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
-
-
-def stop(process):
-    if process and process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 class SessionBus:
@@ -68,12 +56,12 @@ class SessionBus:
             raise RuntimeError("the StatusNotifierWatcher did not start")
 
     def stop_watcher(self):
-        stop(self.watcher)
+        stop_process(self.watcher)
         self.watcher = None
 
     def stop(self):
         self.stop_watcher()
-        stop(self.daemon)
+        stop_process(self.daemon)
         self.daemon = None
 
     def environment(self, base):
@@ -189,7 +177,7 @@ class XfcePanel:
 
     def stop(self):
         for process in reversed(self.processes):
-            stop(process)
+            stop_process(process)
         self.processes = []
 
 

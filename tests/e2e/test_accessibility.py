@@ -21,7 +21,7 @@ from pathlib import Path
 
 from desktop import ProgramRun, VirtualDesktop, run_program_tests
 from test_program import CALIBRATE_BUTTON, OK_BUTTON, read_settings
-from testbus import TestBus, wait_until
+from testbus import TestBus, stop_process, wait_until
 
 from gi.repository import GLib
 
@@ -85,9 +85,7 @@ class AccessibilityBus:
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                process.wait(5)
+            stop_process(process)
         self.processes = []
 
     def ask_address(self):

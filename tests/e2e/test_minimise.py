@@ -18,7 +18,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, missing_tools
+from desktop import ProgramRun, VirtualDesktop, run_program_tests
 from test_program import CALIBRATE_BUTTON
 from testbus import TestBus, wait_until
 
@@ -81,15 +81,7 @@ class MinimiseTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the horavell executable")
-    args, rest = parser.parse_known_args()
-    OPTIONS.program = args.program
-    if missing_tools():
-        print(f"the test needs {', '.join(missing_tools())}")
-        return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    return 0 if result.wasSuccessful() else 1
+    return run_program_tests(__doc__.splitlines()[0], OPTIONS, ())
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, missing_tools, time_namespace_works
+from desktop import ProgramRun, VirtualDesktop, run_program_tests, time_namespace_works
 from test_program import OK_BUTTON, TWEAK_INTERVAL_S, now_serial, read_settings, write_settings
 from testbus import TestBus, wait_until
 
@@ -162,18 +162,7 @@ class PendingPostingTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the horavell executable")
-    args, rest = parser.parse_known_args()
-    OPTIONS.program = args.program
-    missing = missing_tools()
-    if missing:
-        print(f"end-to-end tests need {', '.join(missing)}")
-        return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    for figure in PendingPostingTest.figures:
-        print(figure)
-    return 0 if result.wasSuccessful() else 1
+    return run_program_tests(__doc__.splitlines()[0], OPTIONS, PendingPostingTest.figures)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, missing_tools, time_namespace_works, \
+from desktop import ProgramRun, VirtualDesktop, run_program_tests, time_namespace_works, \
     write_opener
 from testbus import TestBus, wait_until
 
@@ -331,19 +331,7 @@ class ProgramTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the horavell executable")
-    parser.add_argument("--artifacts", help="where the screenshots go")
-    args, rest = parser.parse_known_args()
-    OPTIONS.program, OPTIONS.artifacts = args.program, args.artifacts
-    missing = missing_tools()
-    if missing:
-        print(f"end-to-end tests need {', '.join(missing)}")
-        return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    for figure in ProgramTest.figures:
-        print(figure)
-    return 0 if result.wasSuccessful() else 1
+    return run_program_tests(__doc__.splitlines()[0], OPTIONS, ProgramTest.figures)
 
 
 if __name__ == "__main__":

@@ -60,13 +60,7 @@ class TestBus:
 
     def stop(self):
         for process in (self.service, self.daemon):
-            if process and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop_process(process)
             if process and process.stdout:
                 process.stdout.close()
         self.service = self.daemon = None
@@ -121,3 +115,14 @@ def wait_until(predicate, timeout, interval=0.1):
         if value or time.monotonic() >= deadline:
             return value
         time.sleep(interval)
+
+
+def stop_process(process):
+    """Ends `process` (none: nothing) if it still runs: SIGTERM, then SIGKILL after 5 s."""
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()

@@ -20,7 +20,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 
-from desktop import ProgramRun, VirtualDesktop, missing_tools, time_namespace_works  # noqa: E402
+from desktop import ProgramRun, VirtualDesktop, run_program_tests, time_namespace_works  # noqa: E402
 from testbus import TestBus, wait_until  # noqa: E402
 from test_program import CANCEL_BUTTON, now_serial, read_settings, write_settings  # noqa: E402
 
@@ -106,16 +106,7 @@ class TimeServiceFaultsTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the horavell executable")
-    args, rest = parser.parse_known_args()
-    OPTIONS.program = args.program
-    missing = missing_tools()
-    if missing:
-        print(f"the time-service faults need {', '.join(missing)}")
-        return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    return 0 if result.wasSuccessful() else 1
+    return run_program_tests(__doc__.splitlines()[0], OPTIONS, ())
 
 
 if __name__ == "__main__":

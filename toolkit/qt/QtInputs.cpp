@@ -133,12 +133,6 @@ public:
         QObject::connect(&qbar, &QScrollBar::actionTriggered, [this](int action) {
             onAction(static_cast<QAbstractSlider::SliderAction>(action));
         });
-        // An accessibility tool sets the value without an action; what the actions and the
-        // program set arrives here as the control's position already.
-        QObject::connect(&qbar, &QScrollBar::valueChanged, [this](int value) {
-            if (!m_updating && !m_inAction && value != m_bar.Position())
-                scroll(ScrollCode::ThumbPosition, value);
-        });
         QObject::connect(&qbar, &QScrollBar::sliderReleased, [this] {
             const int position = scrollBar().sliderPosition();
             scroll(ScrollCode::ThumbPosition, position);
