@@ -11,6 +11,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -97,10 +98,14 @@ def run_scenario(desktop, env, args, scenario):
     shots.mkdir(parents=True)
     problems = []
     started = time.monotonic()
+    # The driver's output goes to a file, not a pipe: Wine's server and its system processes,
+    # which the driver's Wine starts, keep the driver's standard output open after it ends, and
+    # reading a pipe to its end would wait for them with no limit.
+    output = tempfile.TemporaryFile(mode="w+")
     driver = subprocess.Popen(
         [str(HERE / "wine-run.sh"), args.driver, scenario, f"C:\\horavell-e2e\\{scenario}",
          windows_path(shots)],
-        env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        env=env, stdout=output, stderr=subprocess.STDOUT, text=True)
     while driver.poll() is None:
         take_screenshots(desktop, shots, problems)
         if time.monotonic() - started > 180:
@@ -108,8 +113,17 @@ def run_scenario(desktop, env, args, scenario):
             problems.append("the driver did not finish in 180 s")
             break
         time.sleep(0.1)
-    output = driver.stdout.read()
-    print(output, end="", flush=True)
+    driver.wait()
+    # The next scenario starts on a server of its own: this one ends a moment after its last
+    # program, within a limit.
+    try:
+        subprocess.run(["wineserver", "-w"], env=env, check=False, timeout=60)
+    except subprocess.TimeoutExpired:
+        subprocess.run(["wineserver", "-k"], env=env, check=False)
+        problems.append("Wine's server did not end within 60 s of the driver")
+    output.seek(0)
+    print(output.read(), end="", flush=True)
+    output.close()
     for problem in problems:
         print(f"FAIL {problem}", flush=True)
     return driver.returncode == 0 and not problems
