@@ -290,12 +290,10 @@ class ProgramRun:
         window = self.window(self.CAPTION_CLOCK, timeout)
         return window, time.monotonic() - self.started
 
-    def choose_from_tray(self, letter):
-        """Opens the tray menu with a right click on the icon docked in trayer and chooses the
-        item with this letter; raises AssertionError when the icon or the menu is missing or the
-        menu stays open."""
+    def open_tray_menu(self):
+        """Opens the tray menu with a right click on the icon docked in trayer and returns the
+        menu's window; raises AssertionError when the icon or the menu is missing."""
         before = set(self.desktop.visible(".*", self.pid))
-        menu = None
         # An icon that has just docked may not take the first click yet (trayer is still
         # embedding it on a busy machine): a click that opened nothing is tried again.
         for _ in range(3):
@@ -305,11 +303,15 @@ class ProgramRun:
             self.desktop.click(icons[0], 8, 8, button=3)
             menu = wait_until(lambda: set(self.desktop.visible(".*", self.pid)) - before, 5)
             if menu:
-                break
-        if not menu:
-            raise AssertionError("the tray menu did not open")
+                return menu.pop()
+        raise AssertionError("the tray menu did not open")
+
+    def choose_from_tray(self, letter):
+        """Opens the tray menu and chooses the item with this letter; raises AssertionError when
+        the icon or the menu is missing or the menu stays open."""
+        menu = self.open_tray_menu()
         self.desktop.keys(letter)
-        if not wait_until(lambda: not self.desktop.is_viewable(menu.pop()), 10):
+        if not wait_until(lambda: not self.desktop.is_viewable(menu), 10):
             raise AssertionError("the tray menu did not close")
 
     def resident_kib(self):

@@ -323,10 +323,8 @@ class AccessibilityTest(unittest.TestCase):
                          and item.getRoleName() == "menu item"), None)
 
         for choice in ("Auto Closedown", "Exit"):
-            icons = wait_until(self.desktop.tray_icons, 10)
-            self.assertTrue(icons, "no icon in the tray")
             focused.clear()
-            self.desktop.click(icons[0], 8, 8, button=3)
+            self.run_.open_tray_menu()
             self.desktop.keys("Down")
             item = wait_until(focused_item, 10)
             self.assertIsNotNone(item, "no menu item got the focus on the accessibility bus")

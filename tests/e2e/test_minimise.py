@@ -66,10 +66,7 @@ class MinimiseTest(unittest.TestCase):
                                     "the dialog stayed on the screen")
                     self.assertFalse(desktop.is_viewable(main))
 
-                    before = set(desktop.visible(".*", run.pid))
-                    desktop.click(wait_until(lambda: tray_icons(desktop), 10)[0], 8, 8, button=3)
-                    self.assertTrue(wait_until(lambda: set(desktop.visible(".*", run.pid)) -
-                                               before, 10), "the tray menu did not open")
+                    run.open_tray_menu()
                     desktop.keys("t")  # Tweak...
                     self.assertTrue(wait_until(lambda: desktop.is_viewable(main), 10),
                                     "the main window did not come back")

@@ -75,13 +75,7 @@ class PendingPostingTest(unittest.TestCase):
         return [later - earlier for earlier, later in zip(changes, changes[1:])]
 
     def exit_from_tray(self, run):
-        icons = wait_until(self.desktop.tray_icons, 10)
-        self.assertTrue(icons, "no icon in the tray")
-        before = set(self.desktop.visible(".*", run.pid))
-        self.desktop.click(icons[0], 8, 8, button=3)
-        self.assertTrue(wait_until(lambda: set(self.desktop.visible(".*", run.pid)) - before, 10),
-                        "the tray menu did not open")
-        self.desktop.keys("e")
+        run.choose_from_tray("e")
         self.assertEqual(run.wait(10), 0)
 
     def test_a_stalled_service_leaves_the_caption_ticking_then_the_message_after_the_timeout(self):

@@ -119,18 +119,9 @@ class ProgramTest(unittest.TestCase):
         self.assertAlmostEqual(x, (screen_width - width) / 2, delta=1)
         self.assertAlmostEqual(y, (screen_height - height) / 2, delta=1)
 
-    def open_tray_menu(self, run):
-        icons = wait_until(self.desktop.tray_icons, 10)
-        self.assertTrue(icons, "no icon in the tray")
-        before = set(self.desktop.visible(".*", run.pid))
-        self.desktop.click(icons[0], 8, 8, button=3)
-        menu = wait_until(lambda: set(self.desktop.visible(".*", run.pid)) - before, 10)
-        self.assertTrue(menu, "the tray menu did not open")
-        return menu.pop()
-
     def choose(self, run, letter):
         """Opens the tray menu and chooses the item with this letter."""
-        menu = self.open_tray_menu(run)
+        menu = run.open_tray_menu()
         self.desktop.keys(letter)
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(menu), 10),
                         "the tray menu did not close")
@@ -171,7 +162,7 @@ class ProgramTest(unittest.TestCase):
         self.desktop.click(main, *OK_BUTTON)
         self.wait_hidden(main)
 
-        menu = self.open_tray_menu(run)
+        menu = run.open_tray_menu()
         menu_geometry = self.desktop.geometry(menu)
         self.shoot(menu, "tray-menu", tuple(menu_geometry[2:]))
         self.desktop.keys("t")

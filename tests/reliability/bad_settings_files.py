@@ -70,19 +70,11 @@ class BadSettingsFilesTest(unittest.TestCase):
         self.addCleanup(run.kill)
         return run
 
-    def windows(self, run):
-        return self.desktop.visible(".*", run.pid)
-
     def exit_from_tray(self, run, main):
         """Cancel into the tray, then Exit from the tray menu."""
         self.desktop.click(main, *CANCEL_BUTTON)
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 10))
-        icons = wait_until(self.desktop.tray_icons, 10)
-        self.assertTrue(icons, "no icon in the tray")
-        before = set(self.windows(run))
-        self.desktop.click(icons[0], 8, 8, button=3)
-        menu = wait_until(lambda: set(self.windows(run)) - before, 10)
-        self.assertTrue(menu, "the tray menu did not open")
+        run.open_tray_menu()
         self.desktop.keys("e")
 
     def run_to_exit(self):
