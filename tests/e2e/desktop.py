@@ -19,7 +19,7 @@ import time
 import unittest
 from pathlib import Path
 
-from testbus import stop_process, wait_until
+from testbus import TestBus, stop_process, wait_until
 
 TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "identify")
 
@@ -207,6 +207,18 @@ class VirtualDesktop:
         self.run("import", "-window", str(window), str(path))
         width, height, colours = self.run("identify", "-format", "%w %h %k", str(path)).split()
         return int(width), int(height), int(colours)
+
+
+def start_desktop_and_bus(test, folder, tray=True):
+    """A virtual desktop (with trayer unless tray is False) and a private bus with the test time
+    service in folder/bus, for one test case: both are stopped when the case ends."""
+    desktop = VirtualDesktop(tray=tray)
+    desktop.start()
+    test.addCleanup(desktop.stop)
+    bus = TestBus(folder / "bus")
+    bus.start()
+    test.addCleanup(bus.stop)
+    return desktop, bus
 
 
 class ProgramRun:

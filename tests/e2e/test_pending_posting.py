@@ -16,9 +16,9 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, run_program_tests, time_namespace_works
+from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, time_namespace_works
 from test_program import OK_BUTTON, TWEAK_INTERVAL_S, now_serial, read_settings, write_settings
-from testbus import TestBus, wait_until
+from testbus import wait_until
 
 OPTIONS = argparse.Namespace(program=None)
 # The time service's timeout of the program (TimedatedClient).
@@ -36,12 +36,7 @@ class PendingPostingTest(unittest.TestCase):
         if not time_namespace_works() and \
                 time.clock_gettime(time.CLOCK_BOOTTIME) <= TWEAK_INTERVAL_S:
             self.skipTest("needs a time namespace (unshare --time) to set the tick count")
-        self.desktop = VirtualDesktop()
-        self.desktop.start()
-        self.addCleanup(self.desktop.stop)
-        self.bus = TestBus(self.folder / "bus")
-        self.bus.start()
-        self.addCleanup(self.bus.stop)
+        self.desktop, self.bus = start_desktop_and_bus(self, self.folder)
         self.settings = self.folder / "config" / "horavell" / "Horavell.ini"
         self.last_post = now_serial() - 1.0
         write_settings(self.settings, last_post=self.last_post, tweak=100)

@@ -18,9 +18,9 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, run_program_tests, time_namespace_works, \
+from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, time_namespace_works, \
     write_opener
-from testbus import TestBus, wait_until
+from testbus import wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 TWEAK_INTERVAL_S = 20 * 60
@@ -81,12 +81,7 @@ class ProgramTest(unittest.TestCase):
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-e2e-"))
         self.artifacts = Path(OPTIONS.artifacts or self.folder / "screenshots")
         self.artifacts.mkdir(parents=True, exist_ok=True)
-        self.desktop = VirtualDesktop()
-        self.desktop.start()
-        self.addCleanup(self.desktop.stop)
-        self.bus = TestBus(self.folder / "bus")
-        self.bus.start()
-        self.addCleanup(self.bus.stop)
+        self.desktop, self.bus = start_desktop_and_bus(self, self.folder)
         self.opener = write_opener(self.folder / "opener")
         self.can_set_uptime = time_namespace_works()
 

@@ -18,10 +18,10 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import VirtualDesktop, missing_tools
+from desktop import missing_tools, start_desktop_and_bus
 from session import Host, SessionBus, SessionProgramRun, XfcePanel
 from test_program import OK_BUTTON, read_settings
-from testbus import TestBus, wait_until
+from testbus import wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 
@@ -41,12 +41,7 @@ class TrayTest(unittest.TestCase):
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-trays-"))
         self.artifacts = Path(OPTIONS.artifacts or self.folder / "screenshots")
         self.artifacts.mkdir(parents=True, exist_ok=True)
-        self.desktop = VirtualDesktop(tray=False)
-        self.desktop.start()
-        self.addCleanup(self.desktop.stop)
-        self.bus = TestBus(self.folder / "bus")
-        self.bus.start()
-        self.addCleanup(self.bus.stop)
+        self.desktop, self.bus = start_desktop_and_bus(self, self.folder, tray=False)
         self.session = SessionBus(self.folder / "session")
         self.session.start()
         self.addCleanup(self.session.stop)

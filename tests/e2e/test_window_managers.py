@@ -18,9 +18,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, run_program_tests
+from desktop import ProgramRun, run_program_tests, start_desktop_and_bus
 from test_program import OK_BUTTON, read_settings
-from testbus import TestBus, wait_until
+from testbus import wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 
@@ -86,12 +86,7 @@ class OpenboxTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
         self.artifacts = Path(OPTIONS.artifacts or self.folder / "screenshots")
         self.artifacts.mkdir(parents=True, exist_ok=True)
-        self.desktop = VirtualDesktop()
-        self.desktop.start()
-        self.addCleanup(self.desktop.stop)
-        self.bus = TestBus(self.folder / "bus")
-        self.bus.start()
-        self.addCleanup(self.bus.stop)
+        self.desktop, self.bus = start_desktop_and_bus(self, self.folder)
         manager = WindowManager(self.desktop, self.folder / "wm", self.COMMAND).__enter__()
         self.addCleanup(manager.__exit__)
         # The system's own boot clock: a posting, if the first tick makes one, goes to the test

@@ -20,8 +20,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 
-from desktop import ProgramRun, VirtualDesktop, run_program_tests, time_namespace_works  # noqa: E402
-from testbus import TestBus, wait_until  # noqa: E402
+from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, time_namespace_works  # noqa: E402
+from testbus import wait_until  # noqa: E402
 from test_program import CANCEL_BUTTON, now_serial, read_settings, write_settings  # noqa: E402
 
 OPTIONS = argparse.Namespace(program=None)
@@ -36,12 +36,7 @@ class TimeServiceFaultsTest(unittest.TestCase):
             self.skipTest("needs a time namespace (unshare --time) to set the tick count")
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-time-faults-"))
         self.addCleanup(shutil.rmtree, self.folder, True)
-        self.desktop = VirtualDesktop()
-        self.desktop.start()
-        self.addCleanup(self.desktop.stop)
-        self.bus = TestBus(self.folder / "bus")
-        self.bus.start()
-        self.addCleanup(self.bus.stop)
+        self.desktop, self.bus = start_desktop_and_bus(self, self.folder)
         self.settings = self.folder / "config" / "horavell" / "Horavell.ini"
         self.last_post = now_serial() - 1 / 24
         write_settings(self.settings, last_post=self.last_post, tweak=-100)
