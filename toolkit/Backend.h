@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/WaitHandle.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Icon.h"
 
@@ -22,6 +23,8 @@ class PopupMenu;
 using WindowHandle = std::uintptr_t;
 // A system timer; 0 is none.
 using TimerId = std::uintptr_t;
+// A wait for a handle to be ready; 0 is none.
+using WaitId = std::uintptr_t;
 
 // A message procedure in the shape of a Windows one, for the message-only windows.
 using WindowProc =
@@ -101,6 +104,14 @@ public:
     // 0 when the system has none to give.
     virtual TimerId createTimer(unsigned intervalMs, std::function<void()> onTick) = 0;
     virtual void destroyTimer(TimerId timer) = 0;
+    // Waits once for `handle` to be ready or for `timeoutMs` to pass, whichever comes first,
+    // then runs onDone(true when the handle is ready, false after the timeout) as an event of its
+    // own, in whatever loop runs then (a modal form's, a message box's, an open menu's). 0 when
+    // the system gives no wait. destroyWait before onDone has run takes the wait back; after it,
+    // it does nothing.
+    virtual WaitId createWait(WaitHandle handle, unsigned timeoutMs,
+                              std::function<void(bool ready)> onDone) = 0;
+    virtual void destroyWait(WaitId wait) = 0;
 
     // The native window of a form, and of a control inside its parent's. Both are built from
     // the component's current state (see ControlPeer).

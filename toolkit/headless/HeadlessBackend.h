@@ -55,6 +55,8 @@ public:
     // Time passes: the timer clock moves on by ms, firing every timer due in order of time,
     // each tick an event of its own. A nested wait inside a tick takes the next steps.
     void advance(std::uint32_t ms);
+    // The system reports `handle` ready: every wait on it ends, each an event of its own.
+    void makeReady(WaitHandle handle);
     // A mouse click on a control of the active form (a button, a radio button, or an edit field
     // or scroll bar, which then take the focus).
     void click(const std::string& name);
@@ -179,6 +181,10 @@ public:
     void post(std::function<void()> call) override;
     TimerId createTimer(unsigned intervalMs, std::function<void()> onTick) override;
     void destroyTimer(TimerId timer) override;
+    WaitId createWait(WaitHandle handle, unsigned timeoutMs,
+                      std::function<void(bool ready)> onDone) override;
+    void destroyWait(WaitId wait) override;
+    std::size_t waitCount() const { return m_handleWaits.size(); }
     std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
     std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
     void messageBox(const MessageBoxRequest& request) override;
@@ -205,10 +211,15 @@ private:
         std::string what; // for the failure messages
         std::function<void()> run;
     };
+    // A wait's timeout is a timer of interval 0, which fires once.
     struct TimerEntry {
         unsigned interval = 0;
         std::uint64_t due = 0;
         std::function<void()> onTick;
+    };
+    struct HandleWaitEntry {
+        WaitHandle handle = 0;
+        std::function<void(bool ready)> onDone;
     };
     // A wait of the backend's own that the script must end.
     struct Wait {
@@ -238,6 +249,7 @@ private:
     std::deque<Step> m_posted; // what the program posted: runs before the next scripted step
     std::deque<Step> m_script; // what the test queued
     std::map<TimerId, TimerEntry> m_timers;
+    std::map<WaitId, HandleWaitEntry> m_handleWaits; // their timeouts under the same id
     TimerId m_nextTimer = 1;
     std::size_t m_timerLimit = 1000;
     std::uint64_t m_now = 0;
