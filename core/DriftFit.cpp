@@ -87,12 +87,20 @@ std::optional<double> deviationsOff(const std::vector<Point>& points,
 
 } // namespace
 
+bool isValidCheck(const TimeCheck& check) {
+    const auto inCalendar = [](std::int64_t ms) { return ms >= FirstCheckMs && ms < EndCheckMs; };
+    return inCalendar(check.pcMs) && inCalendar(check.trueMs) &&
+           std::abs(check.postedMs) <= MaxPostedMs;
+}
+
+// Within the ranges of a valid check, the difference and the offset are exact or nearly so and
+// far from any overflow.
 double ownOffsetMs(const TimeCheck& check) {
-    return static_cast<double>(check.pcMs - check.trueMs) - check.postedMs;
+    return static_cast<double>(check.pcMs) - static_cast<double>(check.trueMs) - check.postedMs;
 }
 
 std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
-    if (checks.size() < 2)
+    if (checks.size() < 2 || !std::all_of(checks.begin(), checks.end(), isValidCheck))
         return std::nullopt;
     const auto [earliest, latest] = std::minmax_element(
         checks.begin(), checks.end(),
