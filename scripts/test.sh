@@ -188,6 +188,12 @@ printSummary() {
     echo "tests: $totalPassed passed, $totalFailed failed, $totalSkipped skipped"
 }
 
+# The tests run as root and never point at a device of the machine; a suite after which one of
+# these is no longer a character device has replaced it, and fails.
+devicesIntact() {
+    [[ -c /dev/null && -c /dev/zero ]]
+}
+
 # Each suite runs in its own shell with errexit in force, so any failing step fails the suite.
 runSuite() {
     local suite="$1" started=$SECONDS status=0
@@ -200,6 +206,10 @@ runSuite() {
     )
     status=$?
     set -e
+    if ! devicesIntact; then
+        say "FAILED: /dev/null or /dev/zero is no longer a character device after the $suite suite"
+        [[ $status -ne 0 ]] || status=1
+    fi
     local passed=0 failed=0 skippedHere=0 p f s line
     while read -r p f s; do
         passed=$((passed + p))
