@@ -58,16 +58,29 @@ ClockReading Win32Clock::GetSystemTime() {
 std::unique_ptr<ClockSetting> Win32Clock::SetSystemTime(const ClockReading& reading,
                                                         const SystemTime& utc) {
     ClockAnswer answer;
-    if (enableClockRight()) {
-        const std::optional<ClockTarget> target = clockTarget(reading.utc, utc, preciseNow());
-        if (target) {
-            const SYSTEMTIME time = toWindows(target->time);
-            if (::SetSystemTime(&time))
-                answer = {true, static_cast<double>(target->movedUnits) /
-                                    static_cast<double>(fileTimeUnitsPerMs)};
-        }
+    const auto from = fileTimeFromSystemTime(reading.utc);
+    const auto to = fileTimeFromSystemTime(utc);
+    if (from && to) {
+        const auto units = static_cast<std::int64_t>(*to) - static_cast<std::int64_t>(*from);
+        const ClockMoveResult result =
+            moveSystemClock(units / static_cast<std::int64_t>(fileTimeUnitsPerMs));
+        if (result.moved)
+            answer = {true, static_cast<double>(result.movedUnits) /
+                                static_cast<double>(fileTimeUnitsPerMs)};
     }
     return std::make_unique<AnsweredSetting>(answer);
+}
+
+ClockMoveResult Win32Clock::moveSystemClock(std::int64_t ms) {
+    if (!enableClockRight())
+        return {false, 0, ERROR_PRIVILEGE_NOT_HELD};
+    return applyClockMove(preciseNow(), ms, [](const SystemTime& utc, std::uint32_t& error) {
+        const SYSTEMTIME time = toWindows(utc);
+        if (::SetSystemTime(&time))
+            return true;
+        error = GetLastError();
+        return false;
+    });
 }
 
 SystemTime Win32Clock::GetLocalTime() {
