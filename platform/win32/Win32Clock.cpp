@@ -81,8 +81,8 @@ std::unique_ptr<ClockSetting> Win32Clock::SetSystemTime(const ClockReading& read
         if (target) {
             const SYSTEMTIME time = toWindows(target->time);
             if (::SetSystemTime(&time))
-                answer = {true, static_cast<double>(target->movedUnits) /
-                                    static_cast<double>(fileTimeUnitsPerMs)};
+                answer = ClockAnswer::moved(static_cast<double>(target->movedUnits) /
+                                            static_cast<double>(fileTimeUnitsPerMs));
         }
     }
     return std::make_unique<AnsweredSetting>(answer);
