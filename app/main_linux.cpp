@@ -8,6 +8,7 @@
 #include "platform/linux/LinuxProgramFiles.h"
 #include "platform/linux/QtTrayShell.h"
 #include "platform/linux/TimedatedClient.h"
+#include "ports/ClockRemedyPort.h"
 #include "toolkit/qt/QtBackend.h"
 
 #include <clocale>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     horavell::QtTrayShell shell(backend);
     horavell::LinuxOsVersion osVersion;
     horavell::DesktopHelp help;
-    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help};
+    horavell::NoClockRemedies remedies;
+    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help, remedies};
     return horavell::runHoravell(backend, ports);
 }

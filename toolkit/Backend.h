@@ -31,12 +31,17 @@ using WindowProc =
     std::function<std::intptr_t(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)>;
 
 enum class MessageBoxIcon { None, Error };
+// One OK button, or a question's Yes and No. No is the default button of a question and the
+// answer of a question closed otherwise.
+enum class MessageBoxButtons { Ok, YesNo };
+enum class MessageBoxAnswer { Ok, Yes, No };
 
-// A modal box with one OK button, centred on the screen.
+// A modal box, centred on the screen.
 struct MessageBoxRequest {
     std::string title;
     std::string text;
     MessageBoxIcon icon = MessageBoxIcon::None;
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
 };
 
 enum class AppWindowCommand {
@@ -119,9 +124,10 @@ public:
     virtual std::unique_ptr<ControlPeer> createControlPeer(Control& control,
                                                            ControlPeer& parent) = 0;
 
-    // Shows the box and returns when the user has answered it; events go on being dispatched
-    // meanwhile (a nested modal wait), timer ticks included.
-    virtual void messageBox(const MessageBoxRequest& request) = 0;
+    // Shows the box and returns the user's answer; events go on being dispatched meanwhile (a
+    // nested modal wait), timer ticks included. A box that the program's end closes answers Ok,
+    // or No when it asked a question.
+    virtual MessageBoxAnswer messageBox(const MessageBoxRequest& request) = 0;
     // Shows the menu at a screen point and returns when it closed: the item chosen, or nullptr
     // when the user dismissed it. Events go on being dispatched meanwhile. The backend does not
     // run the item's OnClick.

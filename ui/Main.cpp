@@ -64,9 +64,11 @@ public:
     explicit Host(TMainForm& form) : m_form(form) {}
 
     void setCaption(const std::string& caption) override { m_form.setCaption(caption); }
-    void showMessage(const std::string& text) override {
-        Application& app = m_form.application();
-        app.MessageBox(text, app.Title());
+    void postingAnswered(const ClockAnswer& answer) override {
+        m_form.m_lastPosting = LastPosting{answer.set, answer.movedMs,
+                                           m_form.m_ports.clock.GetLocalTime(), answer.trouble};
+        m_form.showTrayHint();
+        m_form.m_reports.report(answer);
     }
     bool autoClosedownChecked() override { return m_form.AutoClosedownItm->Checked(); }
     bool minimizeOnRunChecked() override { return m_form.MinimizeItm->Checked(); }
@@ -104,7 +106,8 @@ private:
 
 TMainForm::TMainForm(Component* owner, Ports& ports)
     : Form(owner), m_ports(ports), m_locale(ports.locale.read()),
-      m_settings(ports.profiles, ports.programFiles), m_host(std::make_unique<Host>(*this)) {
+      m_settings(ports.profiles, ports.programFiles), m_reports(application(), ports.remedies),
+      m_host(std::make_unique<Host>(*this)) {
     setName("MainForm");
     setCaption("Horavell");
     setClientWidth(424);
@@ -252,6 +255,7 @@ void TMainForm::FormCreate(Component& /*Sender*/) {
 
 void TMainForm::FormShow(Component& /*Sender*/) {
     m_settings.LoadSettings(m_state, *m_host);
+    showTrayHint();
     m_state.CaptionSuffix = " ";
     MainTimer->setEnabled(true);
 }
@@ -276,6 +280,10 @@ void TMainForm::showSliderTweak(double tweak) {
     TextLabel->setCaption(speedSentence(tweak, m_locale.decimalSeparator));
 }
 
+void TMainForm::showTrayHint() {
+    TrayIcon->setHint(trayHint(m_state.AppliedTweak, m_lastPosting, m_locale));
+}
+
 void TMainForm::MainTimerTimer(Component& /*Sender*/) {
     runCorrectionTick(m_state, m_ports.clock, *m_host);
 }
@@ -283,6 +291,7 @@ void TMainForm::MainTimerTimer(Component& /*Sender*/) {
 void TMainForm::OKBitBtnClick(Component& /*Sender*/) {
     m_state.AppliedTweak = m_state.SliderTweak;
     m_settings.noteUserChange({SettingKey::TweakMillisecs});
+    showTrayHint();
     application().Minimize();
 }
 
@@ -372,6 +381,9 @@ void TMainForm::ResetButtonClick(Component& /*Sender*/) {
 
 void TMainForm::ApplicationSettingChange(Component& /*Sender*/) {
     m_locale = m_ports.locale.read();
+    // Until the settings are loaded the tip is the program's name alone.
+    if (MainTimer->Enabled())
+        showTrayHint();
 }
 
 void TMainForm::ApplicationEndSession(Component& /*Sender*/) {

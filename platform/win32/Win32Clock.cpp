@@ -65,8 +65,8 @@ std::unique_ptr<ClockSetting> Win32Clock::SetSystemTime(const ClockReading& read
         const ClockMoveResult result =
             moveSystemClock(units / static_cast<std::int64_t>(fileTimeUnitsPerMs));
         if (result.moved)
-            answer = {true, static_cast<double>(result.movedUnits) /
-                                static_cast<double>(fileTimeUnitsPerMs)};
+            answer = ClockAnswer::moved(static_cast<double>(result.movedUnits) /
+                                        static_cast<double>(fileTimeUnitsPerMs));
     }
     return std::make_unique<AnsweredSetting>(answer);
 }

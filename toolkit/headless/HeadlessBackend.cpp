@@ -202,11 +202,16 @@ void HeadlessBackend::dismissMenu() {
     });
 }
 
-void HeadlessBackend::answerMessageBox() {
-    script("answer the message box", [this] {
+void HeadlessBackend::answerMessageBox(MessageBoxAnswer answer) {
+    script("answer the message box", [this, answer] {
         if (m_waits.empty() || m_waits.back()->kind != Wait::MessageBox)
             fail("answer the message box: no message box is open");
-        m_waits.back()->done = true;
+        Wait& box = *m_waits.back();
+        const bool question = box.buttons == MessageBoxButtons::YesNo;
+        if (question == (answer == MessageBoxAnswer::Ok))
+            fail("answer the message box: " + box.what + " has no such button");
+        box.answer = answer;
+        box.done = true;
     });
 }
 
@@ -424,10 +429,14 @@ std::unique_ptr<ControlPeer> HeadlessBackend::createControlPeer(Control& control
     return std::make_unique<HeadlessPeer>(*this, control);
 }
 
-void HeadlessBackend::messageBox(const MessageBoxRequest& request) {
-    m_messageBoxes.push_back({request.title, request.text, request.icon});
+MessageBoxAnswer HeadlessBackend::messageBox(const MessageBoxRequest& request) {
+    m_messageBoxes.push_back({request.title, request.text, request.icon, request.buttons});
+    const bool question = request.buttons == MessageBoxButtons::YesNo;
     Wait wait{Wait::MessageBox, "the message box '" + request.text + "'"};
+    wait.buttons = request.buttons;
+    wait.answer = question ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
     waitFor(wait);
+    return wait.answer;
 }
 
 MenuItem* HeadlessBackend::popupMenu(PopupMenu& menu, Point at) {

@@ -80,8 +80,8 @@ public:
     // In the open popup menu: choose the item of that caption ("&Exit"), or dismiss the menu.
     void chooseMenuItem(const std::string& caption);
     void dismissMenu();
-    // The open message box gets its OK.
-    void answerMessageBox();
+    // The open message box gets its answer: OK, or Yes or No for a question.
+    void answerMessageBox(MessageBoxAnswer answer = MessageBoxAnswer::Ok);
     // The taskbar button's commands.
     void minimizeFromTaskbar();
     void restoreFromTaskbar();
@@ -117,6 +117,7 @@ public:
         std::string title;
         std::string text;
         MessageBoxIcon icon = MessageBoxIcon::None;
+        MessageBoxButtons buttons = MessageBoxButtons::Ok;
     };
     const std::vector<MessageBoxRecord>& messageBoxes() const { return m_messageBoxes; }
     // The texts of the message boxes shown, in order.
@@ -187,7 +188,7 @@ public:
     std::size_t waitCount() const { return m_handleWaits.size(); }
     std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
     std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
-    void messageBox(const MessageBoxRequest& request) override;
+    MessageBoxAnswer messageBox(const MessageBoxRequest& request) override;
     MenuItem* popupMenu(PopupMenu& menu, Point at) override;
     WindowHandle applicationWindow() override { return 1; }
     void setApplicationTitle(const std::string& title) override { m_appWindow.title = title; }
@@ -227,6 +228,8 @@ private:
         std::string what;
         PopupMenu* menu = nullptr;
         MenuItem* choice = nullptr;
+        MessageBoxButtons buttons = MessageBoxButtons::Ok;
+        MessageBoxAnswer answer = MessageBoxAnswer::Ok;
         bool done = false;
     };
 

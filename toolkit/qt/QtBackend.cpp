@@ -260,10 +260,18 @@ std::unique_ptr<ControlPeer> QtBackend::createControlPeer(Control& control, Cont
     return makeInputPeer(*this, control, parentWidget);
 }
 
-void QtBackend::messageBox(const MessageBoxRequest& request) {
+MessageBoxAnswer QtBackend::messageBox(const MessageBoxRequest& request) {
+    const bool question = request.buttons == MessageBoxButtons::YesNo;
     QMessageBox box(request.icon == MessageBoxIcon::Error ? QMessageBox::Critical
                                                           : QMessageBox::NoIcon,
-                    toQString(request.title), toQString(request.text), QMessageBox::Ok);
+                    toQString(request.title), toQString(request.text),
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    // Escape and the close box answer a question No, and so does Enter unless the user moved
+    // to Yes: a key pressed by chance changes nothing.
+    if (question) {
+        box.setEscapeButton(QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+    }
     const QPointer<QWidget> owner = ownerWindow(nullptr);
     setOwner(box, owner, true);
     keepUnminimized(box);
@@ -279,6 +287,10 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
     const bool hadKeyboard = hasKeyboard(box);
     box.hide();
     giveFocusBack(owner, hadKeyboard);
+    if (!question)
+        return MessageBoxAnswer::Ok;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? MessageBoxAnswer::Yes
+                                                               : MessageBoxAnswer::No;
 }
 
 MenuItem* QtBackend::popupMenu(PopupMenu& menu, Point at) {

@@ -286,15 +286,19 @@ HFONT Win32Backend::font(const Font& font) {
     return made;
 }
 
-void Win32Backend::messageBox(const MessageBoxRequest& request) {
+MessageBoxAnswer Win32Backend::messageBox(const MessageBoxRequest& request) {
+    const bool question = request.buttons == MessageBoxButtons::YesNo;
+    const MessageBoxAnswer closed = question ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
     if (m_client && m_client->terminated())
-        return;
+        return closed;
     // No owner: the box is centred on the screen; task-modal: the program's windows wait for it.
     ++m_openBoxes;
-    MessageBoxA(nullptr, request.text.c_str(), request.title.c_str(),
-                MB_OK | MB_TASKMODAL | MB_SETFOREGROUND |
-                    (request.icon == MessageBoxIcon::Error ? MB_ICONERROR : 0));
+    const int answer = MessageBoxA(nullptr, request.text.c_str(), request.title.c_str(),
+                                   (question ? MB_YESNO | MB_DEFBUTTON2 : MB_OK) | MB_TASKMODAL |
+                                       MB_SETFOREGROUND |
+                                       (request.icon == MessageBoxIcon::Error ? MB_ICONERROR : 0));
     --m_openBoxes;
+    return question && answer == IDYES ? MessageBoxAnswer::Yes : closed;
 }
 
 MenuItem* Win32Backend::popupMenu(PopupMenu& menu, Point at) {

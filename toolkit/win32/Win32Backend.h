@@ -56,7 +56,7 @@ public:
     void destroyWait(WaitId wait) override;
     std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
     std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
-    void messageBox(const MessageBoxRequest& request) override;
+    MessageBoxAnswer messageBox(const MessageBoxRequest& request) override;
     MenuItem* popupMenu(PopupMenu& menu, Point at) override;
     WindowHandle applicationWindow() override;
     void setApplicationTitle(const std::string& title) override;
