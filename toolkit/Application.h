@@ -110,6 +110,10 @@ public:
     // The program's own message box: titled caption, the text, one OK button, no icon, centred.
     void MessageBox(const std::string& text, const std::string& caption);
 
+    // Tells the user through assistive technology of a change that the focused control does not
+    // show (see Backend::announce).
+    void Announce(const std::string& text) { m_backend.announce(text); }
+
     // Runs one event as the dispatch point does: an error is shown in the standard error box
     // and the program goes on. After a halt the event is dropped.
     void dispatch(const std::function<void()>& event) override;
