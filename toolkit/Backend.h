@@ -160,6 +160,10 @@ public:
     // The primary screen, in pixels.
     virtual Size screenSize() = 0;
     virtual void setHintStyle(const HintStyle& style) = 0;
+    // Has assistive technology (a screen reader) speak the text once, after the event being
+    // handled has run its course (a dialog it closed is gone and the focus is back); nothing
+    // happens where none listens.
+    virtual void announce(const std::string& text) = 0;
     // An icon from a standard icon file; throws horavell::Error when the data is no icon.
     virtual std::shared_ptr<const IconImage> createIcon(std::vector<std::uint8_t> iconFile) = 0;
 };

@@ -169,6 +169,8 @@ public:
     };
     const AppWindowState& applicationWindowState() const { return m_appWindow; }
     const HintStyle& hintStyle() const { return m_hintStyle; }
+    // What the program had assistive technology speak, oldest first.
+    const std::vector<std::string>& announcements() const { return m_announcements; }
 
     // The timer clock, in milliseconds since the backend was made.
     std::uint64_t now() const { return m_now; }
@@ -203,6 +205,7 @@ public:
     Point cursorPos() override { return m_cursor; }
     Size screenSize() override { return m_screen; }
     void setHintStyle(const HintStyle& style) override { m_hintStyle = style; }
+    void announce(const std::string& text) override { m_announcements.push_back(text); }
     std::shared_ptr<const IconImage> createIcon(std::vector<std::uint8_t> iconFile) override;
 
 private:
@@ -264,6 +267,7 @@ private:
     std::vector<MenuRecord> m_menus;
     AppWindowState m_appWindow;
     HintStyle m_hintStyle;
+    std::vector<std::string> m_announcements;
     Point m_cursor;
     Size m_screen{1024, 768};
     std::uintptr_t m_nextIcon = 1;

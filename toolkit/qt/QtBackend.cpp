@@ -376,6 +376,12 @@ Size QtBackend::screenSize() {
     return {size.width(), size.height()};
 }
 
+void QtBackend::announce(const std::string& text) {
+    // Queued behind the event being handled, so that the windows it closed are gone first.
+    QMetaObject::invokeMethod(
+        m_context.get(), [text] { announceText(text); }, Qt::QueuedConnection);
+}
+
 void QtBackend::setHintStyle(const HintStyle& style) {
     m_hintStyle = style;
     if (auto* horavellStyle = dynamic_cast<HoravellStyle*>(QApplication::style()))

@@ -69,6 +69,7 @@ MenuPopup::MenuPopup(const PopupMenu& menu)
                              item->lifetime(),
                              toQString(item->Caption()),
                              item->Checked(),
+                             item->Checkable(),
                              item->Enabled(),
                              column,
                              {}});

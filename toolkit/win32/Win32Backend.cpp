@@ -530,6 +530,12 @@ Size Win32Backend::screenSize() {
     return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+void Win32Backend::announce(const std::string&) {
+    // Active Accessibility, which every Windows of the program has, can tell a screen reader of
+    // a changed window but has no text to speak of its own (that came with UI Automation's
+    // notifications, Windows 10). The changed texts stay readable in their windows.
+}
+
 void Win32Backend::setHintStyle(const HintStyle& style) {
     m_hintStyle = style;
     for (Win32FormPeer* form : m_forms)

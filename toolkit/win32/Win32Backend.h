@@ -71,6 +71,7 @@ public:
     Point cursorPos() override;
     Size screenSize() override;
     void setHintStyle(const HintStyle& style) override;
+    void announce(const std::string& text) override;
     std::shared_ptr<const IconImage> createIcon(std::vector<std::uint8_t> iconFile) override;
 
     // Runs, dispatched, when the shell's notification area has started afresh (Explorer
