@@ -341,6 +341,9 @@ bool TMainForm::openTimeChecks() {
 
 void TMainForm::TweakItmClick(Component& /*Sender*/) {
     placeSliderRate(m_state.AppliedTweak);
+    // The window comes back as it first showed, with the focus on OK: Enter then applies the
+    // rate instead of clicking again the button used last.
+    setActiveControl(OKBitBtn);
     application().Restore();
 }
 
