@@ -72,7 +72,7 @@ TEST_F(ServerCheckTest, AGoodAnswerIsTheServersTimeAtThePcsReadingWithItsUncerta
     const std::int64_t pcLocal = clock.utcMs + Hour + 40; // the answer came 40 ms after sending
     EXPECT_EQ(reading->pcMs, pcLocal);
     EXPECT_EQ(reading->trueMs, pcLocal - 1500);
-    EXPECT_NEAR(reading->uncertaintyMs, 20.0, 1e-6);
+    EXPECT_NEAR(reading->uncertaintyMs, 20.0, 1e-3); // NTP's fractions, to the microsecond
     EXPECT_FALSE(check.running());
     EXPECT_TRUE(servers.exchanges[0].dropped);
 }
