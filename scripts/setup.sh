@@ -55,10 +55,13 @@ readonly benchPackages=(libbenchmark-dev)
 # The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
 readonly packagePackages=(dpkg-dev lintian)
 
+# CI (.ci/run): the suites run a second time as a plain user, through sudo.
+readonly ciPackages=(sudo)
+
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
     "${trayDesktopPackages[@]}" "${assistivePackages[@]}" "${benchPackages[@]}"
-    "${packagePackages[@]}"
+    "${packagePackages[@]}" "${ciPackages[@]}"
 )
 
 missingPackages() {
