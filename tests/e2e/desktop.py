@@ -144,6 +144,17 @@ class VirtualDesktop:
             raise RuntimeError(f"the tray host (trayer) showed no window within "
                                f"{START_TIMEOUT_S} s")
 
+    def window_manager_ready(self):
+        """Whether a window manager has finished its start: its check window is on the root
+        window (_NET_SUPPORTING_WM_CHECK) and so is the work area (_NET_WORKAREA). openbox puts
+        its check window there as soon as it takes the screen, then loads its theme and fonts,
+        which takes long where the font caches are still to be built, and sets the work area at
+        the end; a window mapped in between may never be managed (openbox 3.6 left trayer's
+        panel unmapped that way, for good). xfwm4 sets the work area first."""
+        properties = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",
+                              check=False)
+        return "window id" in properties and "_NET_WORKAREA(CARDINAL)" in properties
+
     def restart_tray(self):
         """Ends the tray host and starts a new one, as when a desktop's panel restarts."""
         tray = self.processes.pop()

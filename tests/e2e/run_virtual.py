@@ -24,17 +24,6 @@ def say(line):
     print(line, flush=True)
 
 
-def window_manager_ready(desktop):
-    """Whether openbox has finished its start. It puts its check window on the root window
-    (_NET_SUPPORTING_WM_CHECK) as soon as it takes the screen, then loads its theme and fonts,
-    which takes long where the font caches are still to be built, and sets the work area
-    (_NET_WORKAREA) at the end. A window mapped in between may never be managed: openbox 3.6
-    left trayer's panel unmapped that way, for good."""
-    properties = desktop.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",
-                             check=False)
-    return "window id" in properties and "_NET_WORKAREA(CARDINAL)" in properties
-
-
 def start_window_manager(desktop, folder):
     """openbox on the virtual display, with a configuration folder of its own; returns its
     process once it has finished its start and manages the screen."""
@@ -42,8 +31,7 @@ def start_window_manager(desktop, folder):
     env["XDG_CONFIG_HOME"] = str(folder)
     process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
-    if not wait_for_start("the window manager (openbox)",
-                          lambda: window_manager_ready(desktop), say):
+    if not wait_for_start("the window manager (openbox)", desktop.window_manager_ready, say):
         process.kill()
         raise RuntimeError(f"the window manager (openbox) did not start within "
                            f"{START_TIMEOUT_S} s")
