@@ -3,6 +3,7 @@
 #include "platform/linux/DesktopHelp.h"
 #include "platform/linux/IniFileStore.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxInstance.h"
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxOsVersion.h"
 #include "platform/linux/LinuxProgramFiles.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     horavell::QtTrayShell shell(backend);
     horavell::LinuxOsVersion osVersion;
     horavell::DesktopHelp help;
-    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help};
+    horavell::LinuxInstance instance;
+    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help, instance};
     return horavell::runHoravell(backend, ports);
 }

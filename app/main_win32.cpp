@@ -2,6 +2,7 @@
 #include "app/Horavell.h"
 #include "app/win32/ProgramClock.h"
 #include "platform/win32/Win32Help.h"
+#include "platform/win32/Win32Instance.h"
 #include "platform/win32/Win32Locale.h"
 #include "platform/win32/Win32OsVersion.h"
 #include "platform/win32/Win32ProfileStore.h"
@@ -36,7 +37,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         if (shell.onRestarted)
             shell.onRestarted();
     };
+    horavell::Win32Instance oneCopy;
     horavell::Ports ports{
-        horavell::programClock(), profiles, locale, programFiles, shell, osVersion, help};
+        horavell::programClock(), profiles, locale, programFiles, shell, osVersion, help, oneCopy};
     return horavell::runHoravell(backend, ports);
 }

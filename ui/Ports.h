@@ -4,6 +4,7 @@ namespace horavell {
 
 class ClockPort;
 class HelpPort;
+class InstancePort;
 class LocalePort;
 class OsVersionPort;
 class ProfileStore;
@@ -20,6 +21,7 @@ struct Ports {
     ShellNotifyPort& shell;
     OsVersionPort& osVersion;
     HelpPort& help;
+    InstancePort& instance;
 };
 
 } // namespace horavell

@@ -2,6 +2,7 @@
 
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeHelp.h"
+#include "tests/support/FakeInstance.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
 #include "tests/support/FakeShell.h"
@@ -20,7 +21,8 @@ struct FakePorts {
     FakeShell shell;
     FakeOsVersion osVersion;
     FakeHelp help;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help};
+    FakeInstance instance;
+    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, instance};
 };
 
 } // namespace horavell::test
