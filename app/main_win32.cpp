@@ -8,6 +8,7 @@
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32ProgramFiles.h"
 #include "platform/win32/Win32Shell.h"
+#include "ports/ClockRemedyPort.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "ui/Ports.h"
 
@@ -37,8 +38,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         if (shell.onRestarted)
             shell.onRestarted();
     };
+    horavell::NoClockRemedies remedies;
     horavell::Win32Instance oneCopy;
-    horavell::Ports ports{
-        horavell::programClock(), profiles, locale, programFiles, shell, osVersion, help, oneCopy};
+    horavell::Ports ports{horavell::programClock(),
+                          profiles,
+                          locale,
+                          programFiles,
+                          shell,
+                          osVersion,
+                          help,
+                          remedies,
+                          oneCopy};
     return horavell::runHoravell(backend, ports);
 }

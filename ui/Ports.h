@@ -3,6 +3,7 @@
 namespace horavell {
 
 class ClockPort;
+class ClockRemedyPort;
 class HelpPort;
 class InstancePort;
 class LocalePort;
@@ -21,6 +22,7 @@ struct Ports {
     ShellNotifyPort& shell;
     OsVersionPort& osVersion;
     HelpPort& help;
+    ClockRemedyPort& remedies;
     InstancePort& instance;
 };
 

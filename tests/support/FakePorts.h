@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeClockRemedies.h"
 #include "tests/support/FakeHelp.h"
 #include "tests/support/FakeInstance.h"
 #include "tests/support/FakeLocale.h"
@@ -21,8 +22,9 @@ struct FakePorts {
     FakeShell shell;
     FakeOsVersion osVersion;
     FakeHelp help;
+    FakeClockRemedies remedies;
     FakeInstance instance;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, instance};
+    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, remedies, instance};
 };
 
 } // namespace horavell::test

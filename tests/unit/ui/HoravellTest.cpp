@@ -344,7 +344,8 @@ TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTh
             throw horavell::Error("The program file is gone");
         }
     } unknownPlace;
-    Ports failingPorts{clock, store, locale, unknownPlace, shell, osVersion, help, instance};
+    Ports failingPorts{clock,     store, locale,   unknownPlace, shell,
+                       osVersion, help,  remedies, instance};
     backend.answerMessageBox();
     backend.advance(1000);
     at([&](TMainForm& form) {
