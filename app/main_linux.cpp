@@ -3,6 +3,7 @@
 #include "platform/linux/DesktopHelp.h"
 #include "platform/linux/IniFileStore.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxInstance.h"
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxOsVersion.h"
 #include "platform/linux/LinuxProgramFiles.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     horavell::LinuxOsVersion osVersion;
     horavell::DesktopHelp help;
     horavell::NoClockRemedies remedies;
-    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help, remedies};
+    horavell::LinuxInstance instance;
+    horavell::Ports ports{clock,     profiles, locale,   programFiles, shell,
+                          osVersion, help,     remedies, instance};
     return horavell::runHoravell(backend, ports);
 }

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "core/CorrectionTick.h"
+#include "ports/InstancePort.h"
 #include "ports/LocalePort.h"
 #include "ports/ProgramFilesPort.h"
 #include "settings/SettingKeys.h"
@@ -255,6 +256,17 @@ void TMainForm::FormCreate(Component& /*Sender*/) {
     application().setHelpFile(m_state.ProgramDir + HelpFileName);
     m_state.LastPostTick = 0;
     m_state.FirstTick = true;
+}
+
+bool TMainForm::claimSettingsFile() {
+    const std::string settings = settingsFilePath(m_ports.programFiles, m_state.ProgramDir);
+    return m_ports.instance.claim(settings, [this] {
+        // An event like any other: an error goes to the standard error box.
+        application().dispatch([this] {
+            if (application().windowMinimized())
+                TweakItmClick(*this);
+        });
+    });
 }
 
 void TMainForm::FormShow(Component& /*Sender*/) {
