@@ -6,6 +6,7 @@
 ;   CLOCKRIGHT    HoravellClockRight.exe, which takes back the right 1.0.0's setup gave
 ;   MANUAL        the folder of the HTML manual;  LICENSE  the licence text;  ICON  the icon
 ;   OUTFILE       the installer to write
+;   SIGN          (when signing is on) the command that signs the file named after it
 ;
 ; Two parts. The program is per user: it needs no administrator, and its folder (where its
 ; settings file lives) is the user's own. The clock service is per machine, under Program Files,
@@ -22,6 +23,10 @@
 ; Silent uninstall: Uninstall.exe /S (keeps the settings file)
 
 Unicode true
+!ifdef SIGN
+!finalize '${SIGN} "%1"'
+!uninstfinalize '${SIGN} "%1"'
+!endif
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
