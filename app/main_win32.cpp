@@ -7,6 +7,7 @@
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32ProgramFiles.h"
 #include "platform/win32/Win32Shell.h"
+#include "ports/ClockRemedyPort.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "ui/Ports.h"
 
@@ -36,7 +37,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         if (shell.onRestarted)
             shell.onRestarted();
     };
+    horavell::NoClockRemedies remedies;
     horavell::Ports ports{
-        horavell::programClock(), profiles, locale, programFiles, shell, osVersion, help};
+        horavell::programClock(), profiles, locale, programFiles, shell, osVersion, help, remedies};
     return horavell::runHoravell(backend, ports);
 }

@@ -6,8 +6,11 @@
 #include "toolkit/Events.h"
 #include "toolkit/Form.h"
 #include "ui/Ports.h"
+#include "ui/PostingReports.h"
+#include "ui/TrayHint.h"
 
 #include <memory>
+#include <optional>
 
 namespace horavell {
 
@@ -92,6 +95,8 @@ private:
     void buildMenu();
     void buildComponents();
     void showSliderTweak(double tweak);
+    // The tray icon's tip, for the rate in force and the run's last posting.
+    void showTrayHint();
     bool openTimeChecks();
     void ApplicationSettingChange(Component& Sender);
     void ApplicationEndSession(Component& Sender);
@@ -100,6 +105,8 @@ private:
     CorrectionState m_state;
     LocaleSettings m_locale;
     Settings m_settings;
+    PostingReports m_reports;
+    std::optional<LastPosting> m_lastPosting;
     std::unique_ptr<Host> m_host;
 };
 

@@ -3,6 +3,7 @@
 namespace horavell {
 
 class ClockPort;
+class ClockRemedyPort;
 class HelpPort;
 class LocalePort;
 class OsVersionPort;
@@ -20,6 +21,7 @@ struct Ports {
     ShellNotifyPort& shell;
     OsVersionPort& osVersion;
     HelpPort& help;
+    ClockRemedyPort& remedies;
 };
 
 } // namespace horavell

@@ -27,6 +27,31 @@ std::string errnoText(int code) {
     return std::strerror(-code);
 }
 
+// What a D-Bus error of the SetTime call means for the user.
+ClockTrouble troubleOf(const std::string& errorName) {
+    static const struct {
+        const char* name;
+        ClockTrouble trouble;
+    } causes[] = {
+        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", ClockTrouble::AutomaticSync},
+        {SD_BUS_ERROR_ACCESS_DENIED, ClockTrouble::NotAuthorized},
+        {SD_BUS_ERROR_INTERACTIVE_AUTHORIZATION_REQUIRED, ClockTrouble::NotAuthorized},
+        {SD_BUS_ERROR_AUTH_FAILED, ClockTrouble::NotAuthorized},
+        {SD_BUS_ERROR_NO_REPLY, ClockTrouble::NoAnswer},
+        {SD_BUS_ERROR_TIMEOUT, ClockTrouble::NoAnswer},
+        {SD_BUS_ERROR_SERVICE_UNKNOWN, ClockTrouble::NoService},
+        {SD_BUS_ERROR_NAME_HAS_NO_OWNER, ClockTrouble::NoService},
+        {SD_BUS_ERROR_UNKNOWN_OBJECT, ClockTrouble::NoService},
+        {SD_BUS_ERROR_UNKNOWN_METHOD, ClockTrouble::NoService},
+        {SD_BUS_ERROR_DISCONNECTED, ClockTrouble::NoBus},
+        {SD_BUS_ERROR_INVALID_ARGS, ClockTrouble::Rejected},
+    };
+    for (const auto& cause : causes)
+        if (errorName == cause.name)
+            return cause.trouble;
+    return ClockTrouble::None;
+}
+
 // The SetTime call, relative and interactive, ready to send; a negative errno when it could not
 // be made.
 int newSetTimeCall(sd_bus* bus, std::int64_t microseconds, Message& call) {
@@ -64,7 +89,7 @@ public:
         int result = sd_bus_open_system(&rawBus);
         m_bus.reset(rawBus);
         if (result < 0) {
-            return fail("no system bus: " + errnoText(result));
+            return fail(ClockTrouble::NoBus, "no system bus: " + errnoText(result));
         }
         Message call;
         result = newSetTimeCall(m_bus.get(), m_microseconds, call);
@@ -75,7 +100,7 @@ public:
             m_slot.reset(rawSlot);
         }
         if (result < 0) {
-            fail(errnoText(result));
+            fail(ClockTrouble::None, errnoText(result));
         }
     }
 
@@ -85,7 +110,7 @@ public:
         while (!m_answer && m_bus) {
             const int result = sd_bus_process(m_bus.get(), nullptr);
             if (result < 0) {
-                fail(errnoText(result));
+                fail(ClockTrouble::NoBus, errnoText(result));
             } else if (result == 0) {
                 break;
             }
@@ -101,19 +126,20 @@ private:
         if (!sd_bus_message_is_method_error(reply, nullptr)) {
             request.m_client.m_lastError.clear();
             request.m_answer =
-                ClockAnswer{true, static_cast<double>(request.m_microseconds) / 1000};
+                ClockAnswer::moved(static_cast<double>(request.m_microseconds) / 1000);
             return 0;
         }
         const sd_bus_error* error = sd_bus_message_get_error(reply);
-        request.fail(std::string(error && error->name ? error->name : "") + ": " +
-                     (error && error->message ? error->message : ""));
+        const std::string name = error && error->name ? error->name : "";
+        request.fail(troubleOf(name),
+                     name + ": " + (error && error->message ? error->message : ""));
         return 0;
     }
 
-    void fail(const std::string& reason) {
+    void fail(ClockTrouble trouble, const std::string& reason) {
         if (!m_answer) {
-            m_answer = ClockAnswer{};
-            m_client.failed(reason);
+            m_answer = ClockAnswer::failed(trouble, reason);
+            m_client.failed(m_answer->detail);
         }
     }
 

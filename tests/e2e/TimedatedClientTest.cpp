@@ -168,24 +168,28 @@ TEST(TimedatedClient, TheLinuxClockPostsThroughIt) {
     EXPECT_EQ(service.calls(), (std::vector<Call>{{7'200'000, true, true, true, "set"}}));
 }
 
-TEST(TimedatedClient, ReportsEachRefusalAndRecovers) {
+TEST(TimedatedClient, ReportsEachRefusalWithItsCauseAndRecovers) {
     struct Case {
         const char* what;
         std::function<void(TestTimeService&)> refuse;
+        ClockTrouble trouble;
         std::string error; // the start of lastError
     };
     const Case cases[] = {
         {"automatic time synchronisation on", [](TestTimeService& s) { s.setNtp(true); },
-         "org.freedesktop.timedate1.AutomaticTimeSynchronizationEnabled: "},
+         ClockTrouble::AutomaticSync, "org.freedesktop.timedate1.AutomaticTimeSyncEnabled: "},
         {"polkit denies the user",
          [](TestTimeService& s) {
              s.control("Refuse", "ss", "org.freedesktop.DBus.Error.AccessDenied", "Access denied");
          },
-         "org.freedesktop.DBus.Error.AccessDenied: Access denied"},
+         ClockTrouble::NotAuthorized, "org.freedesktop.DBus.Error.AccessDenied: Access denied"},
         {"nobody serves timedate1", [](TestTimeService& s) { s.control("Serve", "b", 0); },
-         "org.freedesktop.DBus.Error.ServiceUnknown: "},
+         ClockTrouble::NoService, "org.freedesktop.DBus.Error.ServiceUnknown: "},
         {"the service never answers", [](TestTimeService& s) { s.control("Stall", "b", 1); },
-         "org.freedesktop.DBus.Error.NoReply: Method call timed out"},
+         ClockTrouble::NoAnswer, "org.freedesktop.DBus.Error.NoReply: Method call timed out"},
+        {"an error the program does not know",
+         [](TestTimeService& s) { s.control("Refuse", "ss", "org.example.Strange", "odd"); },
+         ClockTrouble::None, "org.example.Strange: odd"},
     };
     for (const auto& c : cases) {
         TestTimeService service;
@@ -194,6 +198,8 @@ TEST(TimedatedClient, ReportsEachRefusalAndRecovers) {
         const auto answer = answerOf(*client.setTimeRelative(1000));
         ASSERT_TRUE(answer) << c.what;
         EXPECT_FALSE(answer->set) << c.what;
+        EXPECT_EQ(answer->trouble, c.trouble) << c.what;
+        EXPECT_EQ(answer->detail, client.lastError()) << c.what;
         EXPECT_EQ(client.lastError().rfind(c.error, 0), 0u) << c.what << ": " << client.lastError();
 
         TestTimeService healthy; // back to answering

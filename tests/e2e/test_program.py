@@ -41,7 +41,7 @@ SLIDER_LEFT_ARROW = (68 + 7, 4 + 8 + 12)
 # In the calibration dialog's client area: the time-check button at 172, 52, 97 x 25.
 TIME_CHECKS_BUTTON = (172 + 48, 52 + 12)
 
-UNABLE_TO_POST = "org.freedesktop.timedate1.AutomaticTimeSynchronizationEnabled"
+UNABLE_TO_POST = "org.freedesktop.timedate1.AutomaticTimeSyncEnabled"
 
 
 def serial(moment):

@@ -57,7 +57,7 @@ class TimeDate(dbus.service.Object):
         usec_utc = int(usec_utc)
         failure = None
         if self.ntp:
-            failure = (TIMEDATE + ".AutomaticTimeSynchronizationEnabled",
+            failure = (TIMEDATE + ".AutomaticTimeSyncEnabled",
                        "Automatic time synchronization is enabled")
         elif not relative and usec_utc <= 0:
             failure = ("org.freedesktop.DBus.Error.InvalidArgs", "Invalid absolute time")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeClockRemedies.h"
 #include "tests/support/FakeHelp.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
@@ -20,7 +21,8 @@ struct FakePorts {
     FakeShell shell;
     FakeOsVersion osVersion;
     FakeHelp help;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help};
+    FakeClockRemedies remedies;
+    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, remedies};
 };
 
 } // namespace horavell::test

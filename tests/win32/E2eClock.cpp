@@ -72,8 +72,8 @@ public:
         const auto from = fileTimeFromSystemTime(reading.utc);
         const auto to = fileTimeFromSystemTime(utc);
         if (!m_refuse && from && to)
-            answer = {true, (static_cast<double>(*to) - static_cast<double>(*from)) /
-                                static_cast<double>(fileTimeUnitsPerMs)};
+            answer = ClockAnswer::moved((static_cast<double>(*to) - static_cast<double>(*from)) /
+                                        static_cast<double>(fileTimeUnitsPerMs));
         return std::make_unique<AnsweredSetting>(answer);
     }
 

@@ -308,7 +308,7 @@ TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTh
             throw horavell::Error("The program file is gone");
         }
     } unknownPlace;
-    Ports failingPorts{clock, store, locale, unknownPlace, shell, osVersion, help};
+    Ports failingPorts{clock, store, locale, unknownPlace, shell, osVersion, help, remedies};
     backend.answerMessageBox();
     backend.advance(1000);
     at([&](TMainForm& form) {
