@@ -28,9 +28,10 @@ readonly linuxPackages=(
 )
 
 # The Windows program: the mingw-w64 cross compiler and Wine (32-bit) to run what it builds,
-# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer.
+# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer; osslsigncode to
+# sign its files (and OpenSSL for the signing test's throw-away certificate).
 readonly windowsPackages=(
-    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis
+    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis osslsigncode openssl
 )
 
 # Running the real programs as a user would: a virtual display with a tray host and a window
