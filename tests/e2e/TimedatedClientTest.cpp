@@ -52,6 +52,8 @@ public:
         control("Refuse", "ss", "", "");
         control("Stall", "b", 0);
         control("Serve", "b", 1);
+        control("RefuseNtp", "ss", "", "");
+        control("Authorize", "s", "yes");
         setNtp(false);
     }
     TestTimeService(const TestTimeService&) = delete;
@@ -97,6 +99,26 @@ public:
         }
         sd_bus_message_unref(reply);
         return calls;
+    }
+
+    // Every CheckAuthorization polkit was asked: the subject's kind, the action, the flags.
+    std::vector<std::string> checks() {
+        std::vector<std::string> checks;
+        sd_bus_message* reply = nullptr;
+        if (sd_bus_call_method(m_bus, "net.horavell.TestTimeService",
+                               "/net/horavell/TestTimeService", "net.horavell.TestTimeService",
+                               "Checks", nullptr, &reply, "") < 0) {
+            ADD_FAILURE() << "the test time service gave no checks";
+            return checks;
+        }
+        sd_bus_message_enter_container(reply, 'a', "(ssu)");
+        const char* subject = nullptr;
+        const char* action = nullptr;
+        unsigned flags = 0;
+        while (sd_bus_message_read(reply, "(ssu)", &subject, &action, &flags) > 0)
+            checks.push_back(std::string(subject) + " " + action + " " + std::to_string(flags));
+        sd_bus_message_unref(reply);
+        return checks;
     }
 
 private:
@@ -177,7 +199,16 @@ TEST(TimedatedClient, ReportsEachRefusalWithItsCauseAndRecovers) {
     };
     const Case cases[] = {
         {"automatic time synchronisation on", [](TestTimeService& s) { s.setNtp(true); },
-         ClockTrouble::AutomaticSync, "org.freedesktop.timedate1.AutomaticTimeSyncEnabled: "},
+         ClockTrouble::AutomaticSync,
+         "org.freedesktop.timedate1: automatic time synchronisation (NTP) is on"},
+        {"timedated's own refusal for it",
+         [](TestTimeService& s) {
+             s.control("Refuse", "ss", "org.freedesktop.timedate1.AutomaticTimeSyncEnabled",
+                       "Automatic time synchronization is enabled");
+         },
+         ClockTrouble::AutomaticSync,
+         "org.freedesktop.timedate1.AutomaticTimeSyncEnabled: Automatic time synchronization is "
+         "enabled"},
         {"polkit denies the user",
          [](TestTimeService& s) {
              s.control("Refuse", "ss", "org.freedesktop.DBus.Error.AccessDenied", "Access denied");
@@ -190,6 +221,12 @@ TEST(TimedatedClient, ReportsEachRefusalWithItsCauseAndRecovers) {
         {"an error the program does not know",
          [](TestTimeService& s) { s.control("Refuse", "ss", "org.example.Strange", "odd"); },
          ClockTrouble::None, "org.example.Strange: odd"},
+        // Reported cut to a sane length, to stderr as well as to the window.
+        {"an error text of a megabyte",
+         [](TestTimeService& s) {
+             s.control("Refuse", "ss", "org.example.Chatty", std::string(1 << 20, 'x').c_str());
+         },
+         ClockTrouble::None, "org.example.Chatty: xxxxxxxx"},
     };
     for (const auto& c : cases) {
         TestTimeService service;
@@ -200,11 +237,53 @@ TEST(TimedatedClient, ReportsEachRefusalWithItsCauseAndRecovers) {
         EXPECT_FALSE(answer->set) << c.what;
         EXPECT_EQ(answer->trouble, c.trouble) << c.what;
         EXPECT_EQ(answer->detail, client.lastError()) << c.what;
+        EXPECT_LE(client.lastError().size(), maxTroubleDetail) << c.what;
         EXPECT_EQ(client.lastError().rfind(c.error, 0), 0u) << c.what << ": " << client.lastError();
 
         TestTimeService healthy; // back to answering
         EXPECT_TRUE(moved(*client.setTimeRelative(2000))) << c.what << ": " << client.lastError();
         EXPECT_EQ(client.lastError(), "");
+    }
+}
+
+// Automatic synchronisation on: timedated would refuse, so nothing is asked of it or of polkit.
+TEST(TimedatedClient, SendsNothingWhileAutomaticSynchronisationIsOn) {
+    TestTimeService service;
+    service.setNtp(true);
+    TimedatedClient client;
+    const auto answer = answerOf(*client.setTimeRelative(1000));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->trouble, ClockTrouble::AutomaticSync);
+    EXPECT_TRUE(service.calls().empty());
+    EXPECT_TRUE(service.checks().empty());
+}
+
+// polkit is asked without a prompt first, for this connection: a password it would ask for is
+// told with the answer, and without polkit timedated decides alone.
+TEST(TimedatedClient, TellsWhenThePostingAskedForAPassword) {
+    const struct {
+        const char* polkit;
+        ClockTrouble trouble;
+        std::size_t checks;
+    } cases[] = {
+        {"yes", ClockTrouble::None, 1},
+        {"challenge", ClockTrouble::PasswordAsked, 1},
+        {"no", ClockTrouble::None, 1},
+        {"absent", ClockTrouble::None, 0},
+    };
+    for (const auto& c : cases) {
+        TestTimeService service;
+        service.control("Authorize", "s", c.polkit);
+        TimedatedClient client;
+        const auto answer = answerOf(*client.setTimeRelative(4000));
+        ASSERT_TRUE(answer) << c.polkit;
+        EXPECT_TRUE(answer->set) << c.polkit;
+        EXPECT_EQ(answer->trouble, c.trouble) << c.polkit;
+        EXPECT_EQ(service.checks(),
+                  std::vector<std::string>(c.checks,
+                                           "system-bus-name org.freedesktop.timedate1.set-time 0"))
+            << c.polkit;
+        EXPECT_EQ(service.calls(), (std::vector<Call>{{4000, true, true, true, "set"}}));
     }
 }
 
@@ -217,6 +296,7 @@ TEST(TimedatedClient, FailsWithoutABus) {
     const auto answer = answerOf(*setting);
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->set);
+    EXPECT_EQ(answer->trouble, ClockTrouble::NoBus);
     EXPECT_NE(client.lastError(), "");
 }
 
