@@ -143,10 +143,11 @@ suite_bench() {
         cd "$root"
         runLogged "$logs/release-configure.log" cmake --preset release
         runLogged "$logs/bench-build.log" cmake --build --preset release --parallel "$jobs" \
-            --target bench_accuracy bench_tick bench_tray_baseline
+            --target bench_accuracy bench_tick bench_tray_baseline bench_settings
     )
     "$root/build/release/bench/accuracy/bench_accuracy" --days 3 --downtime 1
     "$root/build/release/bench/footprint/bench_tick" --benchmark_min_time=0.1
+    "$root/build/release/bench/settings/bench_settings" --benchmark_min_time=0.1
 }
 # ---- end of the benchmarks step ----
 
@@ -188,6 +189,12 @@ printSummary() {
     echo "tests: $totalPassed passed, $totalFailed failed, $totalSkipped skipped"
 }
 
+# The tests run as root and never point at a device of the machine; a suite after which one of
+# these is no longer a character device has replaced it, and fails.
+devicesIntact() {
+    [[ -c /dev/null && -c /dev/zero ]]
+}
+
 # Each suite runs in its own shell with errexit in force, so any failing step fails the suite.
 runSuite() {
     local suite="$1" started=$SECONDS status=0
@@ -200,6 +207,10 @@ runSuite() {
     )
     status=$?
     set -e
+    if ! devicesIntact; then
+        say "FAILED: /dev/null or /dev/zero is no longer a character device after the $suite suite"
+        [[ $status -ne 0 ]] || status=1
+    fi
     local passed=0 failed=0 skippedHere=0 p f s line
     while read -r p f s; do
         passed=$((passed + p))

@@ -113,6 +113,10 @@ public:
     // Closing the box otherwise, or the program's end, answers No.
     bool AskYesNo(const std::string& text, const std::string& caption);
 
+    // Tells the user through assistive technology of a change that the focused control does not
+    // show (see Backend::announce).
+    void Announce(const std::string& text) { m_backend.announce(text); }
+
     // Runs one event as the dispatch point does: an error is shown in the standard error box
     // and the program goes on. After a halt the event is dropped.
     void dispatch(const std::function<void()>& event) override;

@@ -30,6 +30,8 @@ constexpr char HelpFileName[] = "Horavell.hlp";
 constexpr char HelpFailedMessage[] = "Unable to open Help file)";
 constexpr char SentenceStart[] = "Your computer's time will run ";
 constexpr char UsualSpeed[] = "at its usual speed.";
+// What a screen reader calls the slider; its value is the sentence.
+constexpr char SliderName[] = "Rate";
 
 // The sentence under the slider for the rate it shows.
 std::string speedSentence(double tweak, char decimalSeparator) {
@@ -172,6 +174,8 @@ void TMainForm::buildControls() {
     MainScrollBar->setLargeChange(100);
     MainScrollBar->setHint("Click on arrows for fine adjustment.");
     MainScrollBar->setTabOrder(0);
+    MainScrollBar->setAccessibleName(SliderName);
+    MainScrollBar->setValueText(std::string(SentenceStart) + UsualSpeed);
     MainScrollBar->OnChange = [this](Component& sender) { MainScrollBarChange(sender); };
 
     FasterLabel = place<Label>(*this, *MainPanel, "FasterLabel", {360, 12, 53, 19}, "Faster");
@@ -270,14 +274,21 @@ void TMainForm::MainScrollBarChange(Component& /*Sender*/) {
     showSliderTweak(PositionToTweak(MainScrollBar->Position(), MainScrollBar->Max()));
 }
 
+// A rate the program put on the slider is told once to a screen reader when it changes the
+// sentence: the user's own moves of the slider are heard as its value.
 void TMainForm::placeSliderRate(double tweak) {
+    const std::string before = TextLabel->Caption();
     MainScrollBar->setPosition(TweakToPosition(tweak, MainScrollBar->Max()));
     showSliderTweak(tweak);
+    if (TextLabel->Caption() != before)
+        application().Announce(TextLabel->Caption());
 }
 
 void TMainForm::showSliderTweak(double tweak) {
     m_state.SliderTweak = tweak;
-    TextLabel->setCaption(speedSentence(tweak, m_locale.decimalSeparator));
+    const std::string sentence = speedSentence(tweak, m_locale.decimalSeparator);
+    TextLabel->setCaption(sentence);
+    MainScrollBar->setValueText(sentence);
 }
 
 void TMainForm::showTrayHint() {
@@ -330,6 +341,9 @@ bool TMainForm::openTimeChecks() {
 
 void TMainForm::TweakItmClick(Component& /*Sender*/) {
     placeSliderRate(m_state.AppliedTweak);
+    // The window comes back as it first showed, with the focus on OK: Enter then applies the
+    // rate instead of clicking again the button used last.
+    setActiveControl(OKBitBtn);
     application().Restore();
 }
 

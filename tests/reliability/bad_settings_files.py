@@ -181,7 +181,13 @@ class BadSettingsFilesTest(unittest.TestCase):
                     listener.listen(1)
                     self.addCleanup(listener.close)
                 elif name == "device":
-                    self.settings.symlink_to("/dev/zero")
+                    # A device of the test's own, the terminal side of a pseudo-terminal, never
+                    # one of the machine's: a store that lost its check would try to put a file
+                    # in /dev/pts, which takes none.
+                    controller, terminal = os.openpty()
+                    self.addCleanup(os.close, controller)
+                    self.addCleanup(os.close, terminal)
+                    self.settings.symlink_to(os.ttyname(terminal))
                 elif name == "link-loop":
                     self.settings.symlink_to("Horavell.ini")
                 elif name == "read-only":

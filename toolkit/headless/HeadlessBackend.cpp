@@ -312,9 +312,12 @@ void HeadlessBackend::advanceBy(std::uint32_t ms) {
             if (onClockAdvance)
                 onClockAdvance(step);
         }
-        next->second.due += next->second.interval;
         // The handler may destroy its own timer.
         const std::function<void()> tick = next->second.onTick;
+        if (next->second.interval == 0)
+            m_timers.erase(next);
+        else
+            next->second.due += next->second.interval;
         deliver(tick);
     }
     if (target > m_now) {
@@ -379,6 +382,43 @@ TimerId HeadlessBackend::createTimer(unsigned intervalMs, std::function<void()> 
 
 void HeadlessBackend::destroyTimer(TimerId timer) {
     m_timers.erase(timer);
+}
+
+WaitId HeadlessBackend::createWait(WaitHandle handle, unsigned timeoutMs,
+                                   std::function<void(bool ready)> onDone) {
+    if (m_timers.size() >= m_timerLimit)
+        return 0;
+    const WaitId id = m_nextTimer++;
+    m_handleWaits[id] = {handle, std::move(onDone)};
+    m_timers[id] = {0, m_now + timeoutMs, [this, id] {
+                        const auto found = m_handleWaits.find(id);
+                        const auto timedOut = std::move(found->second.onDone);
+                        m_handleWaits.erase(found);
+                        timedOut(false);
+                    }};
+    return id;
+}
+
+void HeadlessBackend::destroyWait(WaitId wait) {
+    m_handleWaits.erase(wait);
+    m_timers.erase(wait);
+}
+
+void HeadlessBackend::makeReady(WaitHandle handle) {
+    script("handle " + std::to_string(handle) + " ready", [this, handle] {
+        std::vector<std::function<void(bool)>> ended;
+        for (auto it = m_handleWaits.begin(); it != m_handleWaits.end();) {
+            if (it->second.handle != handle) {
+                ++it;
+                continue;
+            }
+            m_timers.erase(it->first);
+            ended.push_back(std::move(it->second.onDone));
+            it = m_handleWaits.erase(it);
+        }
+        for (const auto& onDone : ended)
+            deliver([&onDone] { onDone(true); });
+    });
 }
 
 std::unique_ptr<FormPeer> HeadlessBackend::createFormPeer(Form& form) {

@@ -287,7 +287,8 @@ TEST_F(MainWindowTest, EnterClicksTheFocusedButtonOrOKAndEscCancels) {
         EXPECT_EQ(form.state().AppliedTweak, 5000.0);
         EXPECT_FALSE(backend.applicationWindowState().visible);
     });
-    chooseFromTray("&Tweak...");
+    chooseFromTray("&Tweak..."); // back with the focus on OK
+    backend.click("MainScrollBar");
     backend.pressKey(Key::Tab); // from the slider to Reset
     backend.pressKey(Key::Enter);
     at([&](TMainForm& form) {

@@ -139,6 +139,19 @@ TEST_F(TrayMenuTest, TweakOnTheRateInForceOnlyBringsTheWindowBack) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(TrayMenuTest, TweakBringsTheWindowBackWithTheFocusOnOK) {
+    backend.click("MainScrollBar");
+    at([&](TMainForm& form) { EXPECT_EQ(form.ActiveControl(), form.MainScrollBar); });
+    backend.click("CancelBitBtn");
+    chooseFromTray("&Tweak...");
+    at([&](TMainForm& form) {
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_EQ(form.ActiveControl(), form.OKBitBtn);
+    });
+    backend.clickCloseBox();
+    run();
+}
+
 TEST_F(TrayMenuTest, DisplayHintsSwitchesTheWindowsHints) {
     backend.click("CancelBitBtn");
     chooseFromTray("&Display Hints");
