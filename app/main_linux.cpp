@@ -3,6 +3,7 @@
 #include "platform/linux/DesktopHelp.h"
 #include "platform/linux/IniFileStore.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxClockRemedies.h"
 #include "platform/linux/LinuxInstance.h"
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxOsVersion.h"
@@ -10,7 +11,6 @@
 #include "platform/linux/QtTrayShell.h"
 #include "platform/linux/SessionPlatform.h"
 #include "platform/linux/TimedatedClient.h"
-#include "ports/ClockRemedyPort.h"
 #include "toolkit/qt/QtBackend.h"
 
 #include <clocale>
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     horavell::QtTrayShell shell(backend);
     horavell::LinuxOsVersion osVersion;
     horavell::DesktopHelp help;
-    horavell::NoClockRemedies remedies;
+    horavell::LinuxClockRemedies remedies(
+        horavell::LinuxRemedyPlaces::forProgram(programFiles.programFilePath()));
     horavell::LinuxInstance instance;
     horavell::Ports ports{clock,     profiles, locale,   programFiles, shell,
                           osVersion, help,     remedies, instance};

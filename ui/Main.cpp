@@ -354,8 +354,10 @@ bool TMainForm::openTimeChecks() {
 void TMainForm::TweakItmClick(Component& /*Sender*/) {
     placeSliderRate(m_state.AppliedTweak);
     // The window comes back as it first showed, with the focus on OK: Enter then applies the
-    // rate instead of clicking again the button used last.
-    setActiveControl(OKBitBtn);
+    // rate instead of clicking again the button used last. Behind an open dialog the window
+    // takes no focus: the dialog comes back with its own.
+    if (OKBitBtn->CanFocus())
+        setActiveControl(OKBitBtn);
     application().Restore();
 }
 

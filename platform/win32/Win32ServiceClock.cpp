@@ -186,8 +186,8 @@ private:
             *got ? parseAnswer(std::string_view(m_buffer, done)) : std::nullopt;
         ClockAnswer answer;
         if (parsed && parsed->kind == ClockServiceAnswer::Kind::Moved)
-            answer = {true, static_cast<double>(parsed->movedUnits) /
-                                static_cast<double>(fileTimeUnitsPerMs)};
+            answer = ClockAnswer::moved(static_cast<double>(parsed->movedUnits) /
+                                        static_cast<double>(fileTimeUnitsPerMs));
         m_answer = answer;
     }
 

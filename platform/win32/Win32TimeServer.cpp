@@ -6,11 +6,8 @@
 
 #include <cstring>
 #include <sstream>
-#include <wincrypt.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <windows.h>
 
 namespace horavell {
 namespace {
@@ -270,21 +267,13 @@ std::unique_ptr<TimeServerExchange> Win32TimeServer::ask(const std::string& serv
 }
 
 std::array<std::uint8_t, 8> Win32TimeServer::randomBytes() {
-    // RtlGenRandom, exported as SystemFunction036 since Windows XP; older systems get CryptoAPI's.
+    // RtlGenRandom, exported as SystemFunction036 since Windows XP.
     using GenRandom = BOOLEAN(WINAPI*)(PVOID, ULONG);
     static const GenRandom genRandom =
         lookUp<GenRandom>(LoadLibraryA("advapi32.dll"), "SystemFunction036");
     std::array<std::uint8_t, 8> bytes{};
-    if (genRandom && genRandom(bytes.data(), bytes.size()))
-        return bytes;
-    HCRYPTPROV provider = 0;
-    const bool made = CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL,
-                                           CRYPT_VERIFYCONTEXT | CRYPT_SILENT) &&
-                      CryptGenRandom(provider, bytes.size(), bytes.data());
-    if (provider)
-        CryptReleaseContext(provider, 0);
-    if (!made)
-        throw Error("Unable to check with a time server: " + systemMessage(GetLastError()));
+    if (!genRandom || !genRandom(bytes.data(), bytes.size()))
+        throw Error("Unable to check with a time server: this system gives no random numbers");
     return bytes;
 }
 
