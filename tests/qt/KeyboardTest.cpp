@@ -5,6 +5,7 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "toolkit/ScrollBar.h"
+#include "toolkit/qt/QtKeyboard.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -161,6 +162,31 @@ TEST_F(KeyboardTest, SliderClampsAndFiresItsChangeOnlyWhenThePositionMoves) {
     EXPECT_EQ(bar->Position(), 5000);
     EXPECT_EQ(static_cast<QScrollBar&>(widget(*bar)).value(), 5000);
     EXPECT_EQ(changes, 0);
+}
+
+TEST(QtKeysTest, APressTypesItsTextsPrintableCharacterAsAnAnsiWindowGetsIt) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        char typed;
+    } cases[] = {
+        {Qt::Key_Space, Qt::NoModifier, " ", ' '},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", '~'},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x1F)), 0},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x7F)), 0},
+        {Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)), 0},
+        {Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)), '\xE9'},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), '?'},
+        {Qt::Key_Space, Qt::AltModifier, " ", 0},
+        {Qt::Key_V, Qt::ControlModifier, "\x16", 0x16},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", '\b'},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        EXPECT_EQ(typedChar(press), c.typed)
+            << "text U+" << std::hex << int(c.text.at(0).unicode());
+    }
 }
 
 TEST_F(KeyboardTest, EditFilterDiscardsCharactersAndTheClipboardShortcuts) {

@@ -153,6 +153,10 @@ TEST_F(FormKeyboardTest, TheFieldsFilterDecidesWhatTheNativeFieldDoes) {
         {"Ctrl+X", 'x', 0x18, {Edit, drift, EditCommand::Cut, 0x18}},
         {"Ctrl+Z", 'z', 0x1A, {Edit, drift, EditCommand::Undo, 0x1A}},
         {"another control character", 'a', 0x01, {Edit, drift, EditCommand::None, 0x01}},
+        {"the last control character", 'a', 0x1F, {Edit, drift, EditCommand::None, 0x1F}},
+        {"a space, the first printable one", 'a', ' ', {Edit, drift, EditCommand::Insert, ' '}},
+        // As a Windows edit field takes it (Ctrl+Backspace types it there).
+        {"DEL", 'a', 0x7F, {Edit, drift, EditCommand::Insert, 0x7F}},
     };
     form->Show();
     for (const FilteredCase& c : cases) {
