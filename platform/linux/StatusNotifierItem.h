@@ -38,6 +38,8 @@ public:
     ~StatusNotifierItem();
 
     bool isConnected() const;
+    // The bus name the item registers with the watcher.
+    const QString& service() const { return m_service; }
     // Registers the item again, for a watcher that started afresh.
     void registerWithWatcher();
 

@@ -1,6 +1,7 @@
 #include "toolkit/win32/Win32ButtonPeers.h"
 
 #include "toolkit/BitBtn.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/RadioButton.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "toolkit/win32/Win32Paint.h"
@@ -85,6 +86,21 @@ void Win32RadioButtonPeer::setChecked(bool checked) {
 void Win32RadioButtonPeer::command(WORD code) {
     if (code == BN_CLICKED)
         m_backend.deliver([this] { m_radio.Click(); });
+}
+
+Win32CheckBoxPeer::Win32CheckBoxPeer(Win32Backend& backend, CheckBox& box, HWND parent)
+    : Win32Peer(backend, box), m_box(box) {
+    create({"BUTTON", box.Caption(), ChildStyle | BS_CHECKBOX, 0, parent});
+    setChecked(box.Checked());
+}
+
+void Win32CheckBoxPeer::setChecked(bool checked) {
+    SendMessageA(m_hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32CheckBoxPeer::command(WORD code) {
+    if (code == BN_CLICKED)
+        m_backend.deliver([this] { m_box.Click(); });
 }
 
 } // namespace horavell

@@ -8,6 +8,7 @@ namespace horavell {
 class BitBtn;
 class Button;
 class RadioButton;
+class CheckBox;
 
 // A push button: the system's BUTTON, drawn as the default button while it is the one Enter
 // clicks. A click reaches Button::Click.
@@ -57,6 +58,21 @@ protected:
 
 private:
     RadioButton& m_radio;
+};
+
+// A check box: a BUTTON whose check the component keeps; a click, or Space while it has the
+// focus, reaches CheckBox::Click.
+class Win32CheckBoxPeer : public Win32Peer {
+public:
+    Win32CheckBoxPeer(Win32Backend& backend, CheckBox& box, HWND parent);
+
+    void setChecked(bool checked) override;
+
+protected:
+    void command(WORD code) override;
+
+private:
+    CheckBox& m_box;
 };
 
 } // namespace horavell

@@ -2,6 +2,7 @@
 
 #include "toolkit/Bevel.h"
 #include "toolkit/BitBtn.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
 #include "toolkit/GroupBox.h"
 #include "toolkit/Image.h"
@@ -38,6 +39,8 @@ std::unique_ptr<Win32Peer> makeControlPeer(Win32Backend& backend, Control& contr
         return make<Win32BitBtnPeer, BitBtn>(backend, control, parent);
     case ControlKind::RadioButton:
         return make<Win32RadioButtonPeer, RadioButton>(backend, control, parent);
+    case ControlKind::CheckBox:
+        return make<Win32CheckBoxPeer, CheckBox>(backend, control, parent);
     case ControlKind::Edit:
         return make<Win32EditPeer, Edit>(backend, control, parent);
     case ControlKind::ScrollBar:
