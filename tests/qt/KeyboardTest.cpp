@@ -165,6 +165,7 @@ TEST_F(KeyboardTest, SliderClampsAndFiresItsChangeOnlyWhenThePositionMoves) {
 }
 
 TEST(QtKeysTest, APressTypesItsTextsPrintableCharacterAsAnAnsiWindowGetsIt) {
+    qtApplication(); // a key event's keyboard device is the application's
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
