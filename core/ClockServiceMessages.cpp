@@ -1,5 +1,7 @@
 #include "core/ClockServiceMessages.h"
 
+#include "core/ClockMoveBudget.h"
+
 #include <array>
 #include <utility>
 
@@ -85,6 +87,35 @@ std::optional<ClockServiceAnswer> parseAnswer(std::string_view text) {
                                       static_cast<std::uint32_t>(*code)};
     }
     return std::nullopt;
+}
+
+ClockAnswer clockAnswerFrom(const std::optional<ClockServiceAnswer>& answer) {
+    if (!answer)
+        return ClockAnswer::failed(ClockTrouble::None,
+                                   "the Horavell clock service gave an answer Horavell does not "
+                                   "understand");
+    switch (answer->kind) {
+    case ClockServiceAnswer::Kind::Moved:
+        return ClockAnswer::moved(static_cast<double>(answer->movedUnits) / 10'000.0);
+    case ClockServiceAnswer::Kind::Malformed:
+        return ClockAnswer::failed(ClockTrouble::Rejected,
+                                   "the Horavell clock service did not understand the request");
+    case ClockServiceAnswer::Kind::TooLarge:
+        return ClockAnswer::failed(ClockTrouble::Rejected,
+                                   "the Horavell clock service moves the clock by at most " +
+                                       std::to_string(largestMoveMs) + " ms at once");
+    case ClockServiceAnswer::Kind::OverBudget:
+        return ClockAnswer::failed(
+            ClockTrouble::Rejected,
+            "the Horavell clock service has moved the clock as far as it may for now; its "
+            "allowance grows by " +
+                std::to_string(largestRateMs) + " ms every 20 minutes");
+    case ClockServiceAnswer::Kind::Failed:
+        break;
+    }
+    return ClockAnswer::failed(ClockTrouble::None,
+                               "the Horavell clock service could not set the clock (error " +
+                                   std::to_string(answer->error) + ")");
 }
 
 } // namespace horavell

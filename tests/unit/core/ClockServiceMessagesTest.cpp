@@ -74,5 +74,36 @@ TEST(ClockServiceMessages, AnythingElseIsNoAnswer) {
         EXPECT_FALSE(parseAnswer(text)) << text;
 }
 
+TEST(ClockServiceMessages, EachAnswerTellsTheProgramWhatBecameOfTheMove) {
+    const ClockAnswer moved = clockAnswerFrom(ClockServiceAnswer{Kind::Moved, 72'000'004, 0});
+    EXPECT_TRUE(moved.set);
+    EXPECT_DOUBLE_EQ(moved.movedMs, 7200.0004);
+    EXPECT_EQ(moved.trouble, ClockTrouble::None);
+    struct Case {
+        std::optional<ClockServiceAnswer> answer;
+        ClockTrouble trouble;
+        const char* detail;
+    };
+    for (const Case& c : {
+             Case{ClockServiceAnswer{Kind::TooLarge, 0, 0}, ClockTrouble::Rejected,
+                  "the Horavell clock service moves the clock by at most 10800000 ms at once"},
+             Case{ClockServiceAnswer{Kind::OverBudget, 0, 0}, ClockTrouble::Rejected,
+                  "the Horavell clock service has moved the clock as far as it may for now; its "
+                  "allowance grows by 5000 ms every 20 minutes"},
+             Case{ClockServiceAnswer{Kind::Malformed, 0, 0}, ClockTrouble::Rejected,
+                  "the Horavell clock service did not understand the request"},
+             Case{ClockServiceAnswer{Kind::Failed, 0, 1314}, ClockTrouble::None,
+                  "the Horavell clock service could not set the clock (error 1314)"},
+             Case{std::nullopt, ClockTrouble::None,
+                  "the Horavell clock service gave an answer Horavell does not understand"},
+         }) {
+        const ClockAnswer answer = clockAnswerFrom(c.answer);
+        EXPECT_FALSE(answer.set) << c.detail;
+        EXPECT_EQ(answer.movedMs, 0.0) << c.detail;
+        EXPECT_EQ(answer.trouble, c.trouble) << c.detail;
+        EXPECT_EQ(answer.detail, c.detail);
+    }
+}
+
 } // namespace
 } // namespace horavell
