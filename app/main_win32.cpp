@@ -2,6 +2,7 @@
 #include "app/Horavell.h"
 #include "app/win32/ProgramClock.h"
 #include "platform/win32/Win32Help.h"
+#include "platform/win32/Win32Instance.h"
 #include "platform/win32/Win32Locale.h"
 #include "platform/win32/Win32OsVersion.h"
 #include "platform/win32/Win32ProfileStore.h"
@@ -38,7 +39,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             shell.onRestarted();
     };
     horavell::NoClockRemedies remedies;
-    horavell::Ports ports{
-        horavell::programClock(), profiles, locale, programFiles, shell, osVersion, help, remedies};
+    horavell::Win32Instance oneCopy;
+    horavell::Ports ports{horavell::programClock(),
+                          profiles,
+                          locale,
+                          programFiles,
+                          shell,
+                          osVersion,
+                          help,
+                          remedies,
+                          oneCopy};
     return horavell::runHoravell(backend, ports);
 }

@@ -66,15 +66,58 @@ lintCheck() {
     fi
 }
 
+# lintFiles NAME COMMAND... -- FILE...: a lint check of the files; it fails when there is no
+# file to check, where the tool would check nothing (or read its standard input).
+lintFiles() {
+    local name="$1" command=()
+    shift
+    while [[ "$1" != -- ]]; do
+        command+=("$1")
+        shift
+    done
+    shift
+    if [[ $# -eq 0 ]]; then
+        echo "0 1 0" >>"$tally"
+        say "lint: $name FAILED: no file to check"
+        lintFailed=true
+        return
+    fi
+    lintCheck "$name" "${command[@]}" "$@"
+}
+
+# treeFiles PATTERN...: the tree's files whose paths match the patterns ('*.cpp' at any depth,
+# '*/CMakeLists.txt', '.ci/run'), relative to the root: git's list where the root is the top of a
+# git work tree, otherwise (a source archive, a machine without git) the files themselves, less
+# the build's and the tools' folders that git ignores.
+treeFiles() {
+    if command -v git >/dev/null &&
+        [[ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" == "$root" ]]; then
+        (cd "$root" && git ls-files -- "$@")
+        return
+    fi
+    local match=() pattern
+    for pattern in "$@"; do
+        [[ ${#match[@]} -eq 0 ]] || match+=(-o)
+        if [[ "$pattern" == */* ]]; then
+            match+=(-path "./$pattern")
+        else
+            match+=(-path "./$pattern" -o -path "./*/$pattern")
+        fi
+    done
+    (cd "$root" && find . \( -path ./.git -o -path ./build -o -path './build-*' -o -path ./out \
+        -o -name .cache -o -name __pycache__ \) -prune -o -type f \( "${match[@]}" \) -print |
+        sed 's|^\./||' | LC_ALL=C sort)
+}
+
 suite_lint() {
     local lintFailed=false
     local cppFiles cmakeFiles shellFiles
-    mapfile -t cppFiles < <(cd "$root" && git ls-files '*.cpp' '*.h')
-    mapfile -t cmakeFiles < <(cd "$root" && git ls-files 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
-    mapfile -t shellFiles < <(cd "$root" && git ls-files '*.sh' .ci/run)
-    lintCheck clang-format clang-format --dry-run -Werror "${cppFiles[@]}"
-    lintCheck cmake-format cmake-format --check "${cmakeFiles[@]}"
-    lintCheck shellcheck shellcheck "${shellFiles[@]}"
+    mapfile -t cppFiles < <(treeFiles '*.cpp' '*.h')
+    mapfile -t cmakeFiles < <(treeFiles 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
+    mapfile -t shellFiles < <(treeFiles '*.sh' .ci/run)
+    lintFiles clang-format clang-format --dry-run -Werror -- "${cppFiles[@]}"
+    lintFiles cmake-format cmake-format --check -- "${cmakeFiles[@]}"
+    lintFiles shellcheck shellcheck -- "${shellFiles[@]}"
     lintCheck includes python3 tools/check_includes.py
     lintCheck include-checker python3 tests/tools/test_check_includes.py
     [[ $lintFailed == false ]]

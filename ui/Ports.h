@@ -5,6 +5,7 @@ namespace horavell {
 class ClockPort;
 class ClockRemedyPort;
 class HelpPort;
+class InstancePort;
 class LocalePort;
 class OsVersionPort;
 class ProfileStore;
@@ -22,6 +23,7 @@ struct Ports {
     OsVersionPort& osVersion;
     HelpPort& help;
     ClockRemedyPort& remedies;
+    InstancePort& instance;
 };
 
 } // namespace horavell

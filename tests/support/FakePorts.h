@@ -3,6 +3,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeClockRemedies.h"
 #include "tests/support/FakeHelp.h"
+#include "tests/support/FakeInstance.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
 #include "tests/support/FakeShell.h"
@@ -22,7 +23,8 @@ struct FakePorts {
     FakeOsVersion osVersion;
     FakeHelp help;
     FakeClockRemedies remedies;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, remedies};
+    FakeInstance instance;
+    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, remedies, instance};
 };
 
 } // namespace horavell::test
