@@ -67,7 +67,7 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 ; Said on the finish page: which road Horavell takes to set the clock.
 Var ServiceNote
 
-!define MUI_WELCOMEPAGE_TEXT "Setup installs Horavell ${VERSION} for your account. Horavell keeps a steadily fast or slow PC clock right without network time.$\r$\n$\r$\nIf Horavell is running, choose Exit in its menu in the notification area first.$\r$\n$\r$\nClick Next to continue."
+!define MUI_WELCOMEPAGE_TEXT "Setup installs Horavell ${VERSION} for your account, and the Horavell clock service, which sets the clock for it, for this PC (Windows asks for an administrator's approval once). Horavell keeps a steadily fast or slow PC clock right without network time.$\r$\n$\r$\nIf Horavell is running, choose Exit in its menu in the notification area first.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
