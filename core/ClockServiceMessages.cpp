@@ -9,7 +9,7 @@ namespace horavell {
 
 namespace {
 
-constexpr std::size_t maxDigits = 12;
+constexpr std::size_t maxDigits = 15;
 
 // A decimal integer: optional "-", then digits without a leading zero (except "0" itself).
 std::optional<std::int64_t> parseInteger(std::string_view text, bool allowNegative) {
@@ -75,7 +75,7 @@ std::optional<ClockServiceAnswer> parseAnswer(std::string_view text) {
         if (text == refusal)
             return ClockServiceAnswer{kind, 0, 0};
     if (const auto moved = field(text, "moved ")) {
-        // A move of 100-ns units: the largest move's units have 12 digits.
+        // A move of 100-ns units: the largest move's units have 13 digits.
         if (const auto units = parseInteger(*moved, true))
             return ClockServiceAnswer{ClockServiceAnswer::Kind::Moved, *units, 0};
         return std::nullopt;

@@ -15,7 +15,7 @@ namespace horavell {
 //
 //   request   "move <ms>\n"          move the clock by <ms> milliseconds from wherever it stands
 //                                    when the service acts (positive: forwards); <ms> is an
-//                                    integer of at most 12 digits, optionally after "-", with no
+//                                    integer of at most 15 digits, optionally after "-", with no
 //                                    leading zero, no "+", no blank
 //   answers   "moved <units>\n"      the clock was moved by <units> of 100 ns (the request's move
 //                                    less what rounding to the system's whole milliseconds

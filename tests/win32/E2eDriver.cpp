@@ -1024,16 +1024,16 @@ void clockService(const std::string& folder) {
 
     // Refusals, as any program on the desktop could ask.
     const std::vector<std::pair<std::string, std::string>> refusals = {
-        {"move 10800001\n", "refused too-large\n"},
-        {"move -10800001\n", "refused too-large\n"},
+        {"move 604800001\n", "refused too-large\n"},
+        {"move -604800001\n", "refused too-large\n"},
         {"move 12x\n", "refused malformed\n"},
         {"move +12\n", "refused malformed\n"},
         {"move 12", "refused malformed\n"},
         {"set 2030-01-01 00:00:00\n", "refused malformed\n"},
         // Longer than any message: dropped unanswered (and logged).
         {std::string(200, '9'), ""},
-        {"move 6000000\n", "moved 60000000000\n"},
-        {"move -6000000\n", "refused over-budget\n"},
+        {"move 400000000\n", "moved 4000000000000\n"},
+        {"move -400000000\n", "refused over-budget\n"},
         {"move 0\n", "moved 0\n"},
     };
     for (const auto& [request, expected] : refusals) {
@@ -1043,7 +1043,7 @@ void clockService(const std::string& folder) {
         check(answer == expected,
               "'" + shown + "' is answered '" + answer.substr(0, answer.find('\n')) + "'");
     }
-    check(lines(moves) == std::vector<std::string>{"move 7200", "move 6000000"},
+    check(lines(moves) == std::vector<std::string>{"move 7200", "move 400000000"},
           "only the granted moves were made");
     // A client that sends nothing is dropped after the service's time, and the next is served.
     const HANDLE silent = openServicePipe();

@@ -23,8 +23,8 @@ const RequestCase requestCases[] = {
     {"Forwards", "move 7200\n", 7200},
     {"Backwards", "move -50\n", -50},
     {"Nothing", "move 0\n", 0},
-    {"TwelveDigits", "move 999999999999\n", 999'999'999'999},
-    {"ThirteenDigits", "move 1000000000000\n", std::nullopt},
+    {"FifteenDigits", "move 999999999999999\n", 999'999'999'999'999},
+    {"SixteenDigits", "move 1000000000000000\n", std::nullopt},
     {"NoLineEnd", "move 5", std::nullopt},
     {"CarriageReturn", "move 5\r\n", std::nullopt},
     {"TwoLineEnds", "move 5\n\n", std::nullopt},
@@ -50,10 +50,11 @@ TEST_P(MoveRequest, IsReadStrictly) {
 INSTANTIATE_TEST_SUITE_P(Cases, MoveRequest, testing::ValuesIn(requestCases), test::caseName);
 
 TEST(ClockServiceMessages, RequestsAndAnswersReadBackAsWritten) {
-    for (const std::int64_t ms : {0LL, 1LL, -1LL, 10'800'000LL, -10'800'000LL})
+    for (const std::int64_t ms : {0LL, 1LL, -1LL, 604'800'000LL, -604'800'000LL})
         EXPECT_EQ(parseMoveRequest(moveRequestText(ms)), ms);
     for (const ClockServiceAnswer& answer :
-         {ClockServiceAnswer{Kind::Moved, 72'000'004, 0}, ClockServiceAnswer{Kind::Moved, -5, 0},
+         {ClockServiceAnswer{Kind::Moved, 72'000'004, 0},
+          ClockServiceAnswer{Kind::Moved, -6'048'000'000'000, 0},
           ClockServiceAnswer{Kind::Malformed, 0, 0}, ClockServiceAnswer{Kind::TooLarge, 0, 0},
           ClockServiceAnswer{Kind::OverBudget, 0, 0},
           ClockServiceAnswer{Kind::Failed, 0, 0xFFFFFFFF}}) {
@@ -86,10 +87,10 @@ TEST(ClockServiceMessages, EachAnswerTellsTheProgramWhatBecameOfTheMove) {
     };
     for (const Case& c : {
              Case{ClockServiceAnswer{Kind::TooLarge, 0, 0}, ClockTrouble::Rejected,
-                  "the Horavell clock service moves the clock by at most 10800000 ms at once"},
+                  "the Horavell clock service moves the clock by at most 604800000 ms at once"},
              Case{ClockServiceAnswer{Kind::OverBudget, 0, 0}, ClockTrouble::Rejected,
                   "the Horavell clock service has moved the clock as far as it may for now; its "
-                  "allowance grows by 5000 ms every 20 minutes"},
+                  "allowance grows by 50000 ms every 20 minutes"},
              Case{ClockServiceAnswer{Kind::Malformed, 0, 0}, ClockTrouble::Rejected,
                   "the Horavell clock service did not understand the request"},
              Case{ClockServiceAnswer{Kind::Failed, 0, 1314}, ClockTrouble::None,
