@@ -201,7 +201,7 @@ suite_package() {
         cd "$root"
         runLogged "$logs/release-configure.log" cmake --preset release
         runLogged "$logs/package-build.log" cmake --build --preset release --parallel "$jobs" \
-            --target horavell horavell_package_files
+            --target horavell horavell-join-group horavell_package_files
         cd build/release
         rm -f horavell_*.deb
         runLogged "$logs/package-cpack.log" cpack -G DEB
