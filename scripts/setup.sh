@@ -53,8 +53,9 @@ readonly assistivePackages=(at-spi2-core python3-pyatspi)
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
-# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
-readonly packagePackages=(dpkg-dev lintian)
+# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would, debootstrap
+# for the fresh Debian 12 chroot it is installed, upgraded and purged in.
+readonly packagePackages=(dpkg-dev lintian debootstrap)
 
 # CI (.ci/run): the suites run a second time as a plain user, through sudo.
 readonly ciPackages=(sudo)
