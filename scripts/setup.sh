@@ -44,6 +44,11 @@ readonly desktopPackages=(
 # XEmbed tray) and its window manager.
 readonly trayDesktopPackages=(xfce4-panel xfwm4)
 
+# More desktops for the program's journey (tests/e2e/test_desktops.py): IceWM with its taskbar and
+# tray, and gtk-sni-tray (a StatusNotifierItem tray with its own watcher, as i3 and xmonad users
+# run it).
+readonly moreDesktopPackages=(icewm haskell-gtk-sni-tray-utils)
+
 # Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
 # as a screen reader does.
 readonly assistivePackages=(at-spi2-core python3-pyatspi)
@@ -56,7 +61,8 @@ readonly packagePackages=(dpkg-dev lintian)
 
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${trayDesktopPackages[@]}" "${assistivePackages[@]}" "${benchPackages[@]}"
+    "${trayDesktopPackages[@]}" "${moreDesktopPackages[@]}" "${assistivePackages[@]}"
+    "${benchPackages[@]}"
     "${packagePackages[@]}"
 )
 
