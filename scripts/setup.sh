@@ -49,6 +49,11 @@ readonly trayDesktopPackages=(xfce4-panel xfwm4)
 # run it).
 readonly moreDesktopPackages=(icewm haskell-gtk-sni-tray-utils)
 
+# A Wayland session for the program (tests/e2e/test_wayland.py): sway headless with swaybar (a
+# StatusNotifierItem host) and XWayland, xhost to let the tests' root client into XWayland, grim
+# for screenshots, wtype for keys, and Qt's Wayland platform for the program itself.
+readonly waylandPackages=(sway xwayland x11-xserver-utils grim wtype qt6-wayland)
+
 # Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
 # as a screen reader does.
 readonly assistivePackages=(at-spi2-core python3-pyatspi)
@@ -61,8 +66,8 @@ readonly packagePackages=(dpkg-dev lintian)
 
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${trayDesktopPackages[@]}" "${moreDesktopPackages[@]}" "${assistivePackages[@]}"
-    "${benchPackages[@]}"
+    "${trayDesktopPackages[@]}" "${moreDesktopPackages[@]}" "${waylandPackages[@]}"
+    "${assistivePackages[@]}" "${benchPackages[@]}"
     "${packagePackages[@]}"
 )
 
