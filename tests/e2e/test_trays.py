@@ -199,10 +199,10 @@ class TrayTest(unittest.TestCase):
         host.click(menu, layout[3][0])
         self.assertTrue(wait_until(lambda: host.layout(menu)[3][1]["toggle-state"] == 1, 5))
 
-        # A host that restarts at once (a panel restarting) gets the item again; the program
-        # stays hidden.
+        # A host that restarts at once (a panel restarting) gets the item again, also when its
+        # new watcher forgets the first registration; the program stays hidden.
         self.session.stop_watcher()
-        self.session.start_watcher()
+        self.session.start_watcher(forget_first=True)
         service, item = host.item()
         time.sleep(6)
         self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
