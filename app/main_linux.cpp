@@ -3,6 +3,8 @@
 #include "platform/linux/DesktopHelp.h"
 #include "platform/linux/IniFileStore.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxClockRemedies.h"
+#include "platform/linux/LinuxInstance.h"
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxOsVersion.h"
 #include "platform/linux/LinuxProgramFiles.h"
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
     horavell::QtTrayShell shell(backend);
     horavell::LinuxOsVersion osVersion;
     horavell::DesktopHelp help;
-    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help};
+    horavell::LinuxClockRemedies remedies(
+        horavell::LinuxRemedyPlaces::forProgram(programFiles.programFilePath()));
+    horavell::LinuxInstance instance;
+    horavell::Ports ports{clock,     profiles, locale,   programFiles, shell,
+                          osVersion, help,     remedies, instance};
     return horavell::runHoravell(backend, ports);
 }

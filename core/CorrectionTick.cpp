@@ -13,8 +13,6 @@
 namespace horavell {
 
 namespace {
-constexpr const char* postFailedMessage = "Unable to post time - pls contact Wexmoor Software.";
-
 // The tick counter wraps every 49.7 days; unsigned subtraction gives the time between two counts
 // across the wrap. Both operands are unsigned int on every platform built, so nothing promotes.
 static_assert(std::is_same_v<std::uint32_t, unsigned int>);
@@ -53,7 +51,7 @@ double msBetween(const SystemTime& reading, const SystemTime& corrected) {
 std::optional<ClockAnswer> settingAnswer(CorrectionState& state, ClockPort& clock, TickHost& host,
                                          const ClockReading& reading, const SystemTime& corrected) {
     if (msBetween(reading.utc, corrected) == 0.0) {
-        return ClockAnswer{true, 0.0};
+        return ClockAnswer::moved(0.0);
     }
     const std::unique_ptr<ClockSetting> setting = clock.SetSystemTime(reading, corrected);
     std::optional<ClockAnswer> answer = setting->answer();
@@ -119,9 +117,8 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
             } catch (const Error&) {
                 recordFailure = std::current_exception();
             }
-        } else {
-            host.showMessage(postFailedMessage);
         }
+        host.postingAnswered(*answer);
         if (!firstTick && host.autoClosedownChecked()) {
             host.closeMainForm();
         }

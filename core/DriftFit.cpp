@@ -66,33 +66,64 @@ std::optional<Line> fitLine(const std::vector<Point>& fitted) {
     return line;
 }
 
-// How many standard deviations of a prediction from the others the point at `i` lies away.
-std::optional<double> deviationsOff(const std::vector<Point>& points,
-                                    const std::vector<bool>& skipped, std::size_t i) {
-    std::vector<Point> rest;
-    for (std::size_t j = 0; j < points.size(); ++j) {
-        if (j != i && !skipped[j])
-            rest.push_back(points[j]);
+// The sums of a set of points, from which the line through the set without any one of them
+// follows at once: so that telling each check against all the others costs one pass over them,
+// not one fit each. The points are taken about the means of all of them, which keeps the
+// differences of the sums small.
+struct Sums {
+    double count = 0.0, days = 0.0, ms = 0.0, daysDays = 0.0, daysMs = 0.0, msMs = 0.0;
+
+    void add(const Point& p, double sign) {
+        count += sign;
+        days += sign * p.days;
+        ms += sign * p.ms;
+        daysDays += sign * p.days * p.days;
+        daysMs += sign * p.days * p.ms;
+        msMs += sign * p.ms * p.ms;
     }
-    const std::optional<Line> others = fitLine(rest);
-    if (!others)
+};
+
+// How many standard deviations of a prediction from the others (`all` less `point`) `point`
+// lies away; nothing when the others are fewer than two or lie at one time.
+std::optional<double> deviationsOff(const Sums& all, const Point& point) {
+    Sums others = all;
+    others.add(point, -1.0);
+    if (others.count < 2.0)
         return std::nullopt;
-    const double dx = points[i].days - others->meanDays;
+    const double meanDays = others.days / others.count;
+    const double meanMs = others.ms / others.count;
+    const double spreadDays = others.daysDays - others.days * meanDays;
+    // Times that differ by rounding alone are one time.
+    if (!(spreadDays > 1e-9 * std::max(others.daysDays, 1.0)))
+        return std::nullopt;
+    const double products = others.daysMs - others.days * meanMs;
+    const double slope = products / spreadDays;
+    const double squares = std::max(others.msMs - others.ms * meanMs - slope * products, 0.0);
+    const double scatter = others.count > 2.0 ? std::sqrt(squares / (others.count - 2.0)) : 0.0;
+    const double sigmaMs = std::max(scatter, CheckReadingErrorMs);
+    const double dx = point.days - meanDays;
     const double predictionSigma =
-        others->sigmaMs *
-        std::sqrt(1.0 + 1.0 / static_cast<double>(others->count) + dx * dx / others->spreadDays);
-    const double predicted = others->intercept + others->slope * points[i].days;
-    return std::abs(points[i].ms - predicted) / predictionSigma;
+        sigmaMs * std::sqrt(1.0 + 1.0 / others.count + dx * dx / spreadDays);
+    const double predicted = meanMs + slope * dx;
+    return std::abs(point.ms - predicted) / predictionSigma;
 }
 
 } // namespace
 
+bool isValidCheck(const TimeCheck& check) {
+    const auto inCalendar = [](std::int64_t ms) { return ms >= FirstCheckMs && ms < EndCheckMs; };
+    return inCalendar(check.pcMs) && inCalendar(check.trueMs) &&
+           std::abs(check.postedMs) <= MaxPostedMs;
+}
+
+// Within the ranges of a valid check, the difference and the offset are exact or nearly so and
+// far from any overflow.
 double ownOffsetMs(const TimeCheck& check) {
-    return static_cast<double>(check.pcMs - check.trueMs) - check.postedMs;
+    return static_cast<double>(check.pcMs) - static_cast<double>(check.trueMs) - check.postedMs;
 }
 
 std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
-    if (checks.size() < 2)
+    if (checks.size() < 2 || !std::all_of(checks.begin(), checks.end(), isValidCheck))
         return std::nullopt;
     const auto [earliest, latest] = std::minmax_element(
         checks.begin(), checks.end(),
@@ -109,13 +140,24 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
     DriftFit fit;
     fit.spanDays = static_cast<double>(spanMs) / dayMs;
     fit.farOff.assign(checks.size(), false);
+    Point centre{0.0, 0.0};
+    for (const Point& point : points) {
+        centre.days += point.days / static_cast<double>(points.size());
+        centre.ms += point.ms / static_cast<double>(points.size());
+    }
+    std::vector<Point> centred;
+    Sums sums;
+    for (const Point& point : points) {
+        centred.push_back({point.days - centre.days, point.ms - centre.ms});
+        sums.add(centred.back(), 1.0);
+    }
     for (std::size_t remaining = checks.size(); remaining >= 3; --remaining) {
         std::optional<std::size_t> worst;
         double worstDeviations = farOffDeviations;
-        for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t i = 0; i < centred.size(); ++i) {
             if (fit.farOff[i])
                 continue;
-            const std::optional<double> off = deviationsOff(points, fit.farOff, i);
+            const std::optional<double> off = deviationsOff(sums, centred[i]);
             if (off && *off > worstDeviations) {
                 worst = i;
                 worstDeviations = *off;
@@ -124,6 +166,7 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
         if (!worst)
             break;
         fit.farOff[*worst] = true;
+        sums.add(centred[*worst], -1.0);
     }
 
     // The line runs through every check, the far-off ones too, until the user removes them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DateTime.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,6 +28,18 @@ struct TimeCheckLog {
     friend bool operator==(const TimeCheckLog&, const TimeCheckLog&) = default;
 };
 
+// The checks' times lie within the calendar's range, 1 January of year 1 to 31 December 9999
+// (ms on the scale of TimeCheck, the last one excluded).
+inline constexpr std::int64_t FirstCheckMs = firstSerialDay * msPerDay;
+inline constexpr std::int64_t EndCheckMs = (lastSerialDay + 1) * msPerDay;
+// No sum of corrections can be larger than the calendar's whole span: a posted sum beyond it is
+// not one the program made.
+inline constexpr double MaxPostedMs = static_cast<double>(EndCheckMs - FirstCheckMs);
+
+// Whether a check's values lie within those ranges (and its posted sum is a number): only such
+// checks are read from the settings file, fitted or shown.
+bool isValidCheck(const TimeCheck& check);
+
 // The clock's own offset at a check: how far the PC clock was ahead of true time (negative:
 // behind) less what the program had posted, in ms. A line through these offsets is the drift
 // of the clock left to itself, whatever rate was in force between the checks.
@@ -51,7 +65,7 @@ struct DriftFit {
 // far off (a mistyped time) when, fitted without it, the others put it more than four standard
 // deviations of a prediction away; the worst such check is marked and the test repeated on the
 // rest while three checks at least remain. Nothing when there are fewer than two checks or they
-// span less than FitMinimumSpanMs.
+// span less than FitMinimumSpanMs, and when one of them is not valid.
 std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks);
 
 // The rate (ms per interval) that corrects a clock whose own drift is `driftMsPerDay`:

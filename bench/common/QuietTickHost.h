@@ -18,7 +18,10 @@ public:
     int failedPostings = 0;
 
     void setCaption(const std::string&) override {}
-    void showMessage(const std::string&) override { ++failedPostings; }
+    void postingAnswered(const ClockAnswer& answer) override {
+        if (!answer.set)
+            ++failedPostings;
+    }
     bool autoClosedownChecked() override { return false; }
     bool minimizeOnRunChecked() override { return false; }
     void minimizeApplication() override {}

@@ -71,6 +71,7 @@ MenuPopup::MenuPopup(const PopupMenu& menu)
                              item->lifetime(),
                              toQString(item->Caption()),
                              item->Checked(),
+                             item->Checkable(),
                              item->Enabled(),
                              column,
                              {}});

@@ -29,6 +29,7 @@ public:
         std::weak_ptr<void> alive;
         QString caption;
         bool checked = false;
+        bool checkable = false; // an option, whose check mark is its state
         bool enabled = true;
         int column = 0;
         QRect rect; // in the popup

@@ -21,7 +21,6 @@ using test::makeTime;
 constexpr std::int64_t second = 1000;
 constexpr std::int64_t minute = 60 * second;
 constexpr std::int64_t hour = 60 * minute;
-constexpr const char* postFailed = "Unable to post time - pls contact Wexmoor Software.";
 
 SystemTime withoutWeekday(SystemTime time) {
     time.wDayOfWeek = 0;
@@ -206,7 +205,9 @@ TEST_F(CorrectionTick, AFailedSettingIsShownEveryIntervalAndNothingIsRecorded) {
         tickUntilPosted();
         requestedAheadMs.push_back(lastRequestAheadMs());
     }
-    EXPECT_EQ(host.messages, std::vector<std::string>(3, postFailed));
+    ASSERT_EQ(host.answers.size(), 3u);
+    for (const ClockAnswer& answer : host.answers)
+        EXPECT_FALSE(answer.set);
     EXPECT_TRUE(host.recordedPostTimes.empty());
     // The catch-up that failed is not tried again: the later postings add one interval's rate.
     EXPECT_EQ(requestedAheadMs, (std::vector<std::int64_t>{7200, 100, 100}));
@@ -316,8 +317,8 @@ TEST_F(CorrectionTick, AMoveOfNoWholeMillisecondAsksNothingAndCountsAsMade) {
         double rate;
         std::vector<std::string> events; // of the first tick and three postings
     };
-    const std::vector<std::string> made = {"record", "close"};
-    const std::vector<std::string> asked = {"message", "close"};
+    const std::vector<std::string> made = {"record", "answered", "close"};
+    const std::vector<std::string> asked = {"failed", "close"};
     const auto events = [](std::initializer_list<std::vector<std::string>> postings) {
         std::vector<std::string> all = {"minimize"};
         for (const auto& posting : postings) {
@@ -409,18 +410,18 @@ TEST_F(CorrectionTick, AutoClosedownClosesAfterTheFirstRegularPosting) {
         {"started late: catch-up, then a regular posting",
          2 * 3600 * 1000,
          false,
-         {"record"},
-         {"record", "close"}},
+         {"record", "answered"},
+         {"record", "answered", "close"}},
         {"started early: the first posting is regular",
          5 * 60 * 1000,
          false,
          {},
-         {"record", "close"}},
+         {"record", "answered", "close"}},
         {"the setting fails: message, then close",
          2 * 3600 * 1000,
          true,
-         {"message"},
-         {"message", "close"}},
+         {"failed"},
+         {"failed", "close"}},
     };
     for (const auto& c : cases) {
         test::FakeClock runClock;
@@ -478,7 +479,7 @@ TEST_F(CorrectionTick, TicksNestedInTheFirstTicksMessage) {
     EXPECT_EQ(nested, 3);
     EXPECT_EQ(clock.setCalls.size(), 1u);
     EXPECT_EQ(host.captions.size(), 4u);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"message", "minimize"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"failed", "minimize"}));
     EXPECT_FALSE(state.FirstTick);
 
     // The next regular posting fails too; its own nested ticks do not post, and once its message
@@ -486,7 +487,7 @@ TEST_F(CorrectionTick, TicksNestedInTheFirstTicksMessage) {
     host.events.clear();
     tickUntilPosted();
     EXPECT_EQ(clock.setCalls.size(), 2u);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"message", "close"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"failed", "close"}));
 }
 
 // A setting that the system does not answer at once is waited for. The ticks of the wait show
@@ -500,10 +501,10 @@ TEST_F(CorrectionTick, AnAnswerThatComesLaterIsWaitedFor) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"the first tick's catch-up, set", true, true, {"wait", "record", "minimize"}},
-        {"the first tick's catch-up, refused", true, false, {"wait", "message", "minimize"}},
-        {"a regular posting, set", false, true, {"wait", "record", "close"}},
-        {"a regular posting, refused", false, false, {"wait", "message", "close"}},
+        {"the first tick's catch-up, set", true, true, {"wait", "record", "answered", "minimize"}},
+        {"the first tick's catch-up, refused", true, false, {"wait", "failed", "minimize"}},
+        {"a regular posting, set", false, true, {"wait", "record", "answered", "close"}},
+        {"a regular posting, refused", false, false, {"wait", "failed", "close"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -570,7 +571,7 @@ TEST_F(CorrectionTick, AFailedRecordStillLetsThePostingsOptionsFollow) {
     state.AppliedTweak = 100;
     state.LastPostTime = localNow() - 1;
     EXPECT_THROW(tick(), EIniFileException);
-    EXPECT_EQ(host.events, std::vector<std::string>{"minimize"});
+    EXPECT_EQ(host.events, (std::vector<std::string>{"answered", "minimize"}));
     EXPECT_FALSE(state.FirstTick);
 
     host.events.clear();
@@ -583,7 +584,7 @@ TEST_F(CorrectionTick, AFailedRecordStillLetsThePostingsOptionsFollow) {
             host.events.push_back("error");
         }
     }
-    EXPECT_EQ(host.events, (std::vector<std::string>{"close", "error"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"answered", "close", "error"}));
     EXPECT_EQ(clock.setCalls.size(), 2u);
 }
 
