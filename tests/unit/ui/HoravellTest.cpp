@@ -294,9 +294,9 @@ const FailedStart failedStarts[] = {
     {"RealThatIsNoNumber",
      [](ProgramTest& t) { t.putSetting("DateTime", "Last date/time", "noon"); },
      "'noon' is not a valid floating point value."},
-    {"RateBeyondTheSlidersIntegers",
+    {"RateBeyondTheLargest",
      [](ProgramTest& t) { t.putSetting("DateTime", "Tweak millisecs", "1E20"); },
-     "Invalid floating point operation."},
+     "'1E20' is beyond the largest rate, 50000 ms."},
     {"NoTimerToGive", [](ProgramTest& t) { t.backend.setTimerLimit(0); },
      "Not enough timers available."},
 };
