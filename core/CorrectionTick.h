@@ -19,6 +19,9 @@ public:
     // The program's modal message box (title "Horavell", one OK button). Timer ticks keep
     // arriving while it is open, so further ticks may run before it returns.
     virtual void showMessage(const std::string& text) = 0;
+    // The program's question box (title "Horavell", Yes and No), with the same nesting of ticks;
+    // true when the user answered Yes.
+    virtual bool askToMove(const std::string& text) = 0;
     // The check marks of the tray menu's "Auto &Closedown" and "&Minimize on Run", read at the
     // moment the tick needs them.
     virtual bool autoClosedownChecked() = 0;

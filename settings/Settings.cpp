@@ -155,7 +155,7 @@ void Settings::RecordPostTime(const CorrectionState& state, SettingsHost& host, 
     const char separator = host.locale().decimalSeparator;
     file.writeReal(name.section, name.key, LocalNow(clock), separator);
     if (m_timeChecksRead && !state.TimeChecks.checks.empty())
-        writePostedSum(file, state.TimeChecks.postedMs, separator);
+        writeRunningSums(file, state.TimeChecks, separator);
 }
 
 void Settings::SaveTimeChecks(const CorrectionState& state, SettingsHost& host) {

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char CountKey[] = "Count";
 constexpr char PostedKey[] = "Posted millisecs";
+constexpr char OffKey[] = "Off millisecs";
 
 std::string checkKey(std::size_t number, const char* what) {
     return "Check " + std::to_string(number) + " " + what;
@@ -46,9 +47,13 @@ TimeCheckLog readTimeChecks(SettingsFile& file, char decimalSeparator) {
         check.pcMs = msOf(real(checkKey(n, "PC time")));
         check.trueMs = msOf(real(checkKey(n, "true time")));
         check.postedMs = real(checkKey(n, "posted millisecs"));
+        // Files written before the time off was kept have none: no time off known.
+        check.offMs =
+            file.readReal(TimeChecksSection, checkKey(n, "off millisecs"), 0.0, decimalSeparator);
         log.checks.push_back(check);
     }
     log.postedMs = file.readReal(TimeChecksSection, PostedKey, 0.0, decimalSeparator);
+    log.offMs = file.readReal(TimeChecksSection, OffKey, 0.0, decimalSeparator);
     return log;
 }
 
@@ -61,13 +66,16 @@ void writeTimeChecks(SettingsFile& file, const TimeCheckLog& log, char decimalSe
                        decimalSeparator);
         file.writeReal(TimeChecksSection, checkKey(i + 1, "posted millisecs"), check.postedMs,
                        decimalSeparator);
+        file.writeReal(TimeChecksSection, checkKey(i + 1, "off millisecs"), check.offMs,
+                       decimalSeparator);
     }
     file.writeInteger(TimeChecksSection, CountKey, static_cast<std::int32_t>(log.checks.size()));
-    writePostedSum(file, log.postedMs, decimalSeparator);
+    writeRunningSums(file, log, decimalSeparator);
 }
 
-void writePostedSum(SettingsFile& file, double postedMs, char decimalSeparator) {
-    file.writeReal(TimeChecksSection, PostedKey, postedMs, decimalSeparator);
+void writeRunningSums(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator) {
+    file.writeReal(TimeChecksSection, PostedKey, log.postedMs, decimalSeparator);
+    file.writeReal(TimeChecksSection, OffKey, log.offMs, decimalSeparator);
 }
 
 } // namespace horavell

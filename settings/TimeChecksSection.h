@@ -11,7 +11,10 @@ class SettingsFile;
 //   Posted millisecs=<real>          the corrections posted since the first check
 //   Check <n> PC time=<real>         for n = 1 .. Count: the PC clock's local date-time,
 //   Check <n> true time=<real>       the true local date-time,
-//   Check <n> posted millisecs=<real> and the corrections posted up to the check.
+//   Check <n> posted millisecs=<real> the corrections posted up to the check,
+//   Check <n> off millisecs=<real>   and the time off up to it (missing: 0).
+//   Off millisecs=<real>             the time off (PC off or asleep) since the first check
+//                                    (missing: 0)
 // A file without the section has no checks. Keys of checks beyond Count are left alone.
 inline constexpr char TimeChecksSection[] = "Time checks";
 
@@ -24,7 +27,7 @@ TimeCheckLog readTimeChecks(SettingsFile& file, char decimalSeparator);
 // that fails halfway leaves the earlier Count over checks that are each whole.
 void writeTimeChecks(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator);
 
-// Writes only the posted sum.
-void writePostedSum(SettingsFile& file, double postedMs, char decimalSeparator);
+// Writes only the sums that every posting changes: the posted corrections and the time off.
+void writeRunningSums(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator);
 
 } // namespace horavell

@@ -113,6 +113,10 @@ void Application::MessageBox(const std::string& text, const std::string& caption
     m_backend.messageBox({caption, text, MessageBoxIcon::None});
 }
 
+bool Application::Ask(const std::string& text, const std::string& caption) {
+    return m_backend.messageBox({caption, text, MessageBoxIcon::None, MessageBoxButtons::YesNo});
+}
+
 void Application::dispatch(const std::function<void()>& event) {
     if (m_halted)
         return;

@@ -28,12 +28,15 @@ using WindowProc =
     std::function<std::intptr_t(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)>;
 
 enum class MessageBoxIcon { None, Error };
+// One OK button, or a question's Yes and No (Yes the default).
+enum class MessageBoxButtons { Ok, YesNo };
 
-// A modal box with one OK button, centred on the screen.
+// A modal box, centred on the screen.
 struct MessageBoxRequest {
     std::string title;
     std::string text;
     MessageBoxIcon icon = MessageBoxIcon::None;
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
 };
 
 enum class AppWindowCommand {
@@ -109,8 +112,9 @@ public:
                                                            ControlPeer& parent) = 0;
 
     // Shows the box and returns when the user has answered it; events go on being dispatched
-    // meanwhile (a nested modal wait), timer ticks included.
-    virtual void messageBox(const MessageBoxRequest& request) = 0;
+    // meanwhile (a nested modal wait), timer ticks included. True for OK and Yes; false for No,
+    // and for a box that the end of the program closed.
+    virtual bool messageBox(const MessageBoxRequest& request) = 0;
     // Shows the menu at a screen point and returns when it closed: the item chosen, or nullptr
     // when the user dismissed it. Events go on being dispatched meanwhile. The backend does not
     // run the item's OnClick.

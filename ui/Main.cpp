@@ -68,6 +68,10 @@ public:
         Application& app = m_form.application();
         app.MessageBox(text, app.Title());
     }
+    bool askToMove(const std::string& text) override {
+        Application& app = m_form.application();
+        return app.Ask(text, app.Title());
+    }
     bool autoClosedownChecked() override { return m_form.AutoClosedownItm->Checked(); }
     bool minimizeOnRunChecked() override { return m_form.MinimizeItm->Checked(); }
     void minimizeApplication() override { m_form.application().Minimize(); }

@@ -19,6 +19,8 @@ public:
 
     void setCaption(const std::string&) override {}
     void showMessage(const std::string&) override { ++failedPostings; }
+    // No move of the benchmarks' is large enough to ask; one that did would be skipped.
+    bool askToMove(const std::string&) override { return false; }
     bool autoClosedownChecked() override { return false; }
     bool minimizeOnRunChecked() override { return false; }
     void minimizeApplication() override {}

@@ -27,10 +27,13 @@ public:
     // fails the test.
     std::function<bool()> whileWaiting;
 
+    bool moveAnswer = true; // what askToMove answers
+
     std::vector<std::string> captions;
+    std::vector<std::string> questions;
     std::vector<std::string> messages;
     std::vector<DateTime> recordedPostTimes; // LocalNow at each record
-    // "wait", "message", "record", "minimize", "close", in order
+    // "wait", "message", "question", "record", "minimize", "close", in order
     std::vector<std::string> events;
 
     void setCaption(const std::string& caption) override { captions.push_back(caption); }
@@ -40,6 +43,14 @@ public:
         if (whileMessageShown) {
             whileMessageShown();
         }
+    }
+    bool askToMove(const std::string& text) override {
+        questions.push_back(text);
+        events.push_back("question");
+        if (whileMessageShown) {
+            whileMessageShown();
+        }
+        return moveAnswer;
     }
     bool autoClosedownChecked() override { return autoClosedown; }
     bool minimizeOnRunChecked() override { return minimizeOnRun; }

@@ -202,10 +202,11 @@ void HeadlessBackend::dismissMenu() {
     });
 }
 
-void HeadlessBackend::answerMessageBox() {
-    script("answer the message box", [this] {
+void HeadlessBackend::answerMessageBox(bool yes) {
+    script("answer the message box", [this, yes] {
         if (m_waits.empty() || m_waits.back()->kind != Wait::MessageBox)
             fail("answer the message box: no message box is open");
+        m_waits.back()->yes = yes;
         m_waits.back()->done = true;
     });
 }
@@ -384,10 +385,11 @@ std::unique_ptr<ControlPeer> HeadlessBackend::createControlPeer(Control& control
     return std::make_unique<HeadlessPeer>(*this, control);
 }
 
-void HeadlessBackend::messageBox(const MessageBoxRequest& request) {
-    m_messageBoxes.push_back({request.title, request.text, request.icon});
+bool HeadlessBackend::messageBox(const MessageBoxRequest& request) {
+    m_messageBoxes.push_back({request.title, request.text, request.icon, request.buttons});
     Wait wait{Wait::MessageBox, "the message box '" + request.text + "'"};
     waitFor(wait);
+    return wait.done && wait.yes;
 }
 
 MenuItem* HeadlessBackend::popupMenu(PopupMenu& menu, Point at) {

@@ -79,7 +79,7 @@ public:
     void chooseMenuItem(const std::string& caption);
     void dismissMenu();
     // The open message box gets its OK.
-    void answerMessageBox();
+    void answerMessageBox(bool yes = true); // OK or Yes; false: No
     // The taskbar button's commands.
     void minimizeFromTaskbar();
     void restoreFromTaskbar();
@@ -115,6 +115,7 @@ public:
         std::string title;
         std::string text;
         MessageBoxIcon icon = MessageBoxIcon::None;
+        MessageBoxButtons buttons = MessageBoxButtons::Ok;
     };
     const std::vector<MessageBoxRecord>& messageBoxes() const { return m_messageBoxes; }
     // The texts of the message boxes shown, in order.
@@ -181,7 +182,7 @@ public:
     void destroyTimer(TimerId timer) override;
     std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
     std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
-    void messageBox(const MessageBoxRequest& request) override;
+    bool messageBox(const MessageBoxRequest& request) override;
     MenuItem* popupMenu(PopupMenu& menu, Point at) override;
     WindowHandle applicationWindow() override { return 1; }
     void setApplicationTitle(const std::string& title) override { m_appWindow.title = title; }
@@ -216,6 +217,7 @@ private:
         std::string what;
         PopupMenu* menu = nullptr;
         MenuItem* choice = nullptr;
+        bool yes = true; // a message box's answer: OK or Yes, else No
         bool done = false;
     };
 

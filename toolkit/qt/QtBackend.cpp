@@ -215,10 +215,14 @@ std::unique_ptr<ControlPeer> QtBackend::createControlPeer(Control& control, Cont
     return makeInputPeer(*this, control, parentWidget);
 }
 
-void QtBackend::messageBox(const MessageBoxRequest& request) {
+bool QtBackend::messageBox(const MessageBoxRequest& request) {
+    const bool question = request.buttons == MessageBoxButtons::YesNo;
     QMessageBox box(request.icon == MessageBoxIcon::Error ? QMessageBox::Critical
                                                           : QMessageBox::NoIcon,
-                    toQString(request.title), toQString(request.text), QMessageBox::Ok);
+                    toQString(request.title), toQString(request.text),
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    if (question)
+        box.setDefaultButton(QMessageBox::Yes);
     const QPointer<QWidget> owner = ownerWindow(nullptr);
     setOwner(box, owner, true);
     keepUnminimized(box);
@@ -234,6 +238,7 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
     const bool hadKeyboard = hasKeyboard(box);
     box.hide();
     giveFocusBack(owner, hadKeyboard);
+    return answered && box.clickedButton() != box.button(QMessageBox::No);
 }
 
 MenuItem* QtBackend::popupMenu(PopupMenu& menu, Point at) {

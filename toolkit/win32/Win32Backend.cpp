@@ -248,15 +248,17 @@ HFONT Win32Backend::font(const Font& font) {
     return made;
 }
 
-void Win32Backend::messageBox(const MessageBoxRequest& request) {
+bool Win32Backend::messageBox(const MessageBoxRequest& request) {
     if (m_client && m_client->terminated())
-        return;
+        return false;
     // No owner: the box is centred on the screen; task-modal: the program's windows wait for it.
     ++m_openBoxes;
-    MessageBoxA(nullptr, request.text.c_str(), request.title.c_str(),
-                MB_OK | MB_TASKMODAL | MB_SETFOREGROUND |
-                    (request.icon == MessageBoxIcon::Error ? MB_ICONERROR : 0));
+    const int choice = MessageBoxA(
+        nullptr, request.text.c_str(), request.title.c_str(),
+        (request.buttons == MessageBoxButtons::YesNo ? MB_YESNO : MB_OK) | MB_TASKMODAL |
+            MB_SETFOREGROUND | (request.icon == MessageBoxIcon::Error ? MB_ICONERROR : 0));
     --m_openBoxes;
+    return choice == IDOK || choice == IDYES;
 }
 
 MenuItem* Win32Backend::popupMenu(PopupMenu& menu, Point at) {

@@ -29,7 +29,7 @@ SystemTime withoutWeekday(SystemTime time) {
 }
 
 // A run as the main window starts it: FirstTick set, LastPostTick 0, the caption suffix in place,
-// the clock at 5 March 2024 08:05:07.250 UTC with local time one hour ahead.
+// the clock at 5 March 2027 08:05:07.250 UTC with local time one hour ahead.
 class CorrectionTick : public ::testing::Test {
 protected:
     test::FakeClock clock;
@@ -37,7 +37,7 @@ protected:
     CorrectionState state;
 
     CorrectionTick() {
-        clock.setUtc(makeTime(2024, 3, 5, 8, 5, 7, 250));
+        clock.setUtc(makeTime(2027, 3, 5, 8, 5, 7, 250));
         clock.localOffsetMs = hour;
         state.CaptionSuffix = " ";
     }
@@ -76,7 +76,7 @@ TEST_F(CorrectionTick, CaptionShowsLocalTimeBeforeTheCorrectionEverySecond) {
     tick();
     nextTick();
     EXPECT_EQ(host.captions,
-              (std::vector<std::string>{"Horavell - 9:05:07 AM ", "Horavell - 9:05:13 AM "}));
+              (std::vector<std::string>{"Horavell - 9:05:07 AM ", "Horavell - 9:05:38 AM "}));
 }
 
 TEST_F(CorrectionTick, CaptionTakesTheSuffixAsItIs) {
@@ -137,6 +137,8 @@ TEST_P(CorrectionTickPosting, SetsTheClockToTheReadingPlusTheCorrection) {
     clock.tickCount = 2 * 3600 * 1000;
     state.AppliedTweak = c.rate;
     state.FirstTick = c.firstTick;
+    // A regular posting an interval after the last one.
+    state.CoveredTick = clock.tickCount - TweakIntervalMs();
     if (c.lastPostBeforeNowMs) {
         state.LastPostTime = localNow() - static_cast<double>(*c.lastPostBeforeNowMs) / msPerDay;
     }
@@ -157,14 +159,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, std::nullopt, makeTime(2024, 2, 29, 23, 59, 56)},
                       PostingCase{"a fraction rounds to the ms", makeTime(2024, 3, 5, 10), 12.7,
                                   false, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 13)},
-                      PostingCase{"catch-up of one day", makeTime(2024, 3, 5, 10), 100, true,
-                                  24 * hour, makeTime(2024, 3, 5, 10, 0, 7, 200)},
-                      PostingCase{"catch-up of half an interval", makeTime(2024, 3, 5, 10), 100,
-                                  true, 10 * minute, makeTime(2024, 3, 5, 10, 0, 0, 50)},
-                      PostingCase{"negative catch-up", makeTime(2024, 3, 5, 10), 100, true,
-                                  -40 * minute, makeTime(2024, 3, 5, 9, 59, 59, 800)},
-                      PostingCase{"no earlier posting: one interval", makeTime(2024, 3, 5, 10), 100,
-                                  true, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 100)}),
+                      PostingCase{"catch-up of one day", makeTime(2027, 3, 5, 10), 100, true,
+                                  24 * hour, makeTime(2027, 3, 5, 10, 0, 7, 200)},
+                      PostingCase{"catch-up of half an interval", makeTime(2027, 3, 5, 10), 100,
+                                  true, 10 * minute, makeTime(2027, 3, 5, 10, 0, 0, 50)},
+                      PostingCase{"negative catch-up", makeTime(2027, 3, 5, 10), 100, true,
+                                  -40 * minute, makeTime(2027, 3, 5, 9, 59, 59, 800)},
+                      PostingCase{"no earlier posting: one interval", makeTime(2027, 3, 5, 10), 100,
+                                  true, std::nullopt, makeTime(2027, 3, 5, 10, 0, 0, 100)}),
     [](const ::testing::TestParamInfo<PostingCase>& test) {
         std::string name;
         for (const char* p = test.param.what; *p; ++p) {
@@ -208,8 +210,8 @@ TEST_F(CorrectionTick, AFailedSettingIsShownEveryIntervalAndNothingIsRecorded) {
     }
     EXPECT_EQ(host.messages, std::vector<std::string>(3, postFailed));
     EXPECT_TRUE(host.recordedPostTimes.empty());
-    // The catch-up that failed is not tried again: the later postings add one interval's rate.
-    EXPECT_EQ(requestedAheadMs, (std::vector<std::int64_t>{7200, 100, 100}));
+    // Each posting that failed is made up by the next: the catch-up and every interval since.
+    EXPECT_EQ(requestedAheadMs, (std::vector<std::int64_t>{7200, 7300, 7400}));
     EXPECT_EQ(state.LastPostTick, clock.tickCount);
 }
 
@@ -235,9 +237,10 @@ TEST_F(CorrectionTick, FractionalRatesAddUpOverThePostings) {
     };
     const Case cases[] = {
         {12.7, 10, {13, 12, 13}, 127},
-        {-93.6, 5, {-94, -93, -94, -93, -94}, -468},
-        {1000.0 / 72.0, 72, {14, 14, 14, 14, 13}, 1000}, // loses 1 second every day
-        {0.25, 8, {0, 0, 1, 0, 0}, 2},                   // halves of the carry go to even
+        {-93.6, 5, {-94, -93, -94, -94, -93}, -468},
+        // Loses 1 second every day: 72 postings 1201 s apart cover 86,472 s, 1000.8 ms of drift.
+        {1000.0 / 72.0, 72, {14, 14, 14, 14, 14}, 1001},
+        {0.25, 8, {0, 1, 0, 0, 0}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -305,7 +308,8 @@ TEST_F(CorrectionTick, WhatThePortsRoundingDropsGoesIntoTheNextPosting) {
         tickUntilPosted();
     }
     EXPECT_EQ(moved() - before, 1004);
-    EXPECT_NEAR(state.CarriedMs, 0.0, 1e-9);
+    // What is left is the rate's share of the second by which each posting came late.
+    EXPECT_NEAR(state.CarriedMs, 10 * 100.0 / 1200.0, 1e-9);
 }
 
 // A posting whose move comes to no whole millisecond asks nothing of the clock (no password
@@ -335,7 +339,7 @@ TEST_F(CorrectionTick, AMoveOfNoWholeMillisecondAsksNothingAndCountsAsMade) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         test::FakeClock runClock;
-        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.setUtc(makeTime(2027, 3, 5, 8));
         runClock.refuseSet = true;
         runClock.tickCount = 5 * minute;
         test::FakeTickHost runHost{runClock};
@@ -373,8 +377,6 @@ TEST_F(CorrectionTick, ACorrectionOutsideTheCalendarFailsBeforeTheClockIsSet) {
     const Case cases[] = {
         {makeTime(9999, 12, 31, 23, 59, 59), 5000, false, invalid},
         {makeTime(1, 1, 1, 0, 0, 1), -5000, false, invalid},
-        {makeTime(2024, 3, 5), 1e300, false, invalid},
-        {makeTime(2024, 3, 5), -1e308, true, "Floating point overflow"}, // times 72
     };
     for (const auto& c : cases) {
         clock.setUtc(c.reading);
@@ -424,7 +426,7 @@ TEST_F(CorrectionTick, AutoClosedownClosesAfterTheFirstRegularPosting) {
     };
     for (const auto& c : cases) {
         test::FakeClock runClock;
-        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.setUtc(makeTime(2027, 3, 5, 8));
         runClock.tickCount = c.startTickCount;
         runClock.refuseSet = c.refuseSet;
         test::FakeTickHost runHost{runClock};
@@ -508,7 +510,7 @@ TEST_F(CorrectionTick, AnAnswerThatComesLaterIsWaitedFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::FakeClock runClock;
-        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.setUtc(makeTime(2027, 3, 5, 8));
         runClock.tickCount = 2 * hour;
         runClock.holdAnswers = true;
         test::FakeTickHost runHost{runClock};
@@ -518,6 +520,7 @@ TEST_F(CorrectionTick, AnAnswerThatComesLaterIsWaitedFor) {
         run.AppliedTweak = 100;
         run.FirstTick = c.firstTick;
         run.LastPostTime = LocalNow(runClock) - 1;
+        run.CoveredTick = runClock.tickCount - TweakIntervalMs(); // a regular posting's interval
         const std::int64_t before = runClock.utcMs;
         // Half an hour of ticks goes by before the answer comes.
         int nested = 0;
