@@ -220,7 +220,7 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
             checkedAdd(checkedAdd(state.OwedMs, rateFor(state.AppliedTweak,
                                                         ticksBetween(state.CoveredTick, nowTick))),
                        state.CarriedMs);
-        bool moved = false;
+        bool settled = false; // moved, or skipped
         if (movesAsked(state, correctionMs, host)) {
             const ClockReading reading = clock.GetSystemTime();
             const SystemTime corrected = correctedReading(reading.utc, correctionMs);
@@ -232,16 +232,16 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
             if (!answer->set) {
                 host.showMessage(postFailedMessage);
             } else {
-                moved = true;
+                settled = true;
                 state.CarriedMs = correctionMs - answer->movedMs;
                 if (!state.TimeChecks.checks.empty())
                     state.TimeChecks.postedMs += answer->movedMs;
             }
         } else {
             // Skipped: nothing moved, and nothing is owed any more.
-            moved = true;
+            settled = true;
         }
-        if (moved) {
+        if (settled) {
             state.OwedMs = 0.0;
             state.OwedFromStrangeDate = false;
             state.CoveredTick = nowTick;

@@ -21,6 +21,7 @@ struct Point {
     double days;    // true time since the earliest check
     double offDays; // time off since the first check noted
     double ms;      // the clock's own offset
+    double errorMs; // how well it is known
 };
 
 // The fit in coordinates taken about the means of the points fitted: the offset is the mean
@@ -99,7 +100,10 @@ std::optional<Fit> fitPoints(const std::vector<Point>& fitted, bool twoRates) {
     const double scatter = fit.count > parameters
                                ? std::sqrt(squares / (count - static_cast<double>(parameters)))
                                : 0.0;
-    fit.sigmaMs = std::max(scatter, CheckReadingErrorMs);
+    double precision = 0.0;
+    for (const Point& point : fitted)
+        precision += point.errorMs * point.errorMs / count;
+    fit.sigmaMs = std::max(scatter, std::sqrt(precision));
     return fit;
 }
 
@@ -158,7 +162,7 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
     std::vector<Point> points;
     for (const TimeCheck& check : checks)
         points.push_back({static_cast<double>(check.trueMs - earliest->trueMs) / dayMs,
-                          check.offMs / dayMs, ownOffsetMs(check)});
+                          check.offMs / dayMs, ownOffsetMs(check), check.errorMs});
 
     DriftFit fit;
     fit.spanDays = static_cast<double>(spanMs) / dayMs;

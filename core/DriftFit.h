@@ -6,6 +6,10 @@
 
 namespace horavell {
 
+// The precision of one check: the two times are read to the second, so each offset is taken
+// to be known within half a second.
+inline constexpr double CheckReadingErrorMs = 500.0;
+
 // One time check: the PC clock compared with a reference clock at a moment the user noted.
 struct TimeCheck {
     std::int64_t pcMs = 0;   // the PC clock's local time then, ms since 30 December 1899
@@ -16,6 +20,8 @@ struct TimeCheck {
     // The time the PC was off or asleep from the first check of the list up to this one, in ms:
     // the clock was kept by the hardware clock then, which drifts at a rate of its own.
     double offMs = 0.0;
+    // How well the offset is known, in ms: a check typed in the dialog is read to the second.
+    double errorMs = CheckReadingErrorMs;
 
     friend bool operator==(const TimeCheck&, const TimeCheck&) = default;
 };
@@ -34,10 +40,6 @@ struct TimeCheckLog {
 // behind) less what the program had posted, in ms. A line through these offsets is the drift
 // of the clock left to itself, whatever rate was in force between the checks.
 double ownOffsetMs(const TimeCheck& check);
-
-// The precision of one check: the two times are read to the second, so each offset is taken
-// to be known within half a second.
-inline constexpr double CheckReadingErrorMs = 500.0;
 
 // Checks must span this much true time for a drift to be told.
 inline constexpr std::int64_t FitMinimumSpanMs = 86'400'000;
@@ -68,14 +70,14 @@ struct DriftFit {
 };
 
 // The least-squares fit of the checks' own offsets against true time, with the standard errors
-// of its rates: from the scatter about the fit, but never below what the reading precision of
-// the checks allows (two checks give the line through both, with that error alone). When the
-// checks' time off varies by FitMinimumOffSpreadMs or more and three checks at least tell the two
-// apart, the offsets are fitted against the time running and the time off, each with its rate.
-// A check is far off (a mistyped time) when, fitted without it, the others put it more than four
-// standard deviations of a prediction away; the worst such check is marked and the test repeated
-// on the rest while three checks at least remain. Nothing when there are fewer than two checks or
-// they span less than FitMinimumSpanMs.
+// of its rates: from the scatter about the fit, but never below what the checks' precision
+// allows (the root mean square of their errorMs) (two checks give the line through both, with that
+// error alone). When the checks' time off varies by FitMinimumOffSpreadMs or more and three checks
+// at least tell the two apart, the offsets are fitted against the time running and the time off,
+// each with its rate. A check is far off (a mistyped time) when, fitted without it, the others put
+// it more than four standard deviations of a prediction away; the worst such check is marked and
+// the test repeated on the rest while three checks at least remain. Nothing when there are fewer
+// than two checks or they span less than FitMinimumSpanMs.
 std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks);
 
 // The rate (ms per interval) for the time off that the checks have measured: empty unless they
