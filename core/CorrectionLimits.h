@@ -28,9 +28,10 @@ inline constexpr double UnaskedMoveLimitMs = 600'000.0;
 // clock service refuses any relative move beyond it.
 inline constexpr double MaxMoveMs = 7.0 * static_cast<double>(msPerDay);
 
-// The date of the program's first release (local, as "Last date/time" holds it): a last posting
-// recorded before it cannot be the program's own, so the catch-up from it asks first.
+// No posting of the program's is older than the year of its first release, 2026 (local, as
+// "Last date/time" holds it): the catch-up from an older one (a PC started with a dead
+// clock battery and the date mended later, a damaged file) asks first.
 inline constexpr DateTime FirstReleaseDate =
-    static_cast<DateTime>(daysFromCivil(2026, 12, 21) - serialEpochDays);
+    static_cast<DateTime>(daysFromCivil(2026, 1, 1) - serialEpochDays);
 
 } // namespace horavell
