@@ -35,9 +35,24 @@ double rateFor(double rate, double ms) {
     return checkedDivide(checkedMultiply(rate, ms), TweakIntervalMs());
 }
 
-void addTimeOff(CorrectionState& state, double offMs) {
-    if (!state.TimeChecks.checks.empty())
-        state.TimeChecks.offMs = checkedAdd(state.TimeChecks.offMs, offMs);
+// Time off while there are checks: they count it, and what the postings give it.
+void addTimeOff(CorrectionState& state, double offMs, double postedForItMs) {
+    TimeCheckLog& log = state.TimeChecks;
+    if (log.checks.empty())
+        return;
+    log.offMs = checkedAdd(log.offMs, offMs);
+    log.offPostedMs = checkedAdd(log.offPostedMs, postedForItMs);
+}
+
+// Once the checks measure the rate while off, all the time off since the first check is
+// corrected at it, however it was corrected before (at the rate in force, or at an earlier
+// measure): what that still owes, now counted as given. So the nights before the measurement
+// are not lost, and each better measure mends the earlier ones.
+double settledTimeOff(CorrectionState& state, double offTweak) {
+    TimeCheckLog& log = state.TimeChecks;
+    const double owed = checkedSubtract(rateFor(offTweak, log.offMs), log.offPostedMs);
+    log.offPostedMs = checkedAdd(log.offPostedMs, owed);
+    return owed;
 }
 
 // The start's reckoning of the time since the last posting of an earlier run. Returns whether
@@ -72,14 +87,15 @@ bool reckonStart(CorrectionState& state, ClockPort& clock) {
         checkedMultiply(checkedSubtract(checkedSubtract(now, MsToDays(uptime)), state.LastPostTime),
                         static_cast<double>(msPerDay));
     const bool bootedSince = offMs >= 0.0 && !state.OwedFromStrangeDate;
-    if (bootedSince)
-        addTimeOff(state, offMs);
-    if (const std::optional<double> offTweak = measuredOffTweak(state.TimeChecks.checks);
-        bootedSince && offTweak) {
-        state.OwedMs = rateFor(*offTweak, offMs);
+    const std::optional<double> offTweak = measuredOffTweak(state.TimeChecks.checks);
+    if (bootedSince && offTweak) {
+        addTimeOff(state, offMs, 0.0);
+        state.OwedMs = settledTimeOff(state, *offTweak);
         state.CoveredTick = 0;
         return true;
     }
+    if (bootedSince)
+        addTimeOff(state, offMs, late ? rateFor(state.AppliedTweak, offMs) : 0.0);
     if (late)
         state.OwedMs = checkedMultiply(state.AppliedTweak, CatchUpCount(now, state.LastPostTime));
     return false;
@@ -95,10 +111,12 @@ void noteSleep(CorrectionState& state, ClockPort& clock) {
     if (gap < sleepGapMs)
         return;
     const std::uint32_t asleep = gap - timerPeriodMs;
-    addTimeOff(state, asleep);
     if (const std::optional<double> offTweak = measuredOffTweak(state.TimeChecks.checks)) {
-        state.OwedMs = checkedAdd(state.OwedMs, rateFor(*offTweak, asleep));
+        addTimeOff(state, asleep, 0.0);
+        state.OwedMs = checkedAdd(state.OwedMs, settledTimeOff(state, *offTweak));
         state.CoveredTick += asleep;
+    } else {
+        addTimeOff(state, asleep, rateFor(state.AppliedTweak, asleep));
     }
 }
 
@@ -216,6 +234,9 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
         // The interval restarts now, whether or not the posting succeeds, so that ticks nested
         // in its message box do not post again. A failed posting leaves what it owed to the next.
         state.LastPostTick = nowTick;
+        if (state.TimeChecks.offMs != 0.0)
+            if (const std::optional<double> offTweak = measuredOffTweak(state.TimeChecks.checks))
+                state.OwedMs = checkedAdd(state.OwedMs, settledTimeOff(state, *offTweak));
         const double correctionMs =
             checkedAdd(checkedAdd(state.OwedMs, rateFor(state.AppliedTweak,
                                                         ticksBetween(state.CoveredTick, nowTick))),

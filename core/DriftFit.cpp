@@ -145,6 +145,15 @@ std::optional<double> deviationsOff(const std::vector<Point>& points,
 
 } // namespace
 
+void noteTimeCheck(TimeCheckLog& log, std::int64_t pcMs, std::int64_t trueMs, double errorMs) {
+    if (log.checks.empty()) {
+        log.postedMs = 0.0;
+        log.offMs = 0.0;
+        log.offPostedMs = 0.0;
+    }
+    log.checks.push_back({pcMs, trueMs, log.postedMs, log.offMs, errorMs});
+}
+
 double ownOffsetMs(const TimeCheck& check) {
     return static_cast<double>(check.pcMs - check.trueMs) - check.postedMs;
 }

@@ -32,9 +32,18 @@ struct TimeCheckLog {
     std::vector<TimeCheck> checks;
     double postedMs = 0.0;
     double offMs = 0.0; // the time off since the first check, which the next check takes
+    // What the postings have given the time off since the first check (ms): at the rate in
+    // force until the checks measure the rate while off, then the whole time off at that rate.
+    double offPostedMs = 0.0;
 
     friend bool operator==(const TimeCheckLog&, const TimeCheckLog&) = default;
 };
+
+// Adds a check taken now: the PC's local time `pcMs` against the true `trueMs`, known to within
+// `errorMs`, with the log's sums of posted corrections and time off (both start again from 0 at
+// the first check).
+void noteTimeCheck(TimeCheckLog& log, std::int64_t pcMs, std::int64_t trueMs,
+                   double errorMs = CheckReadingErrorMs);
 
 // The clock's own offset at a check: how far the PC clock was ahead of true time (negative:
 // behind) less what the program had posted, in ms. A line through these offsets is the drift

@@ -15,6 +15,7 @@ namespace {
 constexpr char CountKey[] = "Count";
 constexpr char PostedKey[] = "Posted millisecs";
 constexpr char OffKey[] = "Off millisecs";
+constexpr char OffPostedKey[] = "Off posted millisecs";
 
 std::string checkKey(std::size_t number, const char* what) {
     return "Check " + std::to_string(number) + " " + what;
@@ -54,6 +55,7 @@ TimeCheckLog readTimeChecks(SettingsFile& file, char decimalSeparator) {
     }
     log.postedMs = file.readReal(TimeChecksSection, PostedKey, 0.0, decimalSeparator);
     log.offMs = file.readReal(TimeChecksSection, OffKey, 0.0, decimalSeparator);
+    log.offPostedMs = file.readReal(TimeChecksSection, OffPostedKey, 0.0, decimalSeparator);
     return log;
 }
 
@@ -76,6 +78,7 @@ void writeTimeChecks(SettingsFile& file, const TimeCheckLog& log, char decimalSe
 void writeRunningSums(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator) {
     file.writeReal(TimeChecksSection, PostedKey, log.postedMs, decimalSeparator);
     file.writeReal(TimeChecksSection, OffKey, log.offMs, decimalSeparator);
+    file.writeReal(TimeChecksSection, OffPostedKey, log.offPostedMs, decimalSeparator);
 }
 
 } // namespace horavell

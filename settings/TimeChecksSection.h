@@ -15,6 +15,7 @@ class SettingsFile;
 //   Check <n> off millisecs=<real>   and the time off up to it (missing: 0).
 //   Off millisecs=<real>             the time off (PC off or asleep) since the first check
 //                                    (missing: 0)
+//   Off posted millisecs=<real>      what the postings gave the time off (missing: 0)
 // A file without the section has no checks. Keys of checks beyond Count are left alone.
 inline constexpr char TimeChecksSection[] = "Time checks";
 

@@ -625,8 +625,9 @@ TEST_F(CorrectionTick, APostingAddsTheRateForTheTimeSinceTheLastOne) {
 
 // Precise time checks (to 20 ms), in the mornings and evenings of six days, of a PC that runs
 // from 07:00 to 23:00 and whose clock loses a second a day while running and two while off: they
-// measure the rate while off, 27.78 ms per interval.
-TimeCheckLog checksThatMeasureTheTimeOff() {
+// measure the rate while off, 27.78 ms per interval, and the 40 hours off among them have been
+// corrected at it (unless `corrected` is false: they were not corrected at all).
+TimeCheckLog checksThatMeasureTheTimeOff(bool corrected = true) {
     TimeCheckLog log;
     for (int day = 0; day < 6; ++day) {
         for (const int at : {8, 22}) {
@@ -641,6 +642,8 @@ TimeCheckLog checksThatMeasureTheTimeOff() {
         }
     }
     log.offMs = 5 * 8.0 * hour;
+    if (corrected)
+        log.offPostedMs = 1000.0 / 36 * 120;
     return log;
 }
 
@@ -669,6 +672,18 @@ TEST_F(CorrectionTick, TheStartCatchesTheTimeOffUpAtTheRateWhileOff) {
         // No boot since the last posting: 13.89 x 1.5 intervals
         {"restarted without a boot", true, 5 * hour, -(4 * hour + 30 * minute), 21, 0.0},
     };
+    // The first start once the rate is measured makes up the earlier time off too: 27.78 x 120
+    // intervals more.
+    state = CorrectionState{};
+    state.AppliedTweak = 1000.0 / 72;
+    state.TimeChecks = checksThatMeasureTheTimeOff(false);
+    clock.tickCount = 2 * minute;
+    state.LastPostTime = localNow() - static_cast<double>(2 * minute + 8 * hour) / msPerDay;
+    const std::int64_t start = clock.utcMs;
+    tick();
+    EXPECT_EQ(clock.utcMs - start, 668 + 3333);
+    EXPECT_NEAR(state.TimeChecks.offPostedMs, 1000.0 / 36 * 144, 0.5); // the fit, to whole ms
+    clock.setCalls.clear();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         state = CorrectionState{};

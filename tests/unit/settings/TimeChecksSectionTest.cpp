@@ -27,7 +27,8 @@ constexpr std::int64_t March5 = 45'356 * Day + 29'107'250;
 const TimeCheckLog TwoChecks{{{March5 + 4'100, March5, 0.0, 0.0},
                               {March5 + 2 * Day - 1'750, March5 + 2 * Day, 1'000.0, 28'800'000.5}},
                              1'041.5,
-                             57'600'000.0};
+                             57'600'000.0,
+                             1'500.25};
 
 // The section as TwoChecks writes it with "," as the decimal mark.
 const std::vector<Write> TwoChecksWrites = {
@@ -42,6 +43,7 @@ const std::vector<Write> TwoChecksWrites = {
     {Ini, "Time checks", "Count", "2"},
     {Ini, "Time checks", "Posted millisecs", "1041,5"},
     {Ini, "Time checks", "Off millisecs", "57600000"},
+    {Ini, "Time checks", "Off posted millisecs", "1500,25"},
 };
 
 struct Program {
@@ -169,7 +171,8 @@ TEST(TimeChecksSectionTest, ThePostingsRecordWritesThePostedSumWhileThereAreChec
     EXPECT_EQ(run.store.writes,
               (std::vector<Write>{{Ini, "DateTime", "Last date/time", "45356.3368894676"},
                                   {Ini, "Time checks", "Posted millisecs", "1055.5"},
-                                  {Ini, "Time checks", "Off millisecs", "57600000"}}));
+                                  {Ini, "Time checks", "Off millisecs", "57600000"},
+                                  {Ini, "Time checks", "Off posted millisecs", "1500.25"}}));
 }
 
 // A file written before the time off was kept reads as no time off.
