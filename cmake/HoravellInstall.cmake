@@ -118,8 +118,9 @@ function(horavell_install_rules)
     set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
     # The Qt 6 and libsystemd runtime libraries, as dpkg-shlibdeps finds them in the binary.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # timedated sets the clock; xdg-open shows the manual.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "systemd, polkitd, xdg-utils")
+    # timedated sets the clock; xdg-open shows the manual; Qt's Wayland platform runs the program
+    # on a Wayland desktop without XWayland (without it the program says so and ends).
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "systemd, polkitd, xdg-utils, qt6-wayland")
     set(CPACK_STRIP_FILES ON)
     include(CPack)
 endfunction()

@@ -16,8 +16,6 @@
 namespace horavell {
 
 namespace {
-constexpr const char* postFailedMessage = "Unable to post time - pls contact Wexmoor Software.";
-
 // The tick counter wraps every 49.7 days; unsigned subtraction gives the time between two counts
 // across the wrap. Both operands are unsigned int on every platform built, so nothing promotes.
 static_assert(std::is_same_v<std::uint32_t, unsigned int>);
@@ -167,7 +165,7 @@ double msBetween(const SystemTime& reading, const SystemTime& corrected) {
 std::optional<ClockAnswer> settingAnswer(CorrectionState& state, ClockPort& clock, TickHost& host,
                                          const ClockReading& reading, const SystemTime& corrected) {
     if (msBetween(reading.utc, corrected) == 0.0) {
-        return ClockAnswer{true, 0.0};
+        return ClockAnswer::moved(0.0);
     }
     const std::unique_ptr<ClockSetting> setting = clock.SetSystemTime(reading, corrected);
     std::optional<ClockAnswer> answer = setting->answer();
@@ -201,8 +199,8 @@ bool movesAsked(const CorrectionState& state, double correctionMs, TickHost& hos
         return true;
     const std::string text = largeMoveText(state, correctionMs, host);
     if (magnitude > MaxMoveMs) {
-        host.showMessage(text + " That is more than the week it ever moves the clock in one "
-                                "posting, so it is skipped: the corrections count from now.");
+        host.tellMoveSkipped(text + " That is more than the week it ever moves the clock in one "
+                                    "posting, so it is skipped: the corrections count from now.");
         return false;
     }
     return host.askToMove(text + " Move the clock?\n\nNo skips it: the clock stays as it is, "
@@ -241,28 +239,23 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
             checkedAdd(checkedAdd(state.OwedMs, rateFor(state.AppliedTweak,
                                                         ticksBetween(state.CoveredTick, nowTick))),
                        state.CarriedMs);
-        bool settled = false; // moved, or skipped
+        // Empty when the posting was skipped.
+        std::optional<ClockAnswer> answer;
         if (movesAsked(state, correctionMs, host)) {
             const ClockReading reading = clock.GetSystemTime();
             const SystemTime corrected = correctedReading(reading.utc, correctionMs);
-            const std::optional<ClockAnswer> answer =
-                settingAnswer(state, clock, host, reading, corrected);
+            answer = settingAnswer(state, clock, host, reading, corrected);
             if (!answer) {
                 return;
             }
-            if (!answer->set) {
-                host.showMessage(postFailedMessage);
-            } else {
-                settled = true;
-                state.CarriedMs = correctionMs - answer->movedMs;
-                if (!state.TimeChecks.checks.empty())
-                    state.TimeChecks.postedMs += answer->movedMs;
-            }
-        } else {
-            // Skipped: nothing moved, and nothing is owed any more.
-            settled = true;
         }
-        if (settled) {
+        if (answer && answer->set) {
+            state.CarriedMs = correctionMs - answer->movedMs;
+            if (!state.TimeChecks.checks.empty())
+                state.TimeChecks.postedMs += answer->movedMs;
+        }
+        // Moved, or skipped: nothing is owed any more. A failed posting leaves it all owed.
+        if (!answer || answer->set) {
             state.OwedMs = 0.0;
             state.OwedFromStrangeDate = false;
             state.CoveredTick = nowTick;
@@ -275,6 +268,9 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
                 recordFailure = std::current_exception();
             }
             state.LastSetTime = LocalNow(clock);
+        }
+        if (answer) {
+            host.postingAnswered(*answer);
         }
         if (!firstTick && host.autoClosedownChecked()) {
             host.closeMainForm();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DateTime.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -38,6 +40,19 @@ struct TimeCheckLog {
 
     friend bool operator==(const TimeCheckLog&, const TimeCheckLog&) = default;
 };
+
+// The checks' times lie within the calendar's range, 1 January of year 1 to 31 December 9999
+// (ms on the scale of TimeCheck, the last one excluded).
+inline constexpr std::int64_t FirstCheckMs = firstSerialDay * msPerDay;
+inline constexpr std::int64_t EndCheckMs = (lastSerialDay + 1) * msPerDay;
+// No sum of corrections can be larger than the calendar's whole span: a posted sum beyond it is
+// not one the program made.
+inline constexpr double MaxPostedMs = static_cast<double>(EndCheckMs - FirstCheckMs);
+
+// Whether a check's values lie within those ranges (and its posted sum is a number, its time off
+// one from zero to that span, its precision above zero): only such checks are read from the
+// settings file, fitted or shown.
+bool isValidCheck(const TimeCheck& check);
 
 // Adds a check taken now: the PC's local time `pcMs` against the true `trueMs`, known to within
 // `errorMs`, with the log's sums of posted corrections and time off (both start again from 0 at
@@ -80,13 +95,14 @@ struct DriftFit {
 
 // The least-squares fit of the checks' own offsets against true time, with the standard errors
 // of its rates: from the scatter about the fit, but never below what the checks' precision
-// allows (the root mean square of their errorMs) (two checks give the line through both, with that
-// error alone). When the checks' time off varies by FitMinimumOffSpreadMs or more and three checks
-// at least tell the two apart, the offsets are fitted against the time running and the time off,
-// each with its rate. A check is far off (a mistyped time) when, fitted without it, the others put
-// it more than four standard deviations of a prediction away; the worst such check is marked and
-// the test repeated on the rest while three checks at least remain. Nothing when there are fewer
-// than two checks or they span less than FitMinimumSpanMs.
+// allows (the root mean square of their errorMs; two checks give the line through both, with
+// that error alone). When the checks' time off varies by FitMinimumOffSpreadMs or more and the
+// checks tell the two apart, the offsets are fitted against the time running and the time off,
+// each with its rate. A check is far off (a mistyped time) when, fitted without it, the others
+// put it more than four standard deviations of a prediction away; the worst such check is
+// marked and the test repeated on the rest while three checks at least remain. Nothing when
+// there are fewer than two checks or they span less than FitMinimumSpanMs, and when one of them
+// is not valid.
 std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks);
 
 // The rate (ms per interval) for the time off that the checks have measured: empty unless they

@@ -7,7 +7,8 @@
 #   scripts/setup.sh               install what is missing
 #   scripts/setup.sh --fresh-size  install nothing; say what a first setup on a fresh Debian 12
 #                                  would install, download and take on disk, as apt works it
-#                                  out from its package lists (scripts/fresh_setup_size.py)
+#                                  out from package lists of its own (scripts/fresh_setup_size.sh,
+#                                  which needs nothing that the setup installs)
 #
 # Packages are grouped by what needs them; a new need goes into its group (or a new one).
 set -euo pipefail
@@ -27,9 +28,10 @@ readonly linuxPackages=(
 )
 
 # The Windows program: the mingw-w64 cross compiler and Wine (32-bit) to run what it builds,
-# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer.
+# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer; osslsigncode to
+# sign its files (and OpenSSL for the signing test's throw-away certificate).
 readonly windowsPackages=(
-    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis
+    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis osslsigncode openssl
 )
 
 # Running the real programs as a user would: a virtual display with a tray host and a window
@@ -54,10 +56,13 @@ readonly benchPackages=(libbenchmark-dev)
 # The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
 readonly packagePackages=(dpkg-dev lintian)
 
+# CI (.ci/run): the suites run a second time as a plain user, through sudo.
+readonly ciPackages=(sudo)
+
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
     "${trayDesktopPackages[@]}" "${assistivePackages[@]}" "${benchPackages[@]}"
-    "${packagePackages[@]}"
+    "${packagePackages[@]}" "${ciPackages[@]}"
 )
 
 missingPackages() {
@@ -88,7 +93,7 @@ aptSummary() {
 }
 
 if [[ "${1:-}" == --fresh-size ]]; then
-    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fresh_setup_size.py" "${packages[@]}"
+    exec "$(dirname "${BASH_SOURCE[0]}")/fresh_setup_size.sh" "${packages[@]}"
 fi
 
 mapfile -t missing < <(missingPackages)

@@ -131,11 +131,13 @@ void Settings::SaveSettings(const CorrectionState& state, SettingsHost& host) {
     SettingsFile file(m_store, settingsFilePath(m_files, state.ProgramDir));
     const char separator = host.locale().decimalSeparator;
     const Entries entries = savedEntries(state, host);
+    std::bitset<SettingKeyCount> written;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
         if (keepsStoredEntry(i, entry)) {
             continue;
         }
+        written.set(bit(entry.key));
         const SettingName name = settingName(entry.key);
         std::visit(
             Overloaded{
@@ -144,9 +146,11 @@ void Settings::SaveSettings(const CorrectionState& state, SettingsHost& host) {
                 [&](double real) { file.writeReal(name.section, name.key, real, separator); },
             },
             entry.value);
-        // Once written, the file holds the program's value and there is nothing left to keep.
-        m_unread.reset(bit(entry.key));
     }
+    // The user gave these values: from now on the file follows the program for them, also where
+    // the write fails and may have reached some of them.
+    m_unread &= ~written;
+    file.commit();
 }
 
 void Settings::RecordPostTime(const CorrectionState& state, SettingsHost& host, ClockPort& clock) {
@@ -156,11 +160,13 @@ void Settings::RecordPostTime(const CorrectionState& state, SettingsHost& host, 
     file.writeReal(name.section, name.key, LocalNow(clock), separator);
     if (m_timeChecksRead && !state.TimeChecks.checks.empty())
         writeRunningSums(file, state.TimeChecks, separator);
+    file.commit();
 }
 
 void Settings::SaveTimeChecks(const CorrectionState& state, SettingsHost& host) {
     SettingsFile file(m_store, settingsFilePath(m_files, state.ProgramDir));
     writeTimeChecks(file, state.TimeChecks, host.locale().decimalSeparator);
+    file.commit();
     m_timeChecksRead = true;
     m_timeChecksError.clear();
 }

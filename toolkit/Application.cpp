@@ -109,12 +109,13 @@ void Application::ShowException(const std::exception& error) {
     m_backend.messageBox({m_title, std::string(error.what()) + ".", MessageBoxIcon::Error});
 }
 
-void Application::MessageBox(const std::string& text, const std::string& caption) {
-    m_backend.messageBox({caption, text, MessageBoxIcon::None});
+bool Application::AskYesNo(const std::string& text, const std::string& caption) {
+    return m_backend.messageBox({caption, text, MessageBoxIcon::None, MessageBoxButtons::YesNo}) ==
+           MessageBoxAnswer::Yes;
 }
 
-bool Application::Ask(const std::string& text, const std::string& caption) {
-    return m_backend.messageBox({caption, text, MessageBoxIcon::None, MessageBoxButtons::YesNo});
+void Application::MessageBox(const std::string& text, const std::string& caption) {
+    m_backend.messageBox({caption, text, MessageBoxIcon::None});
 }
 
 void Application::dispatch(const std::function<void()>& event) {

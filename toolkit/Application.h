@@ -109,9 +109,13 @@ public:
     void ShowException(const std::exception& error);
     // The program's own message box: titled caption, the text, one OK button, no icon, centred.
     void MessageBox(const std::string& text, const std::string& caption);
-    // The program's question: titled caption, the text, Yes (the default) and No, no icon,
-    // centred. True when the user answered Yes.
-    bool Ask(const std::string& text, const std::string& caption);
+    // The program's own question: as MessageBox, with the buttons Yes and No; true for Yes.
+    // Closing the box otherwise, or the program's end, answers No.
+    bool AskYesNo(const std::string& text, const std::string& caption);
+
+    // Tells the user through assistive technology of a change that the focused control does not
+    // show (see Backend::announce).
+    void Announce(const std::string& text) { m_backend.announce(text); }
 
     // Runs one event as the dispatch point does: an error is shown in the standard error box
     // and the program goes on. After a halt the event is dropped.

@@ -100,6 +100,16 @@ void Control::setCaption(const std::string& caption) {
     toPeer([&](ControlPeer& peer) { peer.setText(caption); });
 }
 
+void Control::setAccessibleName(const std::string& name) {
+    m_accessibleName = name;
+    toPeer([](ControlPeer& peer) { peer.accessibilityChanged(); });
+}
+
+void Control::setAccessibleText(const std::string& text) {
+    m_accessibleText = text;
+    toPeer([](ControlPeer& peer) { peer.accessibilityChanged(); });
+}
+
 void Control::setHint(const std::string& hint) {
     m_hint = hint;
     toPeer([&](ControlPeer& peer) { peer.setHint(shownHint()); });

@@ -26,6 +26,7 @@ enum class ControlKind {
     ScrollBar,
     Edit,
     RadioButton,
+    CheckBox,
     ListBox,
 };
 
@@ -71,6 +72,16 @@ public:
 
     const std::string& Caption() const { return m_caption; }
     void setCaption(const std::string& caption);
+
+    // What assistive technology (a screen reader) names the control by; empty: its caption as it
+    // reads, without the "&" marks. Fields, lists, groups and pictures, which show no caption of
+    // their own, take it from the label or group that explains them.
+    const std::string& AccessibleName() const { return m_accessibleName; }
+    void setAccessibleName(const std::string& name);
+    // When not empty, assistive technology reads the control and everything in it as this one
+    // text, in place of its parts (a box of loose labels read in their order).
+    const std::string& AccessibleText() const { return m_accessibleText; }
+    void setAccessibleText(const std::string& text);
 
     const std::string& Hint() const { return m_hint; }
     void setHint(const std::string& hint);
@@ -142,6 +153,8 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     std::string m_caption;
+    std::string m_accessibleName;
+    std::string m_accessibleText;
     std::string m_hint;
     horavell::Font m_font;
     bool m_parentFont = true;

@@ -51,6 +51,9 @@ public:
     virtual void setScrollPosition(int /*position*/) {}
     // The button is drawn as the one Enter clicks.
     virtual void setDefault(bool /*isDefault*/) {}
+    // What assistive technology reads of the control changed (AccessibleName, AccessibleText, a
+    // scroll bar's ValueText): the peer reads it again from the control.
+    virtual void accessibilityChanged() {}
     // The rest of the look (alignment, word wrap, bevels, glyph, picture, stretch) changed: the
     // peer reads it again from the control.
     virtual void refresh() {}

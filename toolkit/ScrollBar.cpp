@@ -1,5 +1,6 @@
 #include "toolkit/ScrollBar.h"
 
+#include "toolkit/Application.h"
 #include "toolkit/Peer.h"
 #include "toolkit/ToolkitErrors.h"
 
@@ -43,6 +44,13 @@ void ScrollBar::setLargeChange(int largeChange) {
     toPeer([&](ControlPeer& peer) { peer.setScrollRange(m_min, m_max, m_largeChange); });
 }
 
+void ScrollBar::setValueText(const std::string& text) {
+    if (text == m_valueText)
+        return;
+    m_valueText = text;
+    toPeer([](ControlPeer& peer) { peer.accessibilityChanged(); });
+}
+
 void ScrollBar::Scroll(ScrollCode code, int thumbPosition) {
     // Steps are taken in a wider type so that a position near the ends of int cannot overflow
     // before it is clamped.
@@ -73,7 +81,12 @@ void ScrollBar::Scroll(ScrollCode code, int thumbPosition) {
     case ScrollCode::EndScroll:
         return;
     }
+    const std::string valueText = m_valueText;
     setPosition(static_cast<int>(std::clamp<long long>(position, m_min, m_max)));
+    // The words of the new value are heard at once; while the thumb is dragged only where it is
+    // let go.
+    if (m_valueText != valueText && code != ScrollCode::ThumbTrack)
+        application().Announce(m_valueText);
 }
 
 bool ScrollBar::keyDown(Key key, ShiftState) {

@@ -3,6 +3,8 @@
 #include "toolkit/Control.h"
 #include "toolkit/Events.h"
 
+#include <string>
+
 namespace horavell {
 
 // A horizontal scroll bar (the program's slider). Every new position, from the program or the
@@ -26,6 +28,12 @@ public:
     int LargeChange() const { return m_largeChange; }
     void setLargeChange(int largeChange);
 
+    // The position as the user should hear it (the rate it stands for, in words): assistive
+    // technology reads this text as the bar's value, in place of the number, and speaks each
+    // change of it while the bar has the focus. Empty: the number.
+    const std::string& ValueText() const { return m_valueText; }
+    void setValueText(const std::string& text);
+
     NotifyEvent OnChange;
 
     // The user moved the bar: arrows by SmallChange, beside the thumb by LargeChange, to Min or
@@ -45,6 +53,7 @@ private:
     int m_max = 100;
     int m_smallChange = 1;
     int m_largeChange = 1;
+    std::string m_valueText;
 };
 
 } // namespace horavell

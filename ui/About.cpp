@@ -8,6 +8,8 @@
 #include "ui/Layout.h"
 #include "ui/Pictures.h"
 
+#include <string>
+
 namespace horavell {
 
 namespace {
@@ -50,6 +52,7 @@ TAboutForm::TAboutForm(Component* owner) : Form(owner) {
     AboutIcon = place<Image>(*this, *this, "AboutIcon", {198, 234, 30, 30});
     AboutIcon->setPicture(aboutPicture());
     AboutIcon->setStretch(true);
+    AboutIcon->setAccessibleName("Horavell");
 
     // Default and cancel at once, so that Enter, Esc and a click all close the box with OK.
     OKBitBtn =
@@ -59,6 +62,10 @@ TAboutForm::TAboutForm(Component* owner) : Form(owner) {
 
     MainGroupBox = place<GroupBox>(*this, *this, "MainGroupBox", {0, 0, 251, 219});
     MainGroupBox->setTabOrder(1);
+    // A screen reader reads the box's loose labels as one text, in their order, and the version
+    // as the number it is.
+    MainGroupBox->setAccessibleText(std::string("Horavell, version 1.00. ") + CopyrightText + ". " +
+                                    AddressText + ". " + EmailText + ".");
     CopyrightBevel = frame(*this, *MainGroupBox, "CopyrightBevel", {57, 68, 128, 65});
     ProductLabel = fixedLabel(*this, *MainGroupBox, "ProductLabel", {41, 14, 157, 45}, "Horavell",
                               Alignment::Center);

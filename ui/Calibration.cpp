@@ -20,8 +20,10 @@ namespace horavell {
 namespace {
 
 // A borderless panel that holds one of the sentence's two-way choices.
-Panel* choicePanel(Form& form, const char* name, Rect bounds, int tabOrder) {
+// `spoken` names the group for a screen reader, as the sentence around it reads.
+Panel* choicePanel(Form& form, const char* name, Rect bounds, int tabOrder, const char* spoken) {
     auto* panel = place<Panel>(form, form, name, bounds);
+    panel->setAccessibleName(spoken);
     panel->setBevelOuter(BevelCut::None);
     panel->setBevelInner(BevelCut::None);
     panel->setTabOrder(tabOrder);
@@ -86,12 +88,13 @@ TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state,
 
     // Placed in the order the sentence reads; the tab order is set apart from it.
     CalibLabel1 = sentenceLabel(*this, "CalibLabel1", {4, 17, 118, 23}, "My computer clock ");
-    Panel1 = choicePanel(*this, "Panel1", {120, 8, 57, 41}, 4);
+    Panel1 = choicePanel(*this, "Panel1", {120, 8, 57, 41}, 4, "My computer clock");
     LosesRadioButton = choice(*this, *Panel1, "LosesRadioButton", {2, 1, 49, 17}, "loses", 0);
     GainsRadioButton = choice(*this, *Panel1, "GainsRadioButton", {2, 20, 53, 17}, "gains", 1);
     DriftEdit = place<Edit>(*this, *this, "DriftEdit", {180, 16, 29, 24});
     DriftEdit->setTabOrder(0);
-    Panel2 = choicePanel(*this, "Panel2", {212, 8, 81, 41}, 5);
+    DriftEdit->setAccessibleName("Drift");
+    Panel2 = choicePanel(*this, "Panel2", {212, 8, 81, 41}, 5, "Drift in");
     SecondsRadioButton =
         choice(*this, *Panel2, "SecondsRadioButton", {2, 1, 79, 17}, "second(s)", 0);
     MinutesRadioButton =
@@ -99,7 +102,8 @@ TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state,
     CalibLabel2 = sentenceLabel(*this, "CalibLabel2", {296, 17, 33, 20}, "every");
     PeriodEdit = place<Edit>(*this, *this, "PeriodEdit", {332, 16, 29, 24});
     PeriodEdit->setTabOrder(1);
-    Panel3 = choicePanel(*this, "Panel3", {364, 8, 71, 41}, 6);
+    PeriodEdit->setAccessibleName("every");
+    Panel3 = choicePanel(*this, "Panel3", {364, 8, 71, 41}, 6, "Period in");
     DaysRadioButton = choice(*this, *Panel3, "DaysRadioButton", {2, 1, 67, 17}, "day(s)", 0);
     WeeksRadioButton = choice(*this, *Panel3, "WeeksRadioButton", {2, 20, 67, 17}, "week(s)", 1);
     OKBitBtn = kindButton(*this, "OKBitBtn", {4, 52, 75, 25}, "&OK", BitBtnKind::OK, okGlyph(), 2);

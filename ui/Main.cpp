@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "core/CorrectionTick.h"
+#include "ports/InstancePort.h"
 #include "ports/LocalePort.h"
 #include "ports/ProgramFilesPort.h"
 #include "settings/SettingKeys.h"
@@ -30,6 +31,8 @@ constexpr char HelpFileName[] = "Horavell.hlp";
 constexpr char HelpFailedMessage[] = "Unable to open Help file)";
 constexpr char SentenceStart[] = "Your computer's time will run ";
 constexpr char UsualSpeed[] = "at its usual speed.";
+// What a screen reader calls the slider; its value is the sentence.
+constexpr char SliderName[] = "Rate";
 
 // The sentence under the slider for the rate it shows.
 std::string speedSentence(double tweak, char decimalSeparator) {
@@ -64,13 +67,19 @@ public:
     explicit Host(TMainForm& form) : m_form(form) {}
 
     void setCaption(const std::string& caption) override { m_form.setCaption(caption); }
-    void showMessage(const std::string& text) override {
-        Application& app = m_form.application();
-        app.MessageBox(text, app.Title());
+    void postingAnswered(const ClockAnswer& answer) override {
+        m_form.m_lastPosting = LastPosting{answer.set, answer.movedMs,
+                                           m_form.m_ports.clock.GetLocalTime(), answer.trouble};
+        m_form.showTrayHint();
+        m_form.m_reports.report(answer);
     }
     bool askToMove(const std::string& text) override {
         Application& app = m_form.application();
-        return app.Ask(text, app.Title());
+        return app.AskYesNo(text, app.Title());
+    }
+    void tellMoveSkipped(const std::string& text) override {
+        Application& app = m_form.application();
+        app.MessageBox(text, app.Title());
     }
     bool autoClosedownChecked() override { return m_form.AutoClosedownItm->Checked(); }
     bool minimizeOnRunChecked() override { return m_form.MinimizeItm->Checked(); }
@@ -108,7 +117,8 @@ private:
 
 TMainForm::TMainForm(Component* owner, Ports& ports)
     : Form(owner), m_ports(ports), m_locale(ports.locale.read()),
-      m_settings(ports.profiles, ports.programFiles), m_host(std::make_unique<Host>(*this)) {
+      m_settings(ports.profiles, ports.programFiles), m_reports(application(), ports.remedies),
+      m_host(std::make_unique<Host>(*this)) {
     setName("MainForm");
     setCaption("Horavell");
     setClientWidth(424);
@@ -173,6 +183,8 @@ void TMainForm::buildControls() {
     MainScrollBar->setLargeChange(100);
     MainScrollBar->setHint("Click on arrows for fine adjustment.");
     MainScrollBar->setTabOrder(0);
+    MainScrollBar->setAccessibleName(SliderName);
+    MainScrollBar->setValueText(std::string(SentenceStart) + UsualSpeed);
     MainScrollBar->OnChange = [this](Component& sender) { MainScrollBarChange(sender); };
 
     FasterLabel = place<Label>(*this, *MainPanel, "FasterLabel", {360, 12, 53, 19}, "Faster");
@@ -254,8 +266,20 @@ void TMainForm::FormCreate(Component& /*Sender*/) {
     m_state.FirstTick = true;
 }
 
+bool TMainForm::claimSettingsFile() {
+    const std::string settings = settingsFilePath(m_ports.programFiles, m_state.ProgramDir);
+    return m_ports.instance.claim(settings, [this] {
+        // An event like any other: an error goes to the standard error box.
+        application().dispatch([this] {
+            if (application().windowMinimized())
+                TweakItmClick(*this);
+        });
+    });
+}
+
 void TMainForm::FormShow(Component& /*Sender*/) {
     m_settings.LoadSettings(m_state, *m_host);
+    showTrayHint();
     m_state.CaptionSuffix = " ";
     MainTimer->setEnabled(true);
 }
@@ -270,14 +294,25 @@ void TMainForm::MainScrollBarChange(Component& /*Sender*/) {
     showSliderTweak(PositionToTweak(MainScrollBar->Position(), MainScrollBar->Max()));
 }
 
+// A rate the program put on the slider is told once to a screen reader when it changes the
+// sentence: the user's own moves of the slider are heard as its value.
 void TMainForm::placeSliderRate(double tweak) {
+    const std::string before = TextLabel->Caption();
     MainScrollBar->setPosition(TweakToPosition(tweak, MainScrollBar->Max()));
     showSliderTweak(tweak);
+    if (TextLabel->Caption() != before)
+        application().Announce(TextLabel->Caption());
 }
 
 void TMainForm::showSliderTweak(double tweak) {
     m_state.SliderTweak = tweak;
-    TextLabel->setCaption(speedSentence(tweak, m_locale.decimalSeparator));
+    const std::string sentence = speedSentence(tweak, m_locale.decimalSeparator);
+    TextLabel->setCaption(sentence);
+    MainScrollBar->setValueText(sentence);
+}
+
+void TMainForm::showTrayHint() {
+    TrayIcon->setHint(trayHint(m_state.AppliedTweak, m_lastPosting, m_locale));
 }
 
 void TMainForm::MainTimerTimer(Component& /*Sender*/) {
@@ -287,6 +322,7 @@ void TMainForm::MainTimerTimer(Component& /*Sender*/) {
 void TMainForm::OKBitBtnClick(Component& /*Sender*/) {
     m_state.AppliedTweak = m_state.SliderTweak;
     m_settings.noteUserChange({SettingKey::TweakMillisecs});
+    showTrayHint();
     application().Minimize();
 }
 
@@ -325,6 +361,11 @@ bool TMainForm::openTimeChecks() {
 
 void TMainForm::TweakItmClick(Component& /*Sender*/) {
     placeSliderRate(m_state.AppliedTweak);
+    // The window comes back as it first showed, with the focus on OK: Enter then applies the
+    // rate instead of clicking again the button used last. Behind an open dialog the window
+    // takes no focus: the dialog comes back with its own.
+    if (OKBitBtn->CanFocus())
+        setActiveControl(OKBitBtn);
     application().Restore();
 }
 
@@ -376,6 +417,9 @@ void TMainForm::ResetButtonClick(Component& /*Sender*/) {
 
 void TMainForm::ApplicationSettingChange(Component& /*Sender*/) {
     m_locale = m_ports.locale.read();
+    // Until the settings are loaded the tip is the program's name alone.
+    if (MainTimer->Enabled())
+        showTrayHint();
 }
 
 void TMainForm::ApplicationEndSession(Component& /*Sender*/) {

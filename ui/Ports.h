@@ -3,7 +3,9 @@
 namespace horavell {
 
 class ClockPort;
+class ClockRemedyPort;
 class HelpPort;
+class InstancePort;
 class LocalePort;
 class OsVersionPort;
 class ProfileStore;
@@ -20,6 +22,8 @@ struct Ports {
     ShellNotifyPort& shell;
     OsVersionPort& osVersion;
     HelpPort& help;
+    ClockRemedyPort& remedies;
+    InstancePort& instance;
 };
 
 } // namespace horavell

@@ -2,6 +2,7 @@
 
 #include "core/DriftFit.h"
 #include "core/TimeText.h"
+#include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
 #include "toolkit/Button.h"
 #include "toolkit/Edit.h"
@@ -32,6 +33,7 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     TimeLabel->setAutoSize(false);
     TimeEdit = place<Edit>(*this, *this, "TimeEdit", {222, 8, 98, 24});
     TimeEdit->setTabOrder(0);
+    TimeEdit->setAccessibleName("PC time (type the true time over it)");
     NoteButton = place<Button>(*this, *this, "NoteButton", {328, 8, 100, 25}, "&Note");
     NoteButton->setDefault(true);
     NoteButton->setTabOrder(1);
@@ -40,6 +42,8 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     ListLabel->setAutoSize(false);
     CheckListBox = place<ListBox>(*this, *this, "CheckListBox", {8, 58, 312, 90});
     CheckListBox->setTabOrder(2);
+    CheckListBox->setAccessibleName(
+        "Time checks: date, PC time, true time, PC ahead (+) or behind (-)");
     RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 58, 100, 25}, "&Remove");
     RemoveButton->setTabOrder(3);
     ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 154, 420, 46});
@@ -102,6 +106,7 @@ void TTimeChecksForm::NoteButtonClick(Component&) {
     showPcTime();
     showChecks();
     m_context.saveChecks();
+    application().Announce(ResultLabel->Caption());
 }
 
 void TTimeChecksForm::CheckListBoxClick(Component&) {
@@ -119,6 +124,7 @@ void TTimeChecksForm::RemoveButtonClick(Component&) {
     setActiveControl(CheckListBox);
     showChecks();
     m_context.saveChecks();
+    application().Announce(ResultLabel->Caption());
 }
 
 void TTimeChecksForm::UseButtonClick(Component&) {

@@ -172,6 +172,8 @@ std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const Local
 }
 
 std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale) {
+    if (!isValidCheck(check))
+        return "a check outside the calendar: remove it";
     const SystemTime pc = recordOfCheckMs(check.pcMs);
     const SystemTime truth = recordOfCheckMs(check.trueMs);
     const double aheadS = static_cast<double>(check.pcMs - check.trueMs) / 1000.0;

@@ -21,6 +21,12 @@ public:
                                                 const SystemTime& utc) override;
     SystemTime GetLocalTime() override;
     std::uint32_t GetTickCount() override;
+
+    // Moves the system clock by `ms` milliseconds from the fresh precise reading, rounded to the
+    // millisecond, with the process's own right to set the clock (enabled first). The road of
+    // SetSystemTime above and of the clock service. Not moved, with ERROR_PRIVILEGE_NOT_HELD,
+    // when the process token lacks the right.
+    static ClockMoveResult moveSystemClock(std::int64_t ms);
 };
 
 } // namespace horavell

@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
             return 3;
         }
         const auto [index, digit] = *write;
-        if (!store.writeString(file, nameOf(index).section, nameOf(index).key,
-                               std::string(1, digit))) {
+        if (!store.write(file, {horavell::ProfileKeyChange{nameOf(index).section, nameOf(index).key,
+                                                           std::string(1, digit)}})) {
             std::fprintf(stderr, "settings_saver: the write to %s failed\n", file.c_str());
             return 2;
         }

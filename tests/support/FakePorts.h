@@ -1,7 +1,9 @@
 #pragma once
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeClockRemedies.h"
 #include "tests/support/FakeHelp.h"
+#include "tests/support/FakeInstance.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
 #include "tests/support/FakeShell.h"
@@ -20,7 +22,9 @@ struct FakePorts {
     FakeShell shell;
     FakeOsVersion osVersion;
     FakeHelp help;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help};
+    FakeClockRemedies remedies;
+    FakeInstance instance;
+    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, remedies, instance};
 };
 
 } // namespace horavell::test

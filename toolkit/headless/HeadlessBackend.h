@@ -55,6 +55,8 @@ public:
     // Time passes: the timer clock moves on by ms, firing every timer due in order of time,
     // each tick an event of its own. A nested wait inside a tick takes the next steps.
     void advance(std::uint32_t ms);
+    // The system reports `handle` ready: every wait on it ends, each an event of its own.
+    void makeReady(WaitHandle handle);
     // A mouse click on a control of the active form (a button, a radio button, or an edit field
     // or scroll bar, which then take the focus).
     void click(const std::string& name);
@@ -78,8 +80,8 @@ public:
     // In the open popup menu: choose the item of that caption ("&Exit"), or dismiss the menu.
     void chooseMenuItem(const std::string& caption);
     void dismissMenu();
-    // The open message box gets its OK.
-    void answerMessageBox(bool yes = true); // OK or Yes; false: No
+    // The open message box gets its answer: OK, or Yes or No for a question.
+    void answerMessageBox(MessageBoxAnswer answer = MessageBoxAnswer::Ok);
     // The taskbar button's commands.
     void minimizeFromTaskbar();
     void restoreFromTaskbar();
@@ -167,6 +169,8 @@ public:
     };
     const AppWindowState& applicationWindowState() const { return m_appWindow; }
     const HintStyle& hintStyle() const { return m_hintStyle; }
+    // What the program had assistive technology speak, oldest first.
+    const std::vector<std::string>& announcements() const { return m_announcements; }
 
     // The timer clock, in milliseconds since the backend was made.
     std::uint64_t now() const { return m_now; }
@@ -180,9 +184,13 @@ public:
     void post(std::function<void()> call) override;
     TimerId createTimer(unsigned intervalMs, std::function<void()> onTick) override;
     void destroyTimer(TimerId timer) override;
+    WaitId createWait(WaitHandle handle, unsigned timeoutMs,
+                      std::function<void(bool ready)> onDone) override;
+    void destroyWait(WaitId wait) override;
+    std::size_t waitCount() const { return m_handleWaits.size(); }
     std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
     std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
-    bool messageBox(const MessageBoxRequest& request) override;
+    MessageBoxAnswer messageBox(const MessageBoxRequest& request) override;
     MenuItem* popupMenu(PopupMenu& menu, Point at) override;
     WindowHandle applicationWindow() override { return 1; }
     void setApplicationTitle(const std::string& title) override { m_appWindow.title = title; }
@@ -197,6 +205,7 @@ public:
     Point cursorPos() override { return m_cursor; }
     Size screenSize() override { return m_screen; }
     void setHintStyle(const HintStyle& style) override { m_hintStyle = style; }
+    void announce(const std::string& text) override { m_announcements.push_back(text); }
     std::shared_ptr<const IconImage> createIcon(std::vector<std::uint8_t> iconFile) override;
 
 private:
@@ -206,10 +215,15 @@ private:
         std::string what; // for the failure messages
         std::function<void()> run;
     };
+    // A wait's timeout is a timer of interval 0, which fires once.
     struct TimerEntry {
         unsigned interval = 0;
         std::uint64_t due = 0;
         std::function<void()> onTick;
+    };
+    struct HandleWaitEntry {
+        WaitHandle handle = 0;
+        std::function<void(bool ready)> onDone;
     };
     // A wait of the backend's own that the script must end.
     struct Wait {
@@ -217,7 +231,8 @@ private:
         std::string what;
         PopupMenu* menu = nullptr;
         MenuItem* choice = nullptr;
-        bool yes = true; // a message box's answer: OK or Yes, else No
+        MessageBoxButtons buttons = MessageBoxButtons::Ok;
+        MessageBoxAnswer answer = MessageBoxAnswer::Ok;
         bool done = false;
     };
 
@@ -240,6 +255,7 @@ private:
     std::deque<Step> m_posted; // what the program posted: runs before the next scripted step
     std::deque<Step> m_script; // what the test queued
     std::map<TimerId, TimerEntry> m_timers;
+    std::map<WaitId, HandleWaitEntry> m_handleWaits; // their timeouts under the same id
     TimerId m_nextTimer = 1;
     std::size_t m_timerLimit = 1000;
     std::uint64_t m_now = 0;
@@ -251,6 +267,7 @@ private:
     std::vector<MenuRecord> m_menus;
     AppWindowState m_appWindow;
     HintStyle m_hintStyle;
+    std::vector<std::string> m_announcements;
     Point m_cursor;
     Size m_screen{1024, 768};
     std::uintptr_t m_nextIcon = 1;

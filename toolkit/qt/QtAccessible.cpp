@@ -2,6 +2,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
+#include "toolkit/ScrollBar.h"
 #include "toolkit/qt/QtLook.h"
 #include "toolkit/qt/QtMenuPopup.h"
 #include "toolkit/qt/QtPeer.h"
@@ -9,24 +10,93 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace horavell {
 
 namespace {
 
-// A painted control, named by its caption as it reads (without the "&" marks).
+// A control's accessible name: its own, else its caption as it reads (without the "&" marks).
+QString accessibleNameOf(const Control& control) {
+    if (!control.AccessibleName().empty())
+        return toQString(control.AccessibleName());
+    return withoutMnemonics(toQString(control.Caption()));
+}
+
+// A painted control of its kind, named by its accessible name; one that reads as one text
+// (AccessibleText) is a static text of that text, with nothing in it.
 class PaintedAccessible : public QAccessibleWidget {
 public:
     PaintedAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
+    QAccessible::Role role() const override {
+        return oneText().isEmpty() ? QAccessibleWidget::role() : QAccessible::StaticText;
+    }
     QString text(QAccessible::Text kind) const override {
         if (kind != QAccessible::Name)
             return QAccessibleWidget::text(kind);
         const QtPeer* peer = peerOf(widget());
-        return peer ? withoutMnemonics(toQString(peer->control().Caption())) : QString();
+        if (!peer)
+            return {};
+        const QString whole = oneText();
+        return whole.isEmpty() ? accessibleNameOf(peer->control()) : whole;
+    }
+    int childCount() const override {
+        return oneText().isEmpty() ? QAccessibleWidget::childCount() : 0;
+    }
+    QAccessibleInterface* child(int index) const override {
+        return oneText().isEmpty() ? QAccessibleWidget::child(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return oneText().isEmpty() ? QAccessibleWidget::indexOfChild(child) : -1;
+    }
+
+private:
+    QString oneText() const {
+        const QtPeer* peer = peerOf(widget());
+        return peer ? toQString(peer->control().AccessibleText()) : QString();
+    }
+};
+
+// The slider: named by its accessible name, its value the words of its ValueText, which a
+// screen reader speaks as the bar's description (its value, read the moment it changes). A bar
+// with words offers no numeric value: a screen reader would speak the number and a percentage
+// of the range in place of the words. The increase and decrease actions are the arrows.
+class SliderAccessible : public QAccessibleWidget {
+public:
+    explicit SliderAccessible(QScrollBar& bar) : QAccessibleWidget(&bar, QAccessible::Slider) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const QtPeer* peer = peerOf(widget());
+        if (!peer)
+            return {};
+        const auto& bar = static_cast<const ScrollBar&>(peer->control());
+        switch (kind) {
+        case QAccessible::Name:
+            return accessibleNameOf(bar);
+        case QAccessible::Description:
+        case QAccessible::Value:
+            return toQString(bar.ValueText());
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+    QStringList actionNames() const override {
+        return {increaseAction(), decreaseAction(), setFocusAction()};
+    }
+    void doAction(const QString& name) override {
+        auto& bar = *static_cast<QScrollBar*>(widget());
+        if (name == increaseAction())
+            bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        else if (name == decreaseAction())
+            bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (name == setFocusAction())
+            bar.setFocus(Qt::OtherFocusReason);
     }
 };
 
@@ -66,6 +136,7 @@ public:
             state.invalid = true;
             return state;
         }
+        state.checkable = shown->checkable;
         state.checked = shown->checked;
         state.disabled = !shown->enabled;
         state.focusable = true;
@@ -137,7 +208,85 @@ private:
     mutable std::vector<QAccessible::Id> m_items;
 };
 
+// The program's open popup menu, if any: a window of its own that Qt's application interface
+// leaves out of its windows (it skips popups).
+MenuPopup* openPopup() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* popup = dynamic_cast<MenuPopup*>(window); popup && popup->isVisible())
+            return popup;
+    return nullptr;
+}
+
+// The application: its windows as Qt lists them, and after them the open popup menu, so that
+// the menu is part of the program's tree as a screen reader walks it.
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    int childCount() const override { return QAccessibleApplication::childCount() + popupCount(); }
+    QAccessibleInterface* child(int index) const override {
+        const int windows = QAccessibleApplication::childCount();
+        if (index == windows && popupCount())
+            return QAccessible::queryAccessibleInterface(openPopup());
+        return QAccessibleApplication::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child && child->object() && child->object() == openPopup())
+            return QAccessibleApplication::childCount();
+        return QAccessibleApplication::indexOfChild(child);
+    }
+
+private:
+    static int popupCount() { return openPopup() ? 1 : 0; }
+};
+
+// What the program has a screen reader speak of a change that no focused control shows: a
+// notification of that text, shown the moment it is made. Each is an object of its own, so
+// that no reader's cache holds an older text under its name.
+class AnnouncementAccessible : public QAccessibleInterface {
+public:
+    explicit AnnouncementAccessible(const QString& text) : m_text(text) {}
+
+    bool isValid() const override { return true; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        QWidget* active = QApplication::activeWindow();
+        return active ? active->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(qApp);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? m_text : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QString m_text;
+};
+
+// Qt's AT-SPI bridge warns of every value-change event of a control that offers no numeric
+// value, and a QScrollBar sends one with each move, also when its accessible interface offers
+// words instead (SliderAccessible). The warning says nothing about the program: it is dropped.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && context.category &&
+        qstrcmp(context.category, "qt.accessibility.atspi") == 0 &&
+        message.startsWith(u"ValueChanged event and no ValueInterface"))
+        return;
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, message);
+}
+
 QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
+    if (object == qApp)
+        return new ApplicationAccessible;
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
@@ -155,6 +304,11 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
         return new PaintedAccessible(widget, QAccessible::Grouping);
     case ControlKind::Image:
         return new PaintedAccessible(widget, QAccessible::Graphic);
+    case ControlKind::ScrollBar:
+        if (auto* bar = qobject_cast<QScrollBar*>(widget);
+            bar && !static_cast<const ScrollBar&>(peer->control()).ValueText().empty())
+            return new SliderAccessible(*bar);
+        return nullptr;
     case ControlKind::Form: {
         // Named by its caption, as Qt names every window.
         const Form& form = static_cast<const Form&>(peer->control());
@@ -171,6 +325,7 @@ QAccessibleInterface* accessibleFor(const QString&, QObject* object) {
 void installAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFor);
+        previousMessageHandler = qInstallMessageHandler(filterMessages);
         return true;
     }();
     (void)installed;
@@ -179,6 +334,21 @@ void installAccessibility() {
 void announceNameChanged(QWidget& widget) {
     QAccessibleEvent event(&widget, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+void announceText(const std::string& text) {
+    if (!QAccessible::isActive())
+        return;
+    // The one before goes once its successor has been told: a screen reader may still be
+    // reading it when the next is shown.
+    static QAccessible::Id previous = 0;
+    const QAccessible::Id id =
+        QAccessible::registerAccessibleInterface(new AnnouncementAccessible(toQString(text)));
+    QAccessibleEvent shown(QAccessible::accessibleInterface(id), QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    if (previous)
+        QAccessible::deleteAccessibleInterface(previous);
+    previous = id;
 }
 
 void announceMenuSelection(MenuPopup& popup, int index) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class QWidget;
 
 namespace horavell {
@@ -19,6 +21,9 @@ void installAccessibility();
 
 // A painted control's caption changed: assistive technology hears of the new name.
 void announceNameChanged(QWidget& widget);
+
+// Has a screen reader speak the text once (Backend::announce).
+void announceText(const std::string& text);
 
 class MenuPopup;
 // The popup menu's selection moved to the entry: assistive technology hears of the item (a

@@ -64,6 +64,7 @@ void QtPeer::build() {
     setHint(m_control.shownHint());
     setText(shownText());
     refresh();
+    accessibilityChanged();
     if (m_control.controlKind() != ControlKind::Form)
         m_widget->setVisible(m_control.Visible());
 }
@@ -121,6 +122,12 @@ void QtPeer::setFocus() {
     m_widget->setFocus(Qt::TabFocusReason);
     // Qt reports focus changes only within the active window; this one may not be yet.
     showDefaultButton(*m_widget->window());
+}
+
+void QtPeer::accessibilityChanged() {
+    const QString name = toQString(m_control.AccessibleName());
+    if (m_widget->accessibleName() != name)
+        m_widget->setAccessibleName(name); // Qt tells assistive technology of the new name
 }
 
 void QtPeer::refresh() {

@@ -31,6 +31,9 @@ public:
     void setHint(const std::string& hint) override;
     void setFocus() override;
     void refresh() override;
+    // Qt's own widgets take the control's accessible name; the painted ones and the slider read
+    // it, and their other accessible texts, from the control (QtAccessible.h).
+    void accessibilityChanged() override;
     void setPosition(FormPosition) override {}
 
     // Fonts and colours again from the control and the desktop's palette (the palette changed).

@@ -21,7 +21,6 @@ using test::makeTime;
 constexpr std::int64_t second = 1000;
 constexpr std::int64_t minute = 60 * second;
 constexpr std::int64_t hour = 60 * minute;
-constexpr const char* postFailed = "Unable to post time - pls contact Wexmoor Software.";
 
 SystemTime withoutWeekday(SystemTime time) {
     time.wDayOfWeek = 0;
@@ -208,7 +207,9 @@ TEST_F(CorrectionTick, AFailedSettingIsShownEveryIntervalAndNothingIsRecorded) {
         tickUntilPosted();
         requestedAheadMs.push_back(lastRequestAheadMs());
     }
-    EXPECT_EQ(host.messages, std::vector<std::string>(3, postFailed));
+    ASSERT_EQ(host.answers.size(), 3u);
+    for (const ClockAnswer& answer : host.answers)
+        EXPECT_FALSE(answer.set);
     EXPECT_TRUE(host.recordedPostTimes.empty());
     // Each posting that failed is made up by the next: the catch-up and every interval since.
     EXPECT_EQ(requestedAheadMs, (std::vector<std::int64_t>{7200, 7300, 7400}));
@@ -320,8 +321,8 @@ TEST_F(CorrectionTick, AMoveOfNoWholeMillisecondAsksNothingAndCountsAsMade) {
         double rate;
         std::vector<std::string> events; // of the first tick and three postings
     };
-    const std::vector<std::string> made = {"record", "close"};
-    const std::vector<std::string> asked = {"message", "close"};
+    const std::vector<std::string> made = {"record", "answered", "close"};
+    const std::vector<std::string> asked = {"failed", "close"};
     const auto events = [](std::initializer_list<std::vector<std::string>> postings) {
         std::vector<std::string> all = {"minimize"};
         for (const auto& posting : postings) {
@@ -411,18 +412,18 @@ TEST_F(CorrectionTick, AutoClosedownClosesAfterTheFirstRegularPosting) {
         {"started late: catch-up, then a regular posting",
          2 * 3600 * 1000,
          false,
-         {"record"},
-         {"record", "close"}},
+         {"record", "answered"},
+         {"record", "answered", "close"}},
         {"started early: the first posting is regular",
          5 * 60 * 1000,
          false,
          {},
-         {"record", "close"}},
+         {"record", "answered", "close"}},
         {"the setting fails: message, then close",
          2 * 3600 * 1000,
          true,
-         {"message"},
-         {"message", "close"}},
+         {"failed"},
+         {"failed", "close"}},
     };
     for (const auto& c : cases) {
         test::FakeClock runClock;
@@ -480,7 +481,7 @@ TEST_F(CorrectionTick, TicksNestedInTheFirstTicksMessage) {
     EXPECT_EQ(nested, 3);
     EXPECT_EQ(clock.setCalls.size(), 1u);
     EXPECT_EQ(host.captions.size(), 4u);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"message", "minimize"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"failed", "minimize"}));
     EXPECT_FALSE(state.FirstTick);
 
     // The next regular posting fails too; its own nested ticks do not post, and once its message
@@ -488,7 +489,7 @@ TEST_F(CorrectionTick, TicksNestedInTheFirstTicksMessage) {
     host.events.clear();
     tickUntilPosted();
     EXPECT_EQ(clock.setCalls.size(), 2u);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"message", "close"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"failed", "close"}));
 }
 
 // A setting that the system does not answer at once is waited for. The ticks of the wait show
@@ -502,10 +503,10 @@ TEST_F(CorrectionTick, AnAnswerThatComesLaterIsWaitedFor) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"the first tick's catch-up, set", true, true, {"wait", "record", "minimize"}},
-        {"the first tick's catch-up, refused", true, false, {"wait", "message", "minimize"}},
-        {"a regular posting, set", false, true, {"wait", "record", "close"}},
-        {"a regular posting, refused", false, false, {"wait", "message", "close"}},
+        {"the first tick's catch-up, set", true, true, {"wait", "record", "answered", "minimize"}},
+        {"the first tick's catch-up, refused", true, false, {"wait", "failed", "minimize"}},
+        {"a regular posting, set", false, true, {"wait", "record", "answered", "close"}},
+        {"a regular posting, refused", false, false, {"wait", "failed", "close"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -573,7 +574,7 @@ TEST_F(CorrectionTick, AFailedRecordStillLetsThePostingsOptionsFollow) {
     state.AppliedTweak = 100;
     state.LastPostTime = localNow() - 1;
     EXPECT_THROW(tick(), EIniFileException);
-    EXPECT_EQ(host.events, std::vector<std::string>{"minimize"});
+    EXPECT_EQ(host.events, (std::vector<std::string>{"answered", "minimize"}));
     EXPECT_FALSE(state.FirstTick);
 
     host.events.clear();
@@ -586,7 +587,7 @@ TEST_F(CorrectionTick, AFailedRecordStillLetsThePostingsOptionsFollow) {
             host.events.push_back("error");
         }
     }
-    EXPECT_EQ(host.events, (std::vector<std::string>{"close", "error"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"answered", "close", "error"}));
     EXPECT_EQ(clock.setCalls.size(), 2u);
 }
 
@@ -755,7 +756,7 @@ TEST_F(CorrectionTick, ALargeMoveOrAStrangeLastPostingAsksFirst) {
             SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
             state = CorrectionState{};
             host.questions.clear();
-            host.messages.clear();
+            host.skipped.clear();
             host.recordedPostTimes.clear();
             host.moveAnswer = yes;
             clock.setCalls.clear();
@@ -764,7 +765,7 @@ TEST_F(CorrectionTick, ALargeMoveOrAStrangeLastPostingAsksFirst) {
             state.LastPostTime = localNow() - c.lastPostDaysAgo;
             tick();
             EXPECT_EQ(host.questions.size(), c.asks ? 1u : 0u);
-            EXPECT_EQ(host.messages.size(), c.skippedWithMessage ? 1u : 0u);
+            EXPECT_EQ(host.skipped.size(), c.skippedWithMessage ? 1u : 0u);
             const bool moves = !c.skippedWithMessage && (!c.asks || yes);
             EXPECT_EQ(clock.setCalls.size(), moves ? 1u : 0u);
             // Made or skipped, the posting is recorded and nothing more is owed.

@@ -2,9 +2,12 @@
 
 #include "core/Correction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,53 @@ TEST(DriftFit, MarksAMistypedCheckAndFitsTheRestOnceItIsRemoved) {
     ASSERT_TRUE(removed);
     EXPECT_EQ(removed->msPerDay, -1000.0);
     EXPECT_EQ(removed->farOff, std::vector<bool>(4, false));
+}
+
+// Five checks on a line but the middle one: fitted without it, the others lie exactly on their
+// line, so the reading precision alone sets the deviation of a prediction for the middle day,
+// 500 ms x sqrt(1 + 1/4) = 559.017 ms, and four of them are 2236.07 ms.
+TEST(DriftFit, AFarOffCheckIsOneBeyondFourDeviationsOfAPrediction) {
+    for (const auto& [offMs, marked] : {std::pair{2240, true}, std::pair{2232, false}}) {
+        std::vector<TimeCheck> checks;
+        for (int day = 0; day < 5; ++day)
+            checks.push_back(check(day * Day, -1000 * day + (day == 2 ? offMs : 0)));
+        const std::optional<DriftFit> fit = fitDrift(checks);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(fit->farOff, (std::vector<bool>{false, false, marked, false, false})) << offMs;
+    }
+}
+
+// With three checks one may still be marked; with two there is nothing to tell it by.
+TEST(DriftFit, ThreeChecksAreTheFewestThatMarkOne) {
+    const std::vector<TimeCheck> three = {check(0, 0), check(Day, -1000 + 60'000),
+                                          check(2 * Day, -2000)};
+    const std::optional<DriftFit> fit = fitDrift(three);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(std::count(fit->farOff.begin(), fit->farOff.end(), true), 1);
+    const std::optional<DriftFit> two = fitDrift({three[0], three[1]});
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->farOff, (std::vector<bool>{false, false}));
+}
+
+// A check whose values no run of the program makes (beyond the calendar, a posted sum beyond
+// any it could post, not a number) gives no fit, whatever the others say.
+TEST(DriftFit, ACheckOutsideTheRangesGivesNoFit) {
+    const std::int64_t big = std::numeric_limits<std::int64_t>::max();
+    const TimeCheck bad[] = {
+        {big, March5, 0.0},
+        {March5, std::numeric_limits<std::int64_t>::min(), 0.0},
+        {EndCheckMs, March5, 0.0},
+        {March5, March5, 1e308},
+        {March5, March5, std::nan("")},
+        {March5, March5, -MaxPostedMs * 1.0000001},
+    };
+    for (const TimeCheck& c : bad) {
+        EXPECT_FALSE(isValidCheck(c));
+        EXPECT_FALSE(fitDrift({check(0, 0), check(Day, -1000), c}));
+    }
+    EXPECT_TRUE(isValidCheck({FirstCheckMs, EndCheckMs - 1, MaxPostedMs}));
+    EXPECT_TRUE(fitDrift({{FirstCheckMs, FirstCheckMs, -MaxPostedMs},
+                          {EndCheckMs - 1, FirstCheckMs + Day, MaxPostedMs}}));
 }
 
 // Half-second reading noise is no mistake.

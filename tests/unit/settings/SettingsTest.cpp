@@ -23,16 +23,6 @@ using Write = FakeProfileStore::Write;
 
 const std::string Ini = "C:\\Tools\\Horavell.ini";
 
-// A store that refuses the writes of one key, as a file that turns read-only halfway would.
-class FailingStore : public FakeProfileStore {
-public:
-    std::string failingKey;
-    bool writeString(const std::string& path, const std::string& section, const std::string& key,
-                     const std::string& value) override {
-        return key != failingKey && FakeProfileStore::writeString(path, section, key, value);
-    }
-};
-
 // The main window's settings as one run of the program holds them, over a settings file in
 // C:\Tools\ held in memory.
 struct Program {
@@ -56,7 +46,7 @@ struct Program {
         return store.writes;
     }
 
-    FailingStore store;
+    FakeProfileStore store;
     test::FakeProgramFiles files;
     CorrectionState state;
     test::FakeSettingsHost host{state};
@@ -287,6 +277,25 @@ TEST_F(SettingsTest, RecordsAFreshLocalNowAsTheLastPostTime) {
             }
         },
         EIniFileException);
+}
+
+// A save, a posting's record and a noted check each write the file once, so that a kill leaves
+// the old settings or the new ones.
+TEST_F(SettingsTest, EachOperationWritesTheFileOnce) {
+    test::FakeClock clock;
+    const std::function<void()> operations[] = {
+        [&] { settings.SaveSettings(state, host); },
+        [&] { settings.RecordPostTime(state, host, clock); },
+        [&] { settings.SaveTimeChecks(state, host); },
+    };
+    settings.LoadSettings(state, host);
+    state.TimeChecks.checks = {{1, 2, 0.0}};
+    for (const auto& operation : operations) {
+        store.commits = 0;
+        operation();
+        EXPECT_EQ(store.commits, 1);
+    }
+    EXPECT_EQ(store.get(Ini, "Time checks", "Posted millisecs"), "0");
 }
 
 TEST_F(SettingsTest, AddressesTheFileInThePlatformsSettingsDirectory) {

@@ -5,6 +5,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/ScrollBar.h"
 #include "ui/About.h"
+#include "ui/Calibration.h"
 
 #include <functional>
 #include <ostream>
@@ -137,6 +138,29 @@ TEST_F(TrayMenuTest, TweakOnTheRateInForceOnlyBringsTheWindowBack) {
     backend.clickCloseBox();
     run();
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(TrayMenuTest, TweakBringsTheWindowBackWithTheFocusOnOK) {
+    backend.click("MainScrollBar");
+    at([&](TMainForm& form) { EXPECT_EQ(form.ActiveControl(), form.MainScrollBar); });
+    backend.click("CancelBitBtn");
+    chooseFromTray("&Tweak...");
+    at([&](TMainForm& form) {
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_EQ(form.ActiveControl(), form.OKBitBtn);
+    });
+
+    // With the calibration dialog open, the dialog keeps the focus.
+    backend.click("CalibrateBitBtn");
+    backend.minimizeFromTaskbar();
+    chooseFromTray("&Tweak...");
+    at([&](TMainForm& form) {
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_TRUE(backend.messageBoxTexts().empty());
+        form.CalibrationForm->Close();
+    });
+    backend.clickCloseBox();
+    run();
 }
 
 TEST_F(TrayMenuTest, DisplayHintsSwitchesTheWindowsHints) {
