@@ -93,10 +93,11 @@ struct DriftFit {
     std::optional<Drift> off;
 };
 
-// The least-squares fit of the checks' own offsets against true time, with the standard errors
-// of its rates: from the scatter about the fit, but never below what the checks' precision
-// allows (the root mean square of their errorMs; two checks give the line through both, with
-// that error alone). When the checks' time off varies by FitMinimumOffSpreadMs or more and the
+// The least-squares fit of the checks' own offsets against true time, each check weighed by the
+// inverse square of its errorMs (a time server's check outweighs many read by hand), with the
+// standard errors of its rates: from the checks' errors, grown by how much wider they scatter
+// about the fit than those say (two checks give the line through both, with their errors
+// alone). When the checks' time off varies by FitMinimumOffSpreadMs or more and the
 // checks tell the two apart, the offsets are fitted against the time running and the time off,
 // each with its rate. A check is far off (a mistyped time) when, fitted without it, the others
 // put it more than four standard deviations of a prediction away; the worst such check is
