@@ -159,13 +159,14 @@ std::optional<double> deviationsOff(const Sums& all, const Point& point, bool tw
 
 } // namespace
 
-void noteTimeCheck(TimeCheckLog& log, std::int64_t pcMs, std::int64_t trueMs, double errorMs) {
+void noteTimeCheck(TimeCheckLog& log, std::int64_t pcMs, std::int64_t trueMs, double errorMs,
+                   std::string server) {
     if (log.checks.empty()) {
         log.postedMs = 0.0;
         log.offMs = 0.0;
         log.offPostedMs = 0.0;
     }
-    log.checks.push_back({pcMs, trueMs, log.postedMs, log.offMs, errorMs});
+    log.checks.push_back({pcMs, trueMs, log.postedMs, log.offMs, errorMs, std::move(server)});
 }
 
 bool isValidCheck(const TimeCheck& check) {
