@@ -240,6 +240,11 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
         sums.add(points[*worst], -1.0);
     }
 
+    for (const Point& point : points) {
+        const std::array<double, 2> times = timesOf(point, all.twoRates);
+        fit.fittedMs.push_back(centre.ms + all.meanMs + all.slopes[0] * (times[0] - all.means[0]) +
+                               all.slopes[1] * (times[1] - all.means[1]));
+    }
     fit.msPerDay = all.slopes[0];
     const double unitError = all.scale * CheckReadingErrorMs;
     fit.standardError = unitError * std::sqrt(all.inverse[0][0]);

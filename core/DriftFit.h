@@ -100,6 +100,8 @@ struct DriftFit {
     // When the checks span time off that varies between them: the drift while off, and msPerDay
     // is then the drift while running.
     std::optional<Drift> off;
+    // For each check, in the order given: the fit's own offset at it, where its line runs.
+    std::vector<double> fittedMs = {};
 };
 
 // The least-squares fit of the checks' own offsets against true time, each check weighed by the

@@ -146,6 +146,11 @@ TEST(DriftFit, WeighsEachCheckByItsPrecision) {
         ASSERT_TRUE(fit);
         EXPECT_NEAR(fit->msPerDay, c.msPerDay, c.within);
         EXPECT_NEAR(fit->standardError, c.standardError, 0.05 * c.standardError);
+        // The fit's offsets lie on its line.
+        ASSERT_EQ(fit->fittedMs.size(), c.checks.size());
+        const double days = static_cast<double>(c.checks.back().trueMs - c.checks.front().trueMs) /
+                            static_cast<double>(Day);
+        EXPECT_NEAR(fit->fittedMs.back() - fit->fittedMs.front(), fit->msPerDay * days, 1e-6);
     }
 }
 
