@@ -347,6 +347,7 @@ void TMainForm::CalibrateBitBtnClick(Component& /*Sender*/) {
 bool TMainForm::openTimeChecks() {
     TimeChecksContext context{
         m_ports.clock,
+        m_ports.timeServers,
         [this] { return m_locale; },
         [this] { m_settings.SaveTimeChecks(m_state, *m_host); },
         [this] { return m_settings.timeChecksError(); },
