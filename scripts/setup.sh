@@ -57,14 +57,16 @@ readonly moreDesktopPackages=(icewm haskell-gtk-sni-tray-utils)
 readonly waylandPackages=(sway xwayland x11-xserver-utils grim wtype qt6-wayland)
 
 # Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
-# as a screen reader does.
-readonly assistivePackages=(at-spi2-core python3-pyatspi)
+# as a screen reader does, and GNOME's Orca screen reader itself (it brings its speech client;
+# the tests keep it from speaking).
+readonly assistivePackages=(at-spi2-core python3-pyatspi orca)
 
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
-# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
-readonly packagePackages=(dpkg-dev lintian)
+# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would, debootstrap
+# for the fresh Debian 12 chroot it is installed, upgraded and purged in.
+readonly packagePackages=(dpkg-dev lintian debootstrap)
 
 # CI (.ci/run): the suites run a second time as a plain user, through sudo.
 readonly ciPackages=(sudo)
