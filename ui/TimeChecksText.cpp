@@ -268,4 +268,14 @@ std::string driftPictureName(const std::optional<DriftFit>& fit, std::size_t che
            fixed(std::abs(fit->msPerDay) / 1000.0, 2, locale.decimalSeparator) + " s a day";
 }
 
+std::string serverRateMessage(double rate, double error, double inForce,
+                              const LocaleSettings& locale) {
+    const char mark = locale.decimalSeparator;
+    return "The time checks, with today's from the time server, now give a rate of " +
+           fixed(rate, 3, mark) + " ms every 20 minutes (+/- " + fixed(error, 3, mark) +
+           "), where " + fixed(inForce, 3, mark) +
+           " is in force. To use it, open Tweak..., Calibrate and Time checks..., press Use "
+           "this rate, then OK.";
+}
+
 } // namespace horavell

@@ -45,4 +45,9 @@ std::string driftScaleText(double topOffsetMs, double bottomOffsetMs, std::int64
 std::string driftPictureName(const std::optional<DriftFit>& fit, std::size_t checks,
                              const LocaleSettings& locale);
 
+// What the daily check with a time server tells the user when the checks give a rate other than
+// the one in force (both ms every 20 minutes; `error` that of the checks' rate).
+std::string serverRateMessage(double rate, double error, double inForce,
+                              const LocaleSettings& locale);
+
 } // namespace horavell

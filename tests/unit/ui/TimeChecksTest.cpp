@@ -302,6 +302,58 @@ TEST_F(TimeChecksTest, AServerWithoutAGoodAnswerIsAMessageAndNoCheck) {
                   "Type the name of a time server first, such as ntp.example.org."}));
 }
 
+// Once a day, where the user asked for it, the program checks with the time server by itself:
+// the check is noted without a word, and the user is told once a run when the checks then give
+// a rate other than the one in force. A server that does not answer is tried again a day later.
+TEST_F(TimeChecksTest, TheDailyServerCheckNotesItselfAndTellsOnceOfAnotherRate) {
+    // Two hand checks two days apart of a PC that loses a second a day; no rate in force.
+    storeChecks({{march(1, 10, 0, 0), march(1, 10, 0, 0), 0.0},
+                 {march(3, 10, 0, 0), march(3, 10, 0, 2), 0.0}});
+    putSetting("Time checks", "Server", "ntp.example.org");
+    putSetting("Time checks", "Daily server check", "1");
+    const auto answer = [this](double aheadMs) {
+        backend.call([this, aheadMs] {
+            FakeTimeServer::Exchange& exchange = timeServers.exchanges.back();
+            const double pcUnixMs = static_cast<double>(clock.utcMs - 25'569 * Day);
+            exchange.reply = FakeTimeServer::answer(exchange.request, pcUnixMs, aheadMs, 30.0);
+        });
+    };
+    backend.advance(1000); // the first tick asks
+    at([&](TMainForm&) { ASSERT_EQ(timeServers.exchanges.size(), 1u); });
+    answer(4000.0); // two days on, 4 s behind: the same drift
+    backend.makeReady(FakeTimeServer::handleOf(0));
+    backend.answerMessageBox();
+    at([&](TMainForm& form) {
+        ASSERT_EQ(form.state().TimeChecks.checks.size(), 3u);
+        EXPECT_EQ(form.state().TimeChecks.checks[2].server, "ntp.example.org");
+        EXPECT_EQ(setting("Time checks", "Count"), "3");
+    });
+    // The next day: a server that gives no answer, then one that does, a day after that.
+    backend.advance(Day);
+    backend.advance(5000);
+    backend.advance(Day);
+    answer(6000.0);
+    backend.makeReady(FakeTimeServer::handleOf(2));
+    at([&](TMainForm& form) {
+        EXPECT_EQ(timeServers.exchanges.size(), 3u);
+        EXPECT_EQ(form.state().TimeChecks.checks.size(), 4u);
+    });
+    backend.clickCloseBox();
+    run();
+    ASSERT_EQ(backend.messageBoxTexts().size(), 1u);
+    EXPECT_EQ(backend.messageBoxTexts()[0].rfind(
+                  "The time checks, with today's from the time server, now give a rate of 13.", 0),
+              0u);
+}
+
+TEST_F(TimeChecksTest, NoDailyServerCheckUnlessTheUserAskedForIt) {
+    timeServers.servers = {"ntp.example.org"};
+    backend.advance(3 * Day);
+    backend.clickCloseBox();
+    run();
+    EXPECT_TRUE(timeServers.exchanges.empty());
+}
+
 // A damaged section is said so in the dialog, and not written over until a check is noted.
 TEST_F(TimeChecksTest, ADamagedSectionIsToldAndReplacedOnlyByANewCheck) {
     putSetting("Time checks", "Count", "x");
