@@ -179,9 +179,14 @@ std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings&
         return "a check outside the calendar: remove it";
     const SystemTime pc = recordOfCheckMs(check.pcMs);
     const SystemTime truth = recordOfCheckMs(check.trueMs);
-    const double aheadS = static_cast<double>(check.pcMs - check.trueMs) / 1000.0;
-    std::string line = isoDateText(truth) + "   " + LongTimeText(pc, locale) + "   " +
-                       LongTimeText(truth, locale) + "   " + (aheadS < 0 ? "" : "+") +
+    // The difference of the two times as the line shows them, to the tenth.
+    const double aheadS =
+        static_cast<double>(floorDiv(check.pcMs, 100) - floorDiv(check.trueMs, 100)) / 10.0;
+    // The PC time to the tenth, as the difference; a true time read by hand is whole seconds.
+    const std::string trueTime =
+        check.server.empty() ? LongTimeText(truth, locale) : LongTimeTextInTenths(truth, locale);
+    std::string line = isoDateText(truth) + "   " + LongTimeTextInTenths(pc, locale) + "   " +
+                       trueTime + "   " + (aheadS < 0 ? "" : "+") +
                        fixed(aheadS, 1, locale.decimalSeparator) + " s";
     if (!check.server.empty())
         line += "   time server";

@@ -80,7 +80,7 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
     backend.pressKey(Key::Enter);
     at([&](TMainForm&) {
         EXPECT_EQ(dialog().CheckListBox->Items(),
-                  std::vector<std::string>{"2026-03-05   10:00:02   10:00:03   -1.0 s"});
+                  std::vector<std::string>{"2026-03-05   10:00:02.0   10:00:03   -1.0 s"});
         EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:02");
         EXPECT_EQ(dialog().ResultLabel->Caption(),
                   "Note another check a day or more after the first to see how your clock "
@@ -97,8 +97,8 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
     noteTrueTime("10:00:03");
     at([&](TMainForm&) {
         EXPECT_EQ(dialog().CheckListBox->Items(),
-                  (std::vector<std::string>{"2026-03-05   10:00:02   10:00:03   -1.0 s",
-                                            "2026-03-07   10:00:00   10:00:03   -3.0 s"}));
+                  (std::vector<std::string>{"2026-03-05   10:00:02.0   10:00:03   -1.0 s",
+                                            "2026-03-07   10:00:00.0   10:00:03   -3.0 s"}));
         EXPECT_EQ(
             dialog().ResultLabel->Caption(),
             "Without correction your computer's clock loses 1.00 s a day (+/- 0.35 s a day, 2 "
@@ -184,7 +184,7 @@ TEST_F(TimeChecksTest, AMistypedCheckIsMarkedAndRemoved) {
     at([&](TMainForm&) {
         const std::vector<std::string>& lines = dialog().CheckListBox->Items();
         ASSERT_EQ(lines.size(), 4u);
-        EXPECT_EQ(lines[1], "2026-03-02   10:00:00   10:01:01   -61.0 s   far off the line: "
+        EXPECT_EQ(lines[1], "2026-03-02   10:00:00.0   10:01:01   -61.0 s   far off the line: "
                             "mistyped?");
         EXPECT_NE(dialog().ResultLabel->Caption().find("probably mistyped"), std::string::npos);
         dialog().CheckListBox->Select(1);

@@ -98,17 +98,17 @@ TEST(TimeChecksText, ALineShowsTheTrueDateBothTimesAndTheDifference) {
     LocaleSettings comma;
     comma.decimalSeparator = ',';
     EXPECT_EQ(checkLine({at(2026, 3, 5, 23, 59, 58, 250), at(2026, 3, 6, 0, 0, 1), 0.0}, false, {}),
-              "2026-03-06   23:59:58   00:00:01   -2.8 s");
+              "2026-03-06   23:59:58.2   00:00:01   -2.8 s");
     EXPECT_EQ(
         checkLine({at(2026, 3, 5, 9, 5, 12, 40), at(2026, 3, 5, 9, 5, 7), 0.0}, true, twelveHour()),
-        "2026-03-05   9:05:12 AM   9:05:07 AM   +5.0 s   far off the line: mistyped?");
+        "2026-03-05   9:05:12.0 AM   9:05:07 AM   +5.0 s   far off the line: mistyped?");
     EXPECT_EQ(checkLine({at(2026, 3, 5, 10, 0, 0), at(2026, 3, 5, 10, 0, 0), 0.0}, false, comma),
-              "2026-03-05   10:00:00   10:00:00   +0,0 s");
-    EXPECT_EQ(
-        checkLine({at(2026, 3, 5, 10, 0, 0, 260), at(2026, 3, 5, 10, 0, 0), 0.0, 0.0, 20.0,
-                   "ntp.example.org"},
-                  true, {}),
-        "2026-03-05   10:00:00   10:00:00   +0.3 s   time server   far off the line: mistyped?");
+              "2026-03-05   10:00:00,0   10:00:00   +0,0 s");
+    EXPECT_EQ(checkLine({at(2026, 3, 5, 10, 0, 0, 260), at(2026, 3, 5, 10, 0, 0), 0.0, 0.0, 20.0,
+                         "ntp.example.org"},
+                        true, {}),
+              "2026-03-05   10:00:00.2   10:00:00.0   +0.2 s   time server   far off the line: "
+              "mistyped?");
     EXPECT_EQ(checkLine({std::numeric_limits<std::int64_t>::max(),
                          std::numeric_limits<std::int64_t>::min(), 0.0},
                         false, {}),
