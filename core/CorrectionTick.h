@@ -21,6 +21,12 @@ public:
     // modal box of its own for each cause, and its tray icon shows the outcome. Timer ticks
     // keep arriving while a box is open, so further ticks may run before it returns.
     virtual void postingAnswered(const ClockAnswer& answer) = 0;
+    // The program's question box (title "Horavell", Yes and No), before a posting that moves
+    // the clock far or catches up from a strange date; true when the user answered Yes. Timer
+    // ticks keep arriving while it is open.
+    virtual bool askToMove(const std::string& text) = 0;
+    // The program's message box (one OK button): a posting too large to make was skipped.
+    virtual void tellMoveSkipped(const std::string& text) = 0;
     // The check marks of the tray menu's "Auto &Closedown" and "&Minimize on Run", read at the
     // moment the tick needs them.
     virtual bool autoClosedownChecked() = 0;

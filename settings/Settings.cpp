@@ -1,10 +1,12 @@
 #include "settings/Settings.h"
 
+#include "core/CorrectionLimits.h"
 #include "core/Errors.h"
 #include "core/LocalNow.h"
 #include "settings/SettingsFile.h"
 #include "settings/TimeChecksSection.h"
 
+#include <cmath>
 #include <exception>
 
 namespace horavell {
@@ -78,6 +80,18 @@ void Settings::loadKeys(SettingsFile& file, CorrectionState& state, SettingsHost
         m_unread.reset(bit(key));
         return value;
     };
+    const auto readRate = [&] {
+        const SettingName name = settingName(SettingKey::TweakMillisecs);
+        const double rate = file.readReal(name.section, name.key, 0.0, separator);
+        // A rate far beyond any clock's drift is a damaged value: refused as a text that is not
+        // a number is, so that the key stays as the file holds it.
+        if (std::fabs(rate) > MaxTweakMs)
+            throw EConvertError("'" + file.readString(name.section, name.key, "") +
+                                "' is beyond the largest rate, " +
+                                std::to_string(static_cast<std::int64_t>(MaxTweakMs)) + " ms");
+        m_unread.reset(bit(SettingKey::TweakMillisecs));
+        return rate;
+    };
     const auto readInteger = [&](SettingKey key, std::int32_t fallback) {
         const std::int32_t value =
             file.readInteger(settingName(key).section, settingName(key).key, fallback);
@@ -91,7 +105,7 @@ void Settings::loadKeys(SettingsFile& file, CorrectionState& state, SettingsHost
     };
 
     state.LastPostTime = readReal(SettingKey::LastDateTime, 0.0);
-    state.AppliedTweak = readReal(SettingKey::TweakMillisecs, 0.0);
+    state.AppliedTweak = readRate();
     host.placeSliderRate(state.AppliedTweak);
     state.CalibLoses = readFlag(SettingKey::LosesGains, true);
     state.CalibDrift = readInteger(SettingKey::Drift, 0);
@@ -145,7 +159,7 @@ void Settings::RecordPostTime(const CorrectionState& state, SettingsHost& host, 
     const char separator = host.locale().decimalSeparator;
     file.writeReal(name.section, name.key, LocalNow(clock), separator);
     if (m_timeChecksRead && !state.TimeChecks.checks.empty())
-        writePostedSum(file, state.TimeChecks.postedMs, separator);
+        writeRunningSums(file, state.TimeChecks, separator);
     file.commit();
 }
 

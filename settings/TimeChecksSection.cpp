@@ -17,6 +17,8 @@ namespace {
 
 constexpr char CountKey[] = "Count";
 constexpr char PostedKey[] = "Posted millisecs";
+constexpr char OffKey[] = "Off millisecs";
+constexpr char OffPostedKey[] = "Off posted millisecs";
 
 std::string checkKey(std::size_t number, const char* what) {
     return "Check " + std::to_string(number) + " " + what;
@@ -66,6 +68,15 @@ public:
             throw EConvertError("'" + text(key).value_or("") + "' is not a valid posted sum");
         return ms;
     }
+    // A time off, in ms; files written before the time off was kept have none: 0.
+    double timeOff(const std::string& key) const {
+        if (!text(key))
+            return 0.0;
+        const double ms = real(key);
+        if (!(ms >= 0.0 && ms <= MaxPostedMs))
+            throw EConvertError("'" + text(key).value_or("") + "' is not a valid time off");
+        return ms;
+    }
 
 private:
     char m_separator;
@@ -86,15 +97,18 @@ TimeCheckLog readTimeChecks(SettingsFile& file, char decimalSeparator) {
         check.pcMs = section.dateTime(checkKey(n, "PC time"));
         check.trueMs = section.dateTime(checkKey(n, "true time"));
         check.postedMs = section.posted(checkKey(n, "posted millisecs"));
+        check.offMs = section.timeOff(checkKey(n, "off millisecs"));
         log.checks.push_back(check);
     }
     log.postedMs = section.text(PostedKey) ? section.posted(PostedKey) : 0.0;
+    log.offMs = section.timeOff(OffKey);
+    log.offPostedMs = section.text(OffPostedKey) ? section.posted(OffPostedKey) : 0.0;
     return log;
 }
 
 void writeTimeChecks(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator) {
     std::vector<ProfileEntry> entries;
-    entries.reserve(3 * log.checks.size() + 2);
+    entries.reserve(4 * log.checks.size() + 4);
     const auto real = [&](std::string key, double value) {
         entries.push_back({std::move(key), formatReal(value, decimalSeparator)});
     };
@@ -103,14 +117,19 @@ void writeTimeChecks(SettingsFile& file, const TimeCheckLog& log, char decimalSe
         real(checkKey(i + 1, "PC time"), serialOf(check.pcMs));
         real(checkKey(i + 1, "true time"), serialOf(check.trueMs));
         real(checkKey(i + 1, "posted millisecs"), check.postedMs);
+        real(checkKey(i + 1, "off millisecs"), check.offMs);
     }
     entries.push_back({CountKey, formatInteger(static_cast<std::int32_t>(log.checks.size()))});
     real(PostedKey, log.postedMs);
+    real(OffKey, log.offMs);
+    real(OffPostedKey, log.offPostedMs);
     file.writeSection(TimeChecksSection, std::move(entries));
 }
 
-void writePostedSum(SettingsFile& file, double postedMs, char decimalSeparator) {
-    file.writeReal(TimeChecksSection, PostedKey, postedMs, decimalSeparator);
+void writeRunningSums(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator) {
+    file.writeReal(TimeChecksSection, PostedKey, log.postedMs, decimalSeparator);
+    file.writeReal(TimeChecksSection, OffKey, log.offMs, decimalSeparator);
+    file.writeReal(TimeChecksSection, OffPostedKey, log.offPostedMs, decimalSeparator);
 }
 
 } // namespace horavell

@@ -11,7 +11,11 @@ class SettingsFile;
 //   Posted millisecs=<real>          the corrections posted since the first check
 //   Check <n> PC time=<real>         for n = 1 .. Count: the PC clock's local date-time,
 //   Check <n> true time=<real>       the true local date-time,
-//   Check <n> posted millisecs=<real> and the corrections posted up to the check.
+//   Check <n> posted millisecs=<real> the corrections posted up to the check,
+//   Check <n> off millisecs=<real>   and the time off up to it (missing: 0).
+//   Off millisecs=<real>             the time off (PC off or asleep) since the first check
+//                                    (missing: 0)
+//   Off posted millisecs=<real>      what the postings gave the time off (missing: 0)
 // A file without the section has no checks. The section is the program's own: it is written
 // whole, and keys of checks beyond Count go.
 inline constexpr char TimeChecksSection[] = "Time checks";
@@ -20,7 +24,8 @@ inline constexpr char TimeChecksSection[] = "Time checks";
 // "'<text>' is not a valid integer value"; a missing or invalid real of a check, EConvertError
 // "'<text>' is not a valid floating point value" (EOverflow for one too large); a date-time
 // outside the calendar's range, "'<text>' is not a valid date and time"; a posted sum beyond
-// MaxPostedMs, "'<text>' is not a valid posted sum". The section is read from the file once.
+// MaxPostedMs, "'<text>' is not a valid posted sum"; a time off below 0 or beyond MaxPostedMs,
+// "'<text>' is not a valid time off". The section is read from the file once.
 TimeCheckLog readTimeChecks(SettingsFile& file, char decimalSeparator);
 
 // Adds the whole section to the file's save: the checks first, then Count and the posted sum, so
@@ -28,7 +33,8 @@ TimeCheckLog readTimeChecks(SettingsFile& file, char decimalSeparator);
 // that are each whole.
 void writeTimeChecks(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator);
 
-// Adds only the posted sum to the file's save.
-void writePostedSum(SettingsFile& file, double postedMs, char decimalSeparator);
+// Adds only the sums that every posting changes to the file's save: the posted corrections and
+// the time off with what the postings gave it.
+void writeRunningSums(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator);
 
 } // namespace horavell

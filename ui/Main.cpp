@@ -73,6 +73,14 @@ public:
         m_form.showTrayHint();
         m_form.m_reports.report(answer);
     }
+    bool askToMove(const std::string& text) override {
+        Application& app = m_form.application();
+        return app.AskYesNo(text, app.Title());
+    }
+    void tellMoveSkipped(const std::string& text) override {
+        Application& app = m_form.application();
+        app.MessageBox(text, app.Title());
+    }
     bool autoClosedownChecked() override { return m_form.AutoClosedownItm->Checked(); }
     bool minimizeOnRunChecked() override { return m_form.MinimizeItm->Checked(); }
     void minimizeApplication() override { m_form.application().Minimize(); }

@@ -22,6 +22,9 @@ public:
         if (!answer.set)
             ++failedPostings;
     }
+    // No move of the benchmarks' is large enough to ask; one that did would be skipped.
+    bool askToMove(const std::string&) override { return false; }
+    void tellMoveSkipped(const std::string&) override {}
     bool autoClosedownChecked() override { return false; }
     bool minimizeOnRunChecked() override { return false; }
     void minimizeApplication() override {}

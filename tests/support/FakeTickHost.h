@@ -28,10 +28,15 @@ public:
     // fails the test.
     std::function<bool()> whileWaiting;
 
+    bool moveAnswer = true; // what askToMove answers
+
     std::vector<std::string> captions;
+    std::vector<std::string> questions;      // askToMove's texts
+    std::vector<std::string> skipped;        // tellMoveSkipped's
     std::vector<ClockAnswer> answers;        // every postingAnswered, in order
     std::vector<DateTime> recordedPostTimes; // LocalNow at each record
-    // "wait", "record", "answered" (moved) or "failed", "minimize", "close", in order
+    // "wait", "question", "skipped", "record", "answered" (moved) or "failed", "minimize",
+    // "close", in order
     std::vector<std::string> events;
 
     void setCaption(const std::string& caption) override { captions.push_back(caption); }
@@ -41,6 +46,18 @@ public:
         if (!answer.set && whileMessageShown) {
             whileMessageShown();
         }
+    }
+    bool askToMove(const std::string& text) override {
+        questions.push_back(text);
+        events.push_back("question");
+        if (whileMessageShown) {
+            whileMessageShown();
+        }
+        return moveAnswer;
+    }
+    void tellMoveSkipped(const std::string& text) override {
+        skipped.push_back(text);
+        events.push_back("skipped");
     }
     bool autoClosedownChecked() override { return autoClosedown; }
     bool minimizeOnRunChecked() override { return minimizeOnRun; }

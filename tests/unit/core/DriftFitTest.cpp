@@ -183,6 +183,95 @@ TEST(DriftFit, MarksNoCheckForReadingNoise) {
     EXPECT_NEAR(fit->msPerDay, -1000.0, 150.0);
 }
 
+// A PC that runs from 07:00 to 23:00 and is off overnight, its clock losing `runDrift` ms a day
+// while running and `offDrift` while off: a check at `hour` o'clock on day `day` (day 0 the first),
+// known to within `errorMs`, `noiseMs` off its true offset.
+TimeCheck nightsOffCheck(int day, int hour, double runDrift, double offDrift, double errorMs,
+                         std::int64_t noiseMs = 0) {
+    const std::int64_t trueAt = day * Day + hour * Hour;
+    const double offMs = day * 8.0 * Hour;
+    const double runMs = static_cast<double>(trueAt - 7 * Hour) - offMs;
+    const auto ahead =
+        std::llround((runDrift * runMs + offDrift * offMs) / static_cast<double>(Day)) + noiseMs;
+    TimeCheck made = check(trueAt, ahead);
+    made.offMs = offMs;
+    made.errorMs = errorMs;
+    return made;
+}
+
+std::vector<TimeCheck> morningsAndEvenings(double runDrift, double offDrift, double errorMs) {
+    std::vector<TimeCheck> checks;
+    for (int day = 0; day < 6; ++day) {
+        checks.push_back(nightsOffCheck(day, 8, runDrift, offDrift, errorMs));
+        checks.push_back(nightsOffCheck(day, 22, runDrift, offDrift, errorMs));
+    }
+    return checks;
+}
+
+// Checks that span nights off tell the drift while running from the drift while off, each with
+// its error; checks whose share of time off never varies, or that span none, give one drift.
+TEST(DriftFit, TellsTheDriftWhileOffFromTheDriftWhileRunning) {
+    struct Case {
+        std::string name;
+        std::vector<TimeCheck> checks;
+        double msPerDay;
+        std::optional<double> offMsPerDay;
+    };
+    std::vector<TimeCheck> sameHour;
+    for (int day = 0; day < 6; ++day)
+        sameHour.push_back(nightsOffCheck(day, 12, -1000.0, -2000.0, 20.0));
+    std::vector<TimeCheck> weekOn;
+    for (int day = 0; day < 7; ++day)
+        weekOn.push_back(check(day * Day, -1000 * day));
+    const Case cases[] = {
+        {"mornings and evenings, a hardware clock that keeps time",
+         morningsAndEvenings(-1000.0, 0.0, 20.0), -1000.0, 0.0},
+        {"mornings and evenings, a hardware clock that loses twice as fast",
+         morningsAndEvenings(-1000.0, -2000.0, 20.0), -1000.0, -2000.0},
+        {"a hardware clock that gains while the running clock loses",
+         morningsAndEvenings(-1000.0, 1500.0, 500.0), -1000.0, 1500.0},
+        // Every check has a third of its time off: only the day's drift is known.
+        {"a check at noon every day", sameHour, -(16 * 1000.0 + 8 * 2000.0) / 24, std::nullopt},
+        {"a week on, never off", weekOn, -1000.0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DriftFit> fit = fitDrift(c.checks);
+        ASSERT_TRUE(fit);
+        EXPECT_NEAR(fit->msPerDay, c.msPerDay, 0.5); // the offsets are whole ms
+        ASSERT_EQ(fit->off.has_value(), c.offMsPerDay.has_value());
+        if (fit->off) {
+            EXPECT_NEAR(fit->off->msPerDay, *c.offMsPerDay, 0.5);
+            // Exact offsets: the errors are the checks' precision's alone, and the time off,
+            // a third of the span, is known less well than the time running.
+            EXPECT_GT(fit->off->standardError, fit->standardError);
+            EXPECT_EQ(fit->farOff, std::vector<bool>(c.checks.size(), false));
+        }
+    }
+}
+
+// The rate while off goes into force only once the checks know it well: precise checks over six
+// days and nights do, the same checks read to the second do not.
+TEST(DriftFit, TheRateWhileOffIsMeasuredOnceItsErrorIsSmall) {
+    const std::optional<double> precise =
+        measuredOffTweak(morningsAndEvenings(-1000.0, -2000.0, 20.0));
+    ASSERT_TRUE(precise);
+    EXPECT_NEAR(*precise, DriftToTweak(-2000.0), 0.01);
+    EXPECT_FALSE(measuredOffTweak(morningsAndEvenings(-1000.0, -2000.0, 500.0)));
+    EXPECT_FALSE(measuredOffTweak({check(0, 0), check(Day, -1000)}));
+}
+
+// A mistyped check among nights off is marked as it is among days on.
+TEST(DriftFit, MarksAMistypedCheckAmongNightsOff) {
+    std::vector<TimeCheck> checks = morningsAndEvenings(-1000.0, -2000.0, 20.0);
+    checks[5].pcMs += 60'000;
+    const std::optional<DriftFit> fit = fitDrift(checks);
+    ASSERT_TRUE(fit);
+    std::vector<bool> expected(checks.size(), false);
+    expected[5] = true;
+    EXPECT_EQ(fit->farOff, expected);
+}
+
 TEST(DriftFit, TheDriftGivesTheCalibrationsRate) {
     EXPECT_EQ(DriftToTweak(-1000.0), CalibrationToTweak(true, 1, true, 1, true));
     EXPECT_EQ(DriftToTweak(5000.0), CalibrationToTweak(false, 5, true, 1, true));

@@ -180,18 +180,30 @@ TEST_F(SettingsTest, ReadsARealWrittenWithTheOtherDecimalMark) {
     EXPECT_EQ(state.LastPostTime, 45356.3368894676);
 }
 
-TEST_F(SettingsTest, StopsTheLoadWhereTheSliderPositionOverflows) {
-    put("DateTime", "Tweak millisecs", "1E10");
-    put("Calib. Dlg", "Drift", "31");
-
-    loadFails("Invalid floating point operation");
-    EXPECT_EQ(state.AppliedTweak, 1e10);
-    EXPECT_EQ(host.position, 0);
-    EXPECT_EQ(state.CalibDrift, 0);
-
-    // The rate was read and goes back as it was; the keys the load never reached stay as stored.
-    EXPECT_EQ(save(), (std::vector<Write>{{Ini, "DateTime", "Tweak millisecs", "10000000000"}}));
-    EXPECT_EQ(store.get(Ini, "Calib. Dlg", "Drift"), "31");
+// A rate beyond an hour a day is no clock's drift: the load stops there as at a text that is not
+// a number, and the stored text stays until the user gives a rate.
+TEST(SettingsLoadTest, RefusesARateBeyondTheLargest) {
+    struct Case {
+        std::string stored;
+        bool loads;
+    };
+    for (const Case& c : {Case{"50000", true}, Case{"-50000", true}, Case{"50000.001", false},
+                          Case{"1e9", false}, Case{"-1E10", false}}) {
+        Program run;
+        run.put("DateTime", "Tweak millisecs", c.stored);
+        run.put("Calib. Dlg", "Drift", "31");
+        if (c.loads) {
+            run.settings.LoadSettings(run.state, run.host);
+            EXPECT_EQ(run.state.CalibDrift, 31) << c.stored;
+            continue;
+        }
+        run.loadFails("'" + c.stored + "' is beyond the largest rate, 50000 ms");
+        EXPECT_EQ(run.state.AppliedTweak, 0.0) << c.stored;
+        EXPECT_EQ(run.host.sliderChanges, 0) << c.stored;
+        EXPECT_EQ(run.state.CalibDrift, 0) << c.stored;
+        EXPECT_EQ(run.save(), std::vector<Write>{}) << c.stored;
+        EXPECT_EQ(run.store.get(Ini, "DateTime", "Tweak millisecs"), c.stored);
+    }
 }
 
 TEST_F(SettingsTest, AfterAFailedLoadSavesOnlyTheValuesTheUserGave) {

@@ -184,6 +184,36 @@ TEST_F(HoravellTest, TheRoadOfOneCorrection) {
     EXPECT_FALSE(shell.iconShown());
 }
 
+// A PC started with a dead clock battery, its date mended since: the last posting on record is
+// years old, and its catch-up is asked in a Yes/No box. Yes moves the clock; No moves nothing and
+// records now as the last posting.
+class OldLastPostingTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OldLastPostingTest, ItsCatchUpIsAskedFirst) {
+    const bool yes = GetParam();
+    clock.tickCount = 120 * Minute;
+    putSetting("DateTime", "Last date/time", "36526"); // 1 January 2000
+    putSetting("DateTime", "Tweak millisecs", "100");
+    backend.advance(1000);
+    backend.answerMessageBox(yes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No);
+    at([&](TMainForm&) {
+        ASSERT_EQ(backend.messageBoxes().size(), 1u);
+        const auto& box = backend.messageBoxes().back();
+        EXPECT_EQ(box.title, "Horavell");
+        EXPECT_EQ(box.buttons, MessageBoxButtons::YesNo);
+        EXPECT_EQ(box.text.rfind("Horavell would move the clock forward by 19.1 hours to make up "
+                                 "for the time since its last posting, on 2000-01-01 at ",
+                                 0),
+                  0u)
+            << box.text;
+        EXPECT_EQ(clock.setCalls.size(), yes ? 1u : 0u);
+        EXPECT_NE(setting("DateTime", "Last date/time"), "36526");
+    });
+    backend.clickCloseBox();
+    EXPECT_EQ(run(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, OldLastPostingTest, ::testing::Bool());
+
 TEST_F(HoravellTest, RestoringFromTheTrayNeitherReloadsTheSettingsNorRestartsTheTimer) {
     putSetting("DateTime", "Tweak millisecs", "100");
     backend.click("CancelBitBtn");
@@ -330,9 +360,9 @@ const FailedStart failedStarts[] = {
     {"RealThatIsNoNumber",
      [](ProgramTest& t) { t.putSetting("DateTime", "Last date/time", "noon"); },
      "'noon' is not a valid floating point value."},
-    {"RateBeyondTheSlidersIntegers",
+    {"RateBeyondTheLargest",
      [](ProgramTest& t) { t.putSetting("DateTime", "Tweak millisecs", "1E20"); },
-     "Invalid floating point operation."},
+     "'1E20' is beyond the largest rate, 50000 ms."},
     {"NoTimerToGive", [](ProgramTest& t) { t.backend.setTimerLimit(0); },
      "Not enough timers available."},
 };

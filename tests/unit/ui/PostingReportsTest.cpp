@@ -232,10 +232,11 @@ TEST_F(PostingReportsTest, TheTipFollowsTheRateInForceAndEachPosting) {
         EXPECT_EQ(form.TrayIcon->Hint(),
                   "Horavell: -1234 ms per 20 min\nLast: +100 ms at 10:00:01");
     });
+    // The posting adds the rate for the 1201 s since the last one: -1235.03 ms.
     backend.advance(21 * Minute);
     at([&](TMainForm& form) {
         EXPECT_EQ(form.TrayIcon->Hint(),
-                  "Horavell: -1234 ms per 20 min\nLast: -1234 ms at 10:20:00");
+                  "Horavell: -1234 ms per 20 min\nLast: -1235 ms at 10:20:00");
         EXPECT_LE(form.TrayIcon->Hint().size(), 63u);
     });
     chooseFromTray("&Exit");

@@ -231,24 +231,6 @@ TEST_F(TrayMenuTest, AboutWhileMinimisedTakesTheIconAwayUntilItCloses) {
     EXPECT_FALSE(shell.iconShown());
 }
 
-TEST_F(TrayMenuTest, TweakWithARateBeyondTheSlidersIntegersLeavesTheProgramMinimised) {
-    putSetting("DateTime", "Tweak millisecs", "1E20");
-    backend.answerMessageBox(); // the start-up load's report
-    backend.dragThumb("MainScrollBar", {30});
-    backend.click("CancelBitBtn");
-    chooseFromTray("&Tweak...");
-    backend.answerMessageBox();
-    at([&](TMainForm& form) {
-        EXPECT_EQ(form.MainScrollBar->Position(), 30);
-        EXPECT_FALSE(backend.applicationWindowState().visible);
-        EXPECT_TRUE(shell.iconShown());
-    });
-    chooseFromTray("&Exit");
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(backend.messageBoxes().size(), 2u);
-    EXPECT_EQ(backend.messageBoxes()[1].text, "Invalid floating point operation.");
-}
-
 // Auto Closedown after a posting that comes while a modal wait is open: the wait ends and so does
 // the program, with the settings saved.
 struct OpenWait {
