@@ -17,6 +17,7 @@ class QDBusServiceWatcher;
 
 namespace horavell {
 
+class WatcherSignals;
 class QtBackend;
 class StatusNotifierItem;
 
@@ -74,16 +75,23 @@ private:
     void post(const Entry& entry, std::intptr_t mouseMessage, std::optional<ScreenPoint> at);
     void askWhetherHostRegistered();
     void registerItemsMissingFromWatcher();
+    // Looks every second until the watcher lists every item.
+    void checkItemsListed();
     void watchNotificationArea();
+    // Takes up a notification area that came or went; true when there is one.
+    bool followNotificationArea();
     bool xembedTrayRunning() const;
 
     QtBackend& m_backend;
     std::map<EntryKey, Entry> m_entries;
     std::map<EntryKey, std::vector<ShellMenuItem>> m_menus;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    std::unique_ptr<WatcherSignals> m_watcherSignals;
     bool m_watcherRunning = false;
     bool m_hostRegistered = false;
     std::optional<ScreenPoint> m_actionPoint;
+    // Runs while no host is registered (for an XEmbed tray, and to count a vanished one out)
+    // and until the watcher lists every item.
     QTimer m_watch;
     int m_secondsGone = 0;
     // There was a notification area at the last look.
