@@ -41,7 +41,9 @@ class StatusNotifierItem;
 //
 // Neither host nor tray: hasNotificationArea() is false and an add fails. An XEmbed icon is kept
 // on show and Qt docks it into a tray that appears; an item registers again with a watcher that
-// starts afresh, and again while the watcher does not list it. A notification area that appears
+// starts afresh, with one that drops it, and while the watcher does not list it. The watcher's name
+// and signals tell of hosts and items; the shell looks once a second only while no host is
+// registered or an item is not listed (see README.md). A notification area that appears
 // while no icon is shown calls onRestarted. A notification area that is gone for five seconds
 // running while icons are shown has vanished: the icons are dropped and onVanished says so.
 class QtTrayShell : public QObject, public ShellNotifyPort {
