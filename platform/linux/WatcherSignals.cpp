@@ -9,14 +9,27 @@ constexpr char WatcherPath[] = "/StatusNotifierWatcher";
 
 WatcherSignals::WatcherSignals(QDBusConnection bus, std::function<void()> onHostsChanged,
                                std::function<void(const QString&)> onItemUnregistered)
-    : m_onHostsChanged(std::move(onHostsChanged)),
+    : m_bus(std::move(bus)), m_onHostsChanged(std::move(onHostsChanged)),
       m_onItemUnregistered(std::move(onItemUnregistered)) {
+    hooks([this](const char* signal, const char* slot) {
+        m_bus.connect(WatcherService, WatcherPath, WatcherService, signal, this, slot);
+    });
+}
+
+WatcherSignals::~WatcherSignals() {
+    // Taken back at once: Qt's bus would otherwise keep its records of them until it goes, after
+    // the program's end.
+    hooks([this](const char* signal, const char* slot) {
+        m_bus.disconnect(WatcherService, WatcherPath, WatcherService, signal, this, slot);
+    });
+}
+
+template <class Hook>
+void WatcherSignals::hooks(Hook hook) {
     // The sender is matched by the name, so that a watcher that starts afresh is heard as well.
-    for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
-        bus.connect(WatcherService, WatcherPath, WatcherService, signal, this,
-                    SLOT(hostsChanged()));
-    bus.connect(WatcherService, WatcherPath, WatcherService, "StatusNotifierItemUnregistered", this,
-                SLOT(itemUnregistered(QString)));
+    hook("StatusNotifierHostRegistered", SLOT(hostsChanged()));
+    hook("StatusNotifierHostUnregistered", SLOT(hostsChanged()));
+    hook("StatusNotifierItemUnregistered", SLOT(itemUnregistered(QString)));
 }
 
 void WatcherSignals::hostsChanged() {

@@ -19,12 +19,18 @@ class WatcherSignals : public QObject {
 public:
     WatcherSignals(QDBusConnection bus, std::function<void()> onHostsChanged,
                    std::function<void(const QString&)> onItemUnregistered);
+    ~WatcherSignals() override;
 
 private slots:
     void hostsChanged();
     void itemUnregistered(const QString& item);
 
 private:
+    // Connects (or disconnects) the slots to the watcher's signals.
+    template <class Hook>
+    void hooks(Hook hook);
+
+    QDBusConnection m_bus;
     std::function<void()> m_onHostsChanged;
     std::function<void(const QString&)> m_onItemUnregistered;
 };
