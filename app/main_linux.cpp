@@ -3,13 +3,15 @@
 #include "platform/linux/DesktopHelp.h"
 #include "platform/linux/IniFileStore.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxClockRemedies.h"
+#include "platform/linux/LinuxInstance.h"
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxOsVersion.h"
 #include "platform/linux/LinuxProgramFiles.h"
+#include "platform/linux/LinuxTimeServer.h"
 #include "platform/linux/QtTrayShell.h"
 #include "platform/linux/SessionPlatform.h"
 #include "platform/linux/TimedatedClient.h"
-#include "ports/ClockRemedyPort.h"
 #include "toolkit/qt/QtBackend.h"
 
 #include <clocale>
@@ -56,7 +58,11 @@ int main(int argc, char** argv) {
     horavell::QtTrayShell shell(backend);
     horavell::LinuxOsVersion osVersion;
     horavell::DesktopHelp help;
-    horavell::NoClockRemedies remedies;
-    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help, remedies};
+    horavell::LinuxClockRemedies remedies(
+        horavell::LinuxRemedyPlaces::forProgram(programFiles.programFilePath()));
+    horavell::LinuxInstance instance;
+    horavell::LinuxTimeServer timeServers;
+    horavell::Ports ports{clock,     profiles, locale,   programFiles, shell,
+                          osVersion, help,     remedies, instance,     timeServers};
     return horavell::runHoravell(backend, ports);
 }

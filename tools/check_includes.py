@@ -37,6 +37,8 @@ LAYERS = {
     "service": (("platform/win32", "core", "ports"), True),
     # The Windows installer's own helper program.
     "packaging/windows": (("platform/win32", "core", "ports"), True),
+    # The Linux package's helper, a program of the standard library and the system alone.
+    "packaging/linux": ((), True),
     # Above every layer: they may include anything.
     "tests": (("*",), True),
     "bench": (("*",), True),

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "core/CorrectionTick.h"
+#include "ports/InstancePort.h"
 #include "ports/LocalePort.h"
 #include "ports/ProgramFilesPort.h"
 #include "settings/SettingKeys.h"
@@ -257,6 +258,17 @@ void TMainForm::FormCreate(Component& /*Sender*/) {
     m_state.FirstTick = true;
 }
 
+bool TMainForm::claimSettingsFile() {
+    const std::string settings = settingsFilePath(m_ports.programFiles, m_state.ProgramDir);
+    return m_ports.instance.claim(settings, [this] {
+        // An event like any other: an error goes to the standard error box.
+        application().dispatch([this] {
+            if (application().windowMinimized())
+                TweakItmClick(*this);
+        });
+    });
+}
+
 void TMainForm::FormShow(Component& /*Sender*/) {
     m_settings.LoadSettings(m_state, *m_host);
     showTrayHint();
@@ -342,8 +354,10 @@ bool TMainForm::openTimeChecks() {
 void TMainForm::TweakItmClick(Component& /*Sender*/) {
     placeSliderRate(m_state.AppliedTweak);
     // The window comes back as it first showed, with the focus on OK: Enter then applies the
-    // rate instead of clicking again the button used last.
-    setActiveControl(OKBitBtn);
+    // rate instead of clicking again the button used last. Behind an open dialog the window
+    // takes no focus: the dialog comes back with its own.
+    if (OKBitBtn->CanFocus())
+        setActiveControl(OKBitBtn);
     application().Restore();
 }
 

@@ -84,6 +84,12 @@ public:
     // Tweak..., Reset and the calibration dialog's roads to the slider.
     void placeSliderRate(double tweak);
 
+    // Claims the settings file for this copy of the program (see InstancePort) once FormCreate
+    // has found it. False when another copy runs on it and has been asked to come up: this copy
+    // is then to end without showing, loading or saving anything. While this copy runs, a later
+    // start on the same file brings its window up from the notification area, as Tweak... does.
+    bool claimSettingsFile();
+
     CorrectionState& state() { return m_state; }
     const CorrectionState& state() const { return m_state; }
 

@@ -5,11 +5,13 @@ namespace horavell {
 class ClockPort;
 class ClockRemedyPort;
 class HelpPort;
+class InstancePort;
 class LocalePort;
 class OsVersionPort;
 class ProfileStore;
 class ProgramFilesPort;
 class ShellNotifyPort;
+class TimeServerPort;
 
 // The operating-system services the program runs on, one of each for the whole run. A platform's
 // entry makes the real ones; the tests hand in fakes.
@@ -22,6 +24,8 @@ struct Ports {
     OsVersionPort& osVersion;
     HelpPort& help;
     ClockRemedyPort& remedies;
+    InstancePort& instance;
+    TimeServerPort& timeServers;
 };
 
 } // namespace horavell

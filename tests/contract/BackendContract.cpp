@@ -4,6 +4,7 @@
 #include "tests/contract/Driver.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "toolkit/HandleWait.h"
@@ -198,6 +199,23 @@ TEST_F(BackendContract, AnErrorBoxFromATickInAModalFormReturnsToTheFormsLoop) {
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(driver->answeredBox(), (Driver::ShownBox{"Horavell", "Unable to post time."}));
+}
+
+TEST_F(BackendContract, ACheckBoxTurnsOverOnceAClickAndShowsWhatItsControlKeeps) {
+    auto* box = add<CheckBox>(main, {10, 10, 200, 20});
+    box->setName("DailyCheckBox");
+    box->setCaption("Check once a &day");
+    std::vector<bool> clicks;
+    box->OnClick = [&](Component&) { clicks.push_back(box->Checked()); };
+    main->Show();
+    driver->click(*box);
+    driver->waitFor([&] { return clicks.size() == 1; });
+    driver->click(*box);
+    driver->waitFor([&] { return clicks.size() == 2; });
+    driver->call([&] { box->setChecked(true); }); // the program's own change: no click
+    runSteps();
+    EXPECT_EQ(clicks, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(box->Checked());
 }
 
 // ---- waits for a handle ----

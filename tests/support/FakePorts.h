@@ -3,9 +3,11 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeClockRemedies.h"
 #include "tests/support/FakeHelp.h"
+#include "tests/support/FakeInstance.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/FakeTimeServer.h"
 #include "ui/Ports.h"
 
 namespace horavell::test {
@@ -22,7 +24,10 @@ struct FakePorts {
     FakeOsVersion osVersion;
     FakeHelp help;
     FakeClockRemedies remedies;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, remedies};
+    FakeInstance instance;
+    FakeTimeServer timeServers;
+    Ports ports{clock,     store, locale,   programFiles, shell,
+                osVersion, help,  remedies, instance,     timeServers};
 };
 
 } // namespace horavell::test

@@ -54,16 +54,21 @@ std::unique_ptr<TimeServerExchange> FakeTimeServer::ask(const std::string& serve
     return std::make_unique<ScriptedExchange>(*this, exchanges.size() - 1);
 }
 
-TimeServerReply FakeTimeServer::answer(const std::vector<std::uint8_t>& request, double pcUnixMs,
-                                       double aheadMs, double roundTripMs) {
+std::vector<std::uint8_t> FakeTimeServer::serverDatagram(std::span<const std::uint8_t> request,
+                                                         double receivedUnixMs, double sentUnixMs) {
     std::vector<std::uint8_t> packet(48);
     packet[0] = 4 << 3 | 4; // leap indicator 0, version 4, mode 4 (server)
     packet[1] = 2;
     std::copy(request.begin() + 40, request.begin() + 48, packet.begin() + 24);
+    put(packet, 32, receivedUnixMs);
+    put(packet, 40, sentUnixMs);
+    return packet;
+}
+
+TimeServerReply FakeTimeServer::answer(const std::vector<std::uint8_t>& request, double pcUnixMs,
+                                       double aheadMs, double roundTripMs) {
     const double atServer = pcUnixMs + roundTripMs / 2 + aheadMs;
-    put(packet, 32, atServer);
-    put(packet, 40, atServer);
-    return {packet, pcUnixMs, pcUnixMs + roundTripMs};
+    return {serverDatagram(request, atServer, atServer), pcUnixMs, pcUnixMs + roundTripMs};
 }
 
 } // namespace horavell::test

@@ -38,6 +38,10 @@ public:
     // (UTC `pcUnixMs` as the request left), `roundTripMs` on the way, half each way.
     static TimeServerReply answer(const std::vector<std::uint8_t>& request, double pcUnixMs,
                                   double aheadMs, double roundTripMs);
+    // The datagram of a good server (stratum 2) answering `request` (48 bytes at least), whose
+    // clock read `receivedUnixMs` as it came and `sentUnixMs` as the answer left (ms since 1970).
+    static std::vector<std::uint8_t> serverDatagram(std::span<const std::uint8_t> request,
+                                                    double receivedUnixMs, double sentUnixMs);
 };
 
 } // namespace horavell::test

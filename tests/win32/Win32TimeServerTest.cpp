@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "core/Sntp.h"
+#include "tests/support/FakeTimeServer.h"
 
 #include <cstring>
 #include <string>
@@ -54,15 +55,12 @@ private:
                      &length) != sizeof packet ||
             !server.m_answers)
             return 0;
-        char answer[48]{};
-        answer[0] = 4 << 3 | 4;
-        answer[1] = 1;
-        std::memcpy(answer + 24, packet + 40, 8);
-        for (const int at : {32, 40})
-            for (int i = 0; i < 4; ++i)
-                answer[at + i] = static_cast<char>(stampSeconds >> (24 - 8 * i));
-        sendto(server.m_socket, answer, sizeof answer, 0, reinterpret_cast<sockaddr*>(&from),
-               length);
+        const double stampUnixMs = (stampSeconds - 2'208'988'800.0) * 1000.0;
+        const std::vector<std::uint8_t> answer = test::FakeTimeServer::serverDatagram(
+            std::span(reinterpret_cast<const std::uint8_t*>(packet), sizeof packet), stampUnixMs,
+            stampUnixMs);
+        sendto(server.m_socket, reinterpret_cast<const char*>(answer.data()),
+               static_cast<int>(answer.size()), 0, reinterpret_cast<sockaddr*>(&from), length);
         return 0;
     }
 

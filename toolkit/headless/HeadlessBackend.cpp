@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "toolkit/Application.h"
 #include "toolkit/Button.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Menu.h"
 #include "toolkit/RadioButton.h"
@@ -71,6 +72,9 @@ void HeadlessBackend::click(const std::string& name) {
                 break;
             case ControlKind::RadioButton:
                 static_cast<RadioButton&>(control).Click();
+                break;
+            case ControlKind::CheckBox:
+                static_cast<CheckBox&>(control).Click();
                 break;
             default:
                 break;

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Sntp.h"
+#include "tests/support/FakeTimeServer.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -27,20 +28,6 @@ double realtimeMs() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
-}
-
-NtpTimestamp ntpFromUnixMs(double unixMs) {
-    const double seconds = unixMs / 1000.0 + 2'208'988'800.0;
-    const auto whole = static_cast<std::uint64_t>(seconds);
-    return {static_cast<std::uint32_t>(whole),
-            static_cast<std::uint32_t>((seconds - static_cast<double>(whole)) * 4294967296.0)};
-}
-
-void put(std::uint8_t* at, NtpTimestamp t) {
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<std::uint8_t>(t.seconds >> (24 - 8 * i));
-        at[4 + i] = static_cast<std::uint8_t>(t.fraction >> (24 - 8 * i));
-    }
 }
 
 // A time server on 127.0.0.1 whose clock is `aheadMs` ahead of this machine's; a silent one
@@ -82,14 +69,11 @@ private:
             ++m_requests;
             if (m_silent)
                 continue;
-            const NtpTimestamp received = ntpFromUnixMs(realtimeMs() + m_aheadMs);
-            std::uint8_t answer[48]{};
-            answer[0] = 4 << 3 | 4;
-            answer[1] = 1;
-            std::memcpy(answer + 24, packet + 40, 8); // the request's transmit as our origin
-            put(answer + 32, received);
-            put(answer + 40, ntpFromUnixMs(realtimeMs() + m_aheadMs));
-            sendto(m_socket, answer, sizeof answer, 0, reinterpret_cast<sockaddr*>(&from), length);
+            const double received = realtimeMs() + m_aheadMs;
+            const std::vector<std::uint8_t> answer =
+                test::FakeTimeServer::serverDatagram(packet, received, realtimeMs() + m_aheadMs);
+            sendto(m_socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                   length);
         }
     }
 

@@ -104,6 +104,42 @@ TEST_F(HoravellTest, AFirstRunWithoutSettingsTakesTheDefaultsAndItsCloseCreatesT
     EXPECT_EQ(store.writes, defaultSettingsWrites(IniPath));
 }
 
+// A second start on a settings file that a running copy holds asks that copy to come up and ends
+// at once: nothing shown, the file neither read nor written.
+TEST_F(HoravellTest, ASecondStartOnTheSameSettingsFileEndsAndCallsTheRunningCopyUp) {
+    instance.heldByAnother = {IniPath};
+    putSetting("DateTime", "Tweak millisecs", "69");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(instance.claims, std::vector<std::string>{IniPath});
+    EXPECT_EQ(instance.shownByAnother, 1);
+    EXPECT_EQ(backend.mainForm, nullptr) << "no window was shown";
+    EXPECT_EQ(store.commits, 0);
+    for (const auto& request : shell.requests)
+        EXPECT_NE(request.message, ShellMessage::Add) << "no icon was shown";
+}
+
+// The running copy, asked by a later start: from the notification area it comes back as Tweak...
+// brings it; on the screen it stays as it is, the slider where the user left it.
+TEST_F(HoravellTest, ALaterStartBringsTheRunningCopyUpFromTheNotificationArea) {
+    putSetting("DateTime", "Tweak millisecs", "69");
+    backend.dragThumb("MainScrollBar", {40, 100});
+    at([&](TMainForm& form) {
+        instance.showRequested();
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_EQ(form.state().SliderTweak, 100.0);
+    });
+    backend.click("CancelBitBtn");
+    at([&](TMainForm& form) {
+        EXPECT_FALSE(backend.applicationWindowState().visible);
+        instance.showRequested();
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_EQ(form.MainScrollBar->Position(), 69);
+    });
+    backend.clickCloseBox();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(instance.claims, std::vector<std::string>{IniPath});
+}
+
 TEST_F(HoravellTest, TheRoadOfOneCorrection) {
     backend.click("CancelBitBtn");
     // 1. The icon's menu brings the window back with the rate in force on the slider.
@@ -308,7 +344,8 @@ TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTh
             throw horavell::Error("The program file is gone");
         }
     } unknownPlace;
-    Ports failingPorts{clock, store, locale, unknownPlace, shell, osVersion, help, remedies};
+    Ports failingPorts{clock,     store, locale,   unknownPlace, shell,
+                       osVersion, help,  remedies, instance,     timeServers};
     backend.answerMessageBox();
     backend.advance(1000);
     at([&](TMainForm& form) {

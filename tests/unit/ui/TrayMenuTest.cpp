@@ -5,6 +5,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/ScrollBar.h"
 #include "ui/About.h"
+#include "ui/Calibration.h"
 
 #include <functional>
 #include <ostream>
@@ -147,6 +148,16 @@ TEST_F(TrayMenuTest, TweakBringsTheWindowBackWithTheFocusOnOK) {
     at([&](TMainForm& form) {
         EXPECT_TRUE(backend.applicationWindowState().visible);
         EXPECT_EQ(form.ActiveControl(), form.OKBitBtn);
+    });
+
+    // With the calibration dialog open, the dialog keeps the focus.
+    backend.click("CalibrateBitBtn");
+    backend.minimizeFromTaskbar();
+    chooseFromTray("&Tweak...");
+    at([&](TMainForm& form) {
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_TRUE(backend.messageBoxTexts().empty());
+        form.CalibrationForm->Close();
     });
     backend.clickCloseBox();
     run();
