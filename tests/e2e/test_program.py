@@ -304,9 +304,10 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(len(calls), 1, calls)
         self.assertEqual(calls[0]["outcome"], "set")
         self.assertAlmostEqual(calls[0]["usec_utc"] / 1000, 682, delta=5)
+        # The posting is recorded once the time service has answered.
+        self.assertTrue(wait_until(lambda: abs(float(read_settings(settings)["DateTime"][
+            "Last date/time"]) - now_serial()) < 30 / 86400, 5), "the posting is not recorded")
         saved = read_settings(settings)
-        self.assertAlmostEqual(float(saved["DateTime"]["Last date/time"]), now_serial(),
-                               delta=30 / 86400)
         # The night counts as time off for the checks: 8 h 10 min and the start's few seconds.
         self.assertAlmostEqual(float(saved["Time checks"]["Off millisecs"]) - off_ms,
                                (8 * 60 + 10) * 60_000, delta=30_000)
