@@ -8,6 +8,7 @@
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxOsVersion.h"
 #include "platform/linux/LinuxProgramFiles.h"
+#include "platform/linux/LinuxTimeServer.h"
 #include "platform/linux/QtTrayShell.h"
 #include "platform/linux/SessionPlatform.h"
 #include "platform/linux/TimedatedClient.h"
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     horavell::LinuxClockRemedies remedies(
         horavell::LinuxRemedyPlaces::forProgram(programFiles.programFilePath()));
     horavell::LinuxInstance instance;
+    horavell::LinuxTimeServer timeServers;
     horavell::Ports ports{clock,     profiles, locale,   programFiles, shell,
-                          osVersion, help,     remedies, instance};
+                          osVersion, help,     remedies, instance,     timeServers};
     return horavell::runHoravell(backend, ports);
 }

@@ -8,6 +8,7 @@
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32ProgramFiles.h"
 #include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32TimeServer.h"
 #include "ports/ClockRemedyPort.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "ui/Ports.h"
@@ -40,6 +41,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     };
     horavell::NoClockRemedies remedies;
     horavell::Win32Instance oneCopy;
+    horavell::Win32TimeServer timeServers;
     horavell::Ports ports{horavell::programClock(),
                           profiles,
                           locale,
@@ -48,6 +50,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                           osVersion,
                           help,
                           remedies,
-                          oneCopy};
+                          oneCopy,
+                          timeServers};
     return horavell::runHoravell(backend, ports);
 }

@@ -6,7 +6,7 @@ namespace horavell {
 
 namespace {
 
-constexpr std::int64_t unitsPerMs = postingIntervalMs / largestRateMs; // 240
+constexpr std::int64_t unitsPerMs = postingIntervalMs / largestRateMs; // 24
 static_assert(unitsPerMs * largestRateMs == postingIntervalMs);
 constexpr std::int64_t capacity = largestMoveMs * unitsPerMs;
 

@@ -4,25 +4,24 @@
 
 namespace horavell {
 
-// How far the clock may be moved for Horavell, and how fast. All figures are milliseconds of
-// the clock's move (either direction counts by its size) or milliseconds of time passed.
+// How far the clock service moves the clock for Horavell, and how fast. All figures are
+// milliseconds of the clock's move (either direction counts by its size) or milliseconds of time
+// passed.
 //
-// The largest rate the program means to post is the slider's full scale, 5000 ms every 20
-// minutes (about 6 minutes a day, far beyond any clock crystal's drift). Its largest legitimate
-// single move is the catch-up after the PC was off: that rate times the intervals of the time
-// off. A month off (30 days, 2160 intervals) at the full rate is 10,800,000 ms, three hours; a
-// catch-up after four weeks off at the full rate (2.8 hours) fits.
-inline constexpr std::int64_t largestRateMs = 5000;
+// They are the program's own bounds on what it asks of the clock. The largest rate it takes is
+// 50,000 ms every 20 minutes (an hour a day, ten times the slider's full scale; a stored rate
+// beyond it does not load). The largest single move it asks for, a catch-up the user agreed to,
+// is a week. The service grants no more.
+inline constexpr std::int64_t largestRateMs = 50'000;
 inline constexpr std::int64_t postingIntervalMs = 1'200'000;
-inline constexpr std::int64_t catchUpIntervals = 30 * 72;
-inline constexpr std::int64_t largestMoveMs = largestRateMs * catchUpIntervals;
-static_assert(largestMoveMs == 10'800'000, "three hours");
+inline constexpr std::int64_t largestMoveMs = 7 * 86'400'000LL;
+static_assert(largestMoveMs == 604'800'000, "a week");
 
-// What the clock service grants over time: a budget that holds at most one largest move and fills
-// again at the largest rate (5000 ms for every 20 minutes passed), starting full. The program's
-// own postings, at any rate up to the largest, take no more than the budget gains between them,
-// and one catch-up of up to a month at the largest rate fits after every start. Whoever else
-// asks can move the clock by at most three hours at once and by 6 minutes a day after that.
+// What the clock service grants over time: a budget that holds one largest move and fills again at
+// the largest rate (50,000 ms for every 20 minutes passed), starting full. The program's own
+// postings, at any rate up to the largest, take no more than the budget gains between them, and
+// one catch-up of up to a week fits after every start. Whoever else asks can move the clock by at
+// most a week at once and by an hour a day after that.
 class ClockMoveBudget {
 public:
     enum class Verdict {
@@ -48,7 +47,7 @@ public:
 private:
     void fill(std::uint64_t nowMs);
 
-    // Held in 1/240 ms, so that filling at 5000 ms per 1,200,000 ms of time is exact: one unit
+    // Held in 1/24 ms, so that filling at 50,000 ms per 1,200,000 ms of time is exact: one unit
     // per millisecond passed.
     std::int64_t m_available;
     std::uint64_t m_filledAt;

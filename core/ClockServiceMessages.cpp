@@ -1,5 +1,7 @@
 #include "core/ClockServiceMessages.h"
 
+#include "core/ClockMoveBudget.h"
+
 #include <array>
 #include <utility>
 
@@ -7,7 +9,7 @@ namespace horavell {
 
 namespace {
 
-constexpr std::size_t maxDigits = 12;
+constexpr std::size_t maxDigits = 15;
 
 // A decimal integer: optional "-", then digits without a leading zero (except "0" itself).
 std::optional<std::int64_t> parseInteger(std::string_view text, bool allowNegative) {
@@ -73,7 +75,7 @@ std::optional<ClockServiceAnswer> parseAnswer(std::string_view text) {
         if (text == refusal)
             return ClockServiceAnswer{kind, 0, 0};
     if (const auto moved = field(text, "moved ")) {
-        // A move of 100-ns units: the largest move's units have 12 digits.
+        // A move of 100-ns units: the largest move's units have 13 digits.
         if (const auto units = parseInteger(*moved, true))
             return ClockServiceAnswer{ClockServiceAnswer::Kind::Moved, *units, 0};
         return std::nullopt;
@@ -85,6 +87,35 @@ std::optional<ClockServiceAnswer> parseAnswer(std::string_view text) {
                                       static_cast<std::uint32_t>(*code)};
     }
     return std::nullopt;
+}
+
+ClockAnswer clockAnswerFrom(const std::optional<ClockServiceAnswer>& answer) {
+    if (!answer)
+        return ClockAnswer::failed(ClockTrouble::None,
+                                   "the Horavell clock service gave an answer Horavell does not "
+                                   "understand");
+    switch (answer->kind) {
+    case ClockServiceAnswer::Kind::Moved:
+        return ClockAnswer::moved(static_cast<double>(answer->movedUnits) / 10'000.0);
+    case ClockServiceAnswer::Kind::Malformed:
+        return ClockAnswer::failed(ClockTrouble::Rejected,
+                                   "the Horavell clock service did not understand the request");
+    case ClockServiceAnswer::Kind::TooLarge:
+        return ClockAnswer::failed(ClockTrouble::Rejected,
+                                   "the Horavell clock service moves the clock by at most " +
+                                       std::to_string(largestMoveMs) + " ms at once");
+    case ClockServiceAnswer::Kind::OverBudget:
+        return ClockAnswer::failed(
+            ClockTrouble::Rejected,
+            "the Horavell clock service has moved the clock as far as it may for now; its "
+            "allowance grows by " +
+                std::to_string(largestRateMs) + " ms every 20 minutes");
+    case ClockServiceAnswer::Kind::Failed:
+        break;
+    }
+    return ClockAnswer::failed(ClockTrouble::None,
+                               "the Horavell clock service could not set the clock (error " +
+                                   std::to_string(answer->error) + ")");
 }
 
 } // namespace horavell

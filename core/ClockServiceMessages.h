@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ports/ClockPort.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +15,7 @@ namespace horavell {
 //
 //   request   "move <ms>\n"          move the clock by <ms> milliseconds from wherever it stands
 //                                    when the service acts (positive: forwards); <ms> is an
-//                                    integer of at most 12 digits, optionally after "-", with no
+//                                    integer of at most 15 digits, optionally after "-", with no
 //                                    leading zero, no "+", no blank
 //   answers   "moved <units>\n"      the clock was moved by <units> of 100 ns (the request's move
 //                                    less what rounding to the system's whole milliseconds
@@ -47,5 +49,9 @@ std::optional<std::int64_t> parseMoveRequest(std::string_view text);
 std::string answerText(const ClockServiceAnswer& answer);
 // The answer a text carries; empty when the text is not an answer.
 std::optional<ClockServiceAnswer> parseAnswer(std::string_view text);
+
+// What the service's answer (empty: a text that is no answer) means to the program: the move
+// made, or why the clock was not moved, in the service's words.
+ClockAnswer clockAnswerFrom(const std::optional<ClockServiceAnswer>& answer);
 
 } // namespace horavell

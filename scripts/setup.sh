@@ -46,23 +46,35 @@ readonly desktopPackages=(
 # XEmbed tray) and its window manager.
 readonly trayDesktopPackages=(xfce4-panel xfwm4)
 
+# More desktops for the program's journey (tests/e2e/test_desktops.py): IceWM with its taskbar and
+# tray, and gtk-sni-tray (a StatusNotifierItem tray with its own watcher, as i3 and xmonad users
+# run it).
+readonly moreDesktopPackages=(icewm haskell-gtk-sni-tray-utils)
+
+# A Wayland session for the program (tests/e2e/test_wayland.py): sway headless with swaybar (a
+# StatusNotifierItem host) and XWayland, xhost to let the tests' root client into XWayland, grim
+# for screenshots, wtype for keys, and Qt's Wayland platform for the program itself.
+readonly waylandPackages=(sway xwayland x11-xserver-utils grim wtype qt6-wayland)
+
 # Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
-# as a screen reader does.
-readonly assistivePackages=(at-spi2-core python3-pyatspi)
+# as a screen reader does, and GNOME's Orca screen reader itself (it brings its speech client;
+# the tests keep it from speaking).
+readonly assistivePackages=(at-spi2-core python3-pyatspi orca)
 
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
-# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
-readonly packagePackages=(dpkg-dev lintian)
+# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would, debootstrap
+# for the fresh Debian 12 chroot it is installed, upgraded and purged in.
+readonly packagePackages=(dpkg-dev lintian debootstrap)
 
 # CI (.ci/run): the suites run a second time as a plain user, through sudo.
 readonly ciPackages=(sudo)
 
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${trayDesktopPackages[@]}" "${assistivePackages[@]}" "${benchPackages[@]}"
-    "${packagePackages[@]}" "${ciPackages[@]}"
+    "${trayDesktopPackages[@]}" "${moreDesktopPackages[@]}" "${waylandPackages[@]}"
+    "${assistivePackages[@]}" "${benchPackages[@]}" "${packagePackages[@]}" "${ciPackages[@]}"
 )
 
 missingPackages() {

@@ -25,7 +25,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # reliability: saves killed at random moments, settings files of every bad kind and a time
 #        service that stalls or vanishes, against the real store and program (tests/reliability)
 # package: the Linux program's .deb, checked by lintian (errors and warnings fail) and for what
-#        it must carry (tests/package)
+#        it must carry, then installed, upgraded and purged in a fresh Debian 12 chroot
+#        (tests/package)
 # A new suite is a function suite_NAME that runs its tests, and its name in this list.
 readonly allSuites=(lint dev e2e reliability asan mingw fuzz bench package)
 
@@ -201,7 +202,7 @@ suite_package() {
         cd "$root"
         runLogged "$logs/release-configure.log" cmake --preset release
         runLogged "$logs/package-build.log" cmake --build --preset release --parallel "$jobs" \
-            --target horavell horavell_package_files
+            --target horavell horavell-join-group horavell_package_files
         cd build/release
         rm -f horavell_*.deb
         runLogged "$logs/package-cpack.log" cpack -G DEB
@@ -211,6 +212,13 @@ suite_package() {
         --source-root "$root" 2>&1 | tee "$log" || status=$?
     sed -nE 's/^package: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log" |
         while read -r passed failed; do echo "$passed $failed 0"; done >>"$tally"
+    # Installed, upgraded, removed and purged in a fresh Debian 12 chroot (debootstrap's base is
+    # kept in build/chroot-cache; the first run makes it in about a minute).
+    log="$logs/package-chroot.log"
+    "$root/tests/package/chroot_install.py" --deb "$root"/build/release/horavell_*.deb \
+        --cache "$root/build/chroot-cache" 2>&1 | tee "$log" || status=$?
+    sed -nE 's/^chroot: ([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/\1 \2 \3/p' \
+        "$log" >>"$tally"
     return "$status"
 }
 # ---- end of the package step ----

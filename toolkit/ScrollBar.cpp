@@ -85,8 +85,12 @@ void ScrollBar::Scroll(ScrollCode code, int thumbPosition) {
     setPosition(static_cast<int>(std::clamp<long long>(position, m_min, m_max)));
     // The words of the new value are heard at once; while the thumb is dragged only where it is
     // let go.
-    if (m_valueText != valueText && code != ScrollCode::ThumbTrack)
+    const bool changed = code == ScrollCode::ThumbPosition ? m_valueText != m_announcedText
+                                                           : m_valueText != valueText;
+    if (changed && code != ScrollCode::ThumbTrack) {
+        m_announcedText = m_valueText;
         application().Announce(m_valueText);
+    }
 }
 
 bool ScrollBar::keyDown(Key key, ShiftState) {

@@ -54,6 +54,7 @@ private:
     int m_smallChange = 1;
     int m_largeChange = 1;
     std::string m_valueText;
+    std::string m_announcedText; // the value text a screen reader heard last
 };
 
 } // namespace horavell

@@ -11,6 +11,7 @@ class OsVersionPort;
 class ProfileStore;
 class ProgramFilesPort;
 class ShellNotifyPort;
+class TimeServerPort;
 
 // The operating-system services the program runs on, one of each for the whole run. A platform's
 // entry makes the real ones; the tests hand in fakes.
@@ -24,6 +25,7 @@ struct Ports {
     HelpPort& help;
     ClockRemedyPort& remedies;
     InstancePort& instance;
+    TimeServerPort& timeServers;
 };
 
 } // namespace horavell

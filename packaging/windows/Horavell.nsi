@@ -67,7 +67,7 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 ; Said on the finish page: which road Horavell takes to set the clock.
 Var ServiceNote
 
-!define MUI_WELCOMEPAGE_TEXT "Setup installs Horavell ${VERSION} for your account. Horavell keeps a steadily fast or slow PC clock right without network time.$\r$\n$\r$\nIf Horavell is running, choose Exit in its menu in the notification area first.$\r$\n$\r$\nClick Next to continue."
+!define MUI_WELCOMEPAGE_TEXT "Setup installs Horavell ${VERSION} for your account, and the Horavell clock service, which sets the clock for it, for this PC (Windows asks for an administrator's approval once). Horavell keeps a steadily fast or slow PC clock right without network time.$\r$\n$\r$\nIf Horavell is running, choose Exit in its menu in the notification area first.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
@@ -176,9 +176,10 @@ FunctionEnd
 !insertmacro RUN_ELEVATED "un."
 
 ; The machine's part, in the run that setup started elevated with /CLOCKSERVICE [/REVOKE=SID].
-; It uses no plug-in. It takes back the right to set the clock that Horavell 1.0.0 gave the
-; account of that SID, then installs the service (replacing one that is there) and its entry in
-; the list of installed programs. Ends setup with 0, RIGHT_KEPT when the service is installed but
+; It uses no plug-in. It installs the service (replacing one that is there) and its entry in
+; the list of installed programs, then takes back the right to set the clock that Horavell 1.0.0
+; gave the account of that SID (not before: without the service that right is the account's
+; only road). Ends setup with 0, RIGHT_KEPT when the service is installed but
 ; the right could not be taken back, NOT_ADMINISTRATOR, or the service install's error.
 Function MachinePart
     ClearErrors
@@ -197,12 +198,6 @@ Function MachinePart
     ${If} ${Errors}
         SetErrorLevel ${NOT_ADMINISTRATOR}
         Quit
-    ${EndIf}
-    StrCpy $R4 0
-    ${If} $R3 != ""
-        File "/oname=HoravellClockRight.exe" "${CLOCKRIGHT}"
-        ExecWait '"${SERVICE_DIR}\HoravellClockRight.exe" revoke $R3' $R4
-        Delete "${SERVICE_DIR}\HoravellClockRight.exe"
     ${EndIf}
     ExecWait '"${SERVICE_DIR}\${SERVICE_NAME}" install' $0
     ${If} $0 != 0
@@ -223,6 +218,13 @@ Function MachinePart
     WriteRegStr HKLM "${SERVICE_KEY}" "QuietUninstallString" '"${SERVICE_DIR}\Uninstall.exe" /S _?=${SERVICE_DIR}'
     WriteRegDWORD HKLM "${SERVICE_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${SERVICE_KEY}" "NoRepair" 1
+    ; Only once the service sets the clock for the account is its own right taken back.
+    StrCpy $R4 0
+    ${If} $R3 != ""
+        File "/oname=HoravellClockRight.exe" "${CLOCKRIGHT}"
+        ExecWait '"${SERVICE_DIR}\HoravellClockRight.exe" revoke $R3' $R4
+        Delete "${SERVICE_DIR}\HoravellClockRight.exe"
+    ${EndIf}
     ${If} $R4 > 1
         SetErrorLevel ${RIGHT_KEPT}
     ${Else}

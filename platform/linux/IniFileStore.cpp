@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace horavell {
@@ -316,20 +315,6 @@ bool isReadOnly(const std::string& path, const struct stat& status) {
            ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-// The text with one change of a save made; nothing when it cannot be written.
-std::optional<std::string> applyChange(const std::string& text, const ProfileChange& change) {
-    if (const auto* key = std::get_if<ProfileKeyChange>(&change)) {
-        return iniWrite(text, key->section, key->key, key->value);
-    }
-    const auto& section = std::get<ProfileSectionChange>(change);
-    std::vector<IniEntry> entries;
-    entries.reserve(section.entries.size());
-    for (const ProfileEntry& entry : section.entries) {
-        entries.push_back({entry.key, entry.value});
-    }
-    return iniReplaceSection(text, section.section, entries);
-}
-
 } // namespace
 
 std::optional<std::string> IniFileStore::readString(const std::string& path,
@@ -349,15 +334,14 @@ std::optional<std::string> IniFileStore::readString(const std::string& path,
 std::vector<ProfileEntry> IniFileStore::readSection(const std::string& path,
                                                     const std::string& section) {
     const FileText file = readFile(path);
-    std::vector<ProfileEntry> entries;
     if (file.error != 0) {
-        return entries;
+        return {};
     }
-    for (IniEntry& entry : iniSection(file.text, section)) {
+    std::vector<ProfileEntry> entries = iniSection(file.text, section);
+    for (ProfileEntry& entry : entries) {
         if (entry.value.size() > MaxValueLength) {
             entry.value.resize(MaxValueLength);
         }
-        entries.push_back({std::move(entry.key), std::move(entry.value)});
     }
     return entries;
 }
@@ -371,14 +355,8 @@ bool IniFileStore::write(const std::string& path, const std::vector<ProfileChang
     if (file.error != 0 && file.error != ENOENT) {
         return false;
     }
-    std::optional<std::string> edited = file.text;
-    for (const ProfileChange& change : changes) {
-        edited = applyChange(*edited, change);
-        if (!edited) {
-            return false;
-        }
-    }
-    if (!makeDirectories(directoryOf(*target))) {
+    const std::optional<std::string> edited = iniApply(file.text, changes);
+    if (!edited || !makeDirectories(directoryOf(*target))) {
         return false;
     }
     std::optional<struct stat> previous;

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 
 namespace horavell {
 
@@ -141,6 +142,16 @@ bool isWritableKey(std::string_view key) {
            key.front() != ';';
 }
 
+// `head` and then `tail`, each whole lines: in a file of mixed endings, a CR alone that ends
+// `head` would run into an LF that opens `tail` and make one ending of two, so it becomes a CR LF.
+std::string joinLines(std::string head, std::string_view tail) {
+    if (!head.empty() && head.back() == '\r' && tail.starts_with('\n')) {
+        head += '\n';
+    }
+    head += tail;
+    return head;
+}
+
 // `text` with `addition` (whole lines in the file's endings) put in at `insertAt`, where the
 // line before may be the file's last one, without an ending of its own or with only the CR of a
 // CR LF.
@@ -155,8 +166,7 @@ std::string insertLines(std::string_view text, std::size_t insertAt, std::string
         edited += eol;
     }
     edited += addition;
-    edited += text.substr(insertAt);
-    return edited;
+    return joinLines(std::move(edited), text.substr(insertAt));
 }
 
 } // namespace
@@ -192,8 +202,8 @@ std::optional<std::string> iniWrite(std::string_view text, std::string_view sect
     return insertLines(text, text.size(), "[" + std::string(section) + "]" + eol + addition);
 }
 
-std::vector<IniEntry> iniSection(std::string_view text, std::string_view section) {
-    std::vector<IniEntry> entries;
+std::vector<ProfileEntry> iniSection(std::string_view text, std::string_view section) {
+    std::vector<ProfileEntry> entries;
     std::unordered_set<std::string> seen;
     bool inside = false;
     for (std::size_t at = 0; at < text.size();) {
@@ -214,14 +224,14 @@ std::vector<IniEntry> iniSection(std::string_view text, std::string_view section
 }
 
 std::optional<std::string> iniReplaceSection(std::string_view text, std::string_view section,
-                                             const std::vector<IniEntry>& entries) {
+                                             const std::vector<ProfileEntry>& entries) {
     if (!isWritableSection(section)) {
         return std::nullopt;
     }
     const std::string eol(lineEnding(text));
     std::unordered_set<std::string> seen;
     std::string keys;
-    for (const IniEntry& entry : entries) {
+    for (const ProfileEntry& entry : entries) {
         if (!isWritableKey(entry.key) || hasLineBreak(entry.value) ||
             !seen.insert(lowered(entry.key)).second) {
             return std::nullopt;
@@ -257,8 +267,25 @@ std::optional<std::string> iniReplaceSection(std::string_view text, std::string_
             rest += text.substr(line.begin, line.end - line.begin);
         }
     }
-    std::string edited = insertLines(text.substr(0, header->end), header->end, keys);
-    return edited + rest + std::string(text.substr(sectionEnd));
+    rest += text.substr(sectionEnd);
+    return joinLines(insertLines(text.substr(0, header->end), header->end, keys), rest);
+}
+
+std::optional<std::string> iniApply(std::string_view text,
+                                    const std::vector<ProfileChange>& changes) {
+    std::optional<std::string> edited{std::string(text)};
+    for (const ProfileChange& change : changes) {
+        if (const auto* key = std::get_if<ProfileKeyChange>(&change)) {
+            edited = iniWrite(*edited, key->section, key->key, key->value);
+        } else {
+            const auto& section = std::get<ProfileSectionChange>(change);
+            edited = iniReplaceSection(*edited, section.section, section.entries);
+        }
+        if (!edited) {
+            return std::nullopt;
+        }
+    }
+    return edited;
 }
 
 } // namespace horavell

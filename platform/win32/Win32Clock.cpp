@@ -3,6 +3,8 @@
 #include "platform/win32/ClockCorrection.h"
 #include "platform/win32/PreciseNow.h"
 
+#include <string>
+
 #include <windows.h>
 
 namespace horavell {
@@ -67,6 +69,13 @@ std::unique_ptr<ClockSetting> Win32Clock::SetSystemTime(const ClockReading& read
         if (result.moved)
             answer = ClockAnswer::moved(static_cast<double>(result.movedUnits) /
                                         static_cast<double>(fileTimeUnitsPerMs));
+        else if (result.error == ERROR_PRIVILEGE_NOT_HELD)
+            answer = ClockAnswer::failed(ClockTrouble::NoRight);
+        else
+            answer = ClockAnswer::failed(ClockTrouble::Rejected,
+                                         "error " + std::to_string(result.error));
+    } else {
+        answer = ClockAnswer::failed(ClockTrouble::Rejected);
     }
     return std::make_unique<AnsweredSetting>(answer);
 }

@@ -15,8 +15,8 @@ public:
     // system has it, else GetSystemTimeAsFileTime) moved by `utc` minus `reading.utc`, rounded
     // to the millisecond; the answer's movedMs is that move, rounding included. The process
     // token's right to set the clock (SE_SYSTEMTIME_NAME) is enabled first. Not set when the
-    // account does not hold that right, a record is not a valid date and time, or SetSystemTime
-    // fails.
+    // account does not hold that right (trouble NoRight), a record is not a valid date and time,
+    // or SetSystemTime fails (Rejected, with the system's error).
     std::unique_ptr<ClockSetting> SetSystemTime(const ClockReading& reading,
                                                 const SystemTime& utc) override;
     SystemTime GetLocalTime() override;

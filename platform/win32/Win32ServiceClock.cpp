@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -64,7 +65,7 @@ public:
           m_started(::GetTickCount()) {
         m_overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         if (!m_overlapped.hEvent)
-            m_answer = ClockAnswer{};
+            m_answer = ClockAnswer::failed(ClockTrouble::None);
     }
     ~ServiceSetting() override {
         finishIo();
@@ -79,16 +80,16 @@ public:
             return m_answer;
         step();
         if (!m_answer && ::GetTickCount() - m_started > answerTimeoutMs)
-            fail();
+            fail(ClockAnswer::failed(ClockTrouble::NoAnswer));
         return m_answer;
     }
 
 private:
     enum class Stage { Connecting, Writing, Reading };
 
-    void fail() {
+    void fail(ClockAnswer why = ClockAnswer::failed(ClockTrouble::None)) {
         finishIo();
-        m_answer = ClockAnswer{};
+        m_answer = std::move(why);
     }
 
     // Stops an operation still under way, so that its buffer and event may go.
@@ -130,7 +131,10 @@ private:
         if (m_pipe == INVALID_HANDLE_VALUE) {
             // The service serves one request at a time: try again at the next answer().
             if (GetLastError() != ERROR_PIPE_BUSY)
-                fail();
+                fail(ClockAnswer::failed(ClockTrouble::NoService,
+                                         "the Horavell clock service runs, but its pipe is not "
+                                         "there (error " +
+                                             std::to_string(GetLastError()) + ")"));
             return false;
         }
         // Only the service's own process may answer: a program that took the pipe's name while
@@ -138,7 +142,8 @@ private:
         ULONG server = 0;
         const ServerProcessQuery query = serverProcessQuery();
         if (!query || !query(m_pipe, &server) || server != m_serviceProcess) {
-            fail();
+            fail(ClockAnswer::failed(ClockTrouble::None,
+                                     "another program holds the Horavell clock service's pipe"));
             return false;
         }
         DWORD mode = PIPE_READMODE_MESSAGE;
@@ -182,13 +187,8 @@ private:
         const std::optional<bool> got = ended(done);
         if (!got)
             return;
-        const std::optional<ClockServiceAnswer> parsed =
-            *got ? parseAnswer(std::string_view(m_buffer, done)) : std::nullopt;
-        ClockAnswer answer;
-        if (parsed && parsed->kind == ClockServiceAnswer::Kind::Moved)
-            answer = ClockAnswer::moved(static_cast<double>(parsed->movedUnits) /
-                                        static_cast<double>(fileTimeUnitsPerMs));
-        m_answer = answer;
+        m_answer =
+            clockAnswerFrom(*got ? parseAnswer(std::string_view(m_buffer, done)) : std::nullopt);
     }
 
     std::string m_request;
@@ -202,17 +202,33 @@ private:
     std::optional<ClockAnswer> m_answer;
 };
 
-} // namespace
+// The program's own road while the service is installed but not running: a lacking right is then
+// not the cause to tell, the stopped service is.
+class StoppedServiceSetting final : public ClockSetting {
+public:
+    explicit StoppedServiceSetting(std::unique_ptr<ClockSetting> own) : m_own(std::move(own)) {}
 
-std::uint32_t Win32ServiceClock::serviceProcess() {
-    return serviceState().process;
-}
+    std::optional<ClockAnswer> answer() override {
+        std::optional<ClockAnswer> answer = m_own->answer();
+        if (answer && answer->trouble == ClockTrouble::NoRight)
+            return ClockAnswer::failed(ClockTrouble::NoService,
+                                       "the Horavell clock service is installed but not running");
+        return answer;
+    }
+
+private:
+    std::unique_ptr<ClockSetting> m_own;
+};
+
+} // namespace
 
 std::unique_ptr<ClockSetting> Win32ServiceClock::SetSystemTime(const ClockReading& reading,
                                                                const SystemTime& utc) {
     const ServiceState service = serviceState();
     const auto from = fileTimeFromSystemTime(reading.utc);
     const auto to = fileTimeFromSystemTime(utc);
+    if (service.installed && !service.process)
+        return std::make_unique<StoppedServiceSetting>(m_own.SetSystemTime(reading, utc));
     if (!service.process || !from || !to)
         return m_own.SetSystemTime(reading, utc);
     const auto units = static_cast<std::int64_t>(*to) - static_cast<std::int64_t>(*from);

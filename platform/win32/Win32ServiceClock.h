@@ -19,7 +19,9 @@ inline constexpr char clockServicePipe[] = "\\\\.\\pipe\\HoravellClock";
 // service's pipe only once the pipe's server process is the service's own process (as the
 // service manager names it), and the answer is its move. Not set when the service refuses
 // (too large a move, over its budget over time), fails, answers nothing within 5 s, or the
-// pipe's server is another process.
+// pipe's server is another process; the answer's trouble and detail then say which. Where the
+// service is installed but not running, the program's own road is taken, and its lack of the
+// right is told as the stopped service.
 class Win32ServiceClock : public ClockPort {
 public:
     explicit Win32ServiceClock(ClockPort& own) : m_own(own) {}
@@ -29,9 +31,6 @@ public:
                                                 const SystemTime& utc) override;
     SystemTime GetLocalTime() override { return m_own.GetLocalTime(); }
     std::uint32_t GetTickCount() override { return m_own.GetTickCount(); }
-
-    // The service's process while it runs; 0 when it is not installed or not running.
-    static std::uint32_t serviceProcess();
 
 private:
     ClockPort& m_own;

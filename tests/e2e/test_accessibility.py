@@ -242,15 +242,17 @@ class AccessibilityTest(unittest.TestCase):
                            ("push button", "Reset"), ("push button", "Calibrate...")):
             self.named(main, role, name)
 
-        # The slider's value, as the arrows would set it: the sentence follows.
-        slider = self.of_role(main, "scroll bar")
-        self.assertEqual(len(slider), 1)
-        value = slider[0].queryValue()
-        self.assertEqual((value.minimumValue, value.maximumValue, value.currentValue),
-                         (-5000, 5000, 0))
-        value.currentValue = 300
-        self.wait_for_label(main, "Your computer's time will run 0.0250% faster than usual.")
-        self.shoot(ProgramRun.CAPTION_CLOCK, "main-slider-300")
+        # The slider is named, its value the sentence in words (no number, which a screen reader
+        # would speak with a share of the range); its Increase action is the right arrow.
+        slider = self.named(main, "slider", "Rate")
+        self.assertEqual(slider.description, "Your computer's time will run at its usual speed.")
+        self.assertRaises(NotImplementedError, slider.queryValue)
+        for _ in range(3):
+            self.act(slider, "Increase")
+        self.wait_for_label(main, "Your computer's time will run 0.0003% faster than usual.")
+        self.assertEqual(slider.description,
+                         "Your computer's time will run 0.0003% faster than usual.")
+        self.shoot(ProgramRun.CAPTION_CLOCK, "main-slider-3")
 
         # Calibrate: gains 9 minute(s) every 2 week(s) is 540,000 ms over 14 x 72 intervals,
         # -535.71 ms per interval (the slider stands at -536).
@@ -263,7 +265,10 @@ class AccessibilityTest(unittest.TestCase):
                            ("push button", "OK"), ("push button", "Cancel")):
             self.named(dialog, role, name)
         fields = self.of_role(dialog, "text")
-        self.assertEqual([self.text_of(field) for field in fields], ["0", "1"])
+        self.assertEqual([(field.name, self.text_of(field)) for field in fields],
+                         [("Drift", "0"), ("every", "1")])
+        self.assertEqual([panel.name for panel in self.of_role(dialog, "panel")],
+                         ["My computer clock", "Drift in", "Period in"])
         for choice in ("gains", "minute(s)", "week(s)"):
             self.act(self.named(dialog, "radio button", choice), "Toggle", "Press")
         drift, period = fields
@@ -334,13 +339,16 @@ class AccessibilityTest(unittest.TestCase):
             items = [(item.getRoleName(), item.name,
                       item.getState().contains(self.pyatspi.STATE_CHECKED)) for item in menu]
             self.assertEqual(items, [
-                ("menu item", "Tweak...", False), ("menu item", "Display Hints", True),
-                ("menu item", "Auto Closedown", choice == "Exit"),
-                ("menu item", "Minimize on Run", False), ("menu item", "Help...", False),
+                ("menu item", "Tweak...", False), ("check box", "Display Hints", True),
+                ("check box", "Auto Closedown", choice == "Exit"),
+                ("check box", "Minimize on Run", False), ("menu item", "Help...", False),
                 ("menu item", "About", False), ("menu item", "Exit", False)])
+            # The open menu is one of the program's windows.
+            self.assertIn(menu, list(self.application()))
             if choice == "Exit":
                 self.shoot(r".*", "tray-menu")
-            self.act(self.named(menu, "menu item", choice), "Press")
+            self.act(self.named(menu, "check box" if choice == "Auto Closedown" else "menu item",
+                                choice), "Press")
         self.assertEqual(self.run_.wait(10), 0)
         self.assertEqual(read_settings(self.run_.settings_file)["Options"]["Auto Closedown"], "1")
 
@@ -350,9 +358,11 @@ class AccessibilityTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main_window), 10))
         self.run_.choose_from_tray("a")
         about = self.window("Horavell - About")
-        for name in ("Horavell", "V e r s i o n  1 . 0 0", "Copyright (c) 2026 Wexmoor Software",
-                     "Website: www.horavell.example", "Email: hi@horavell.example"):
-            self.named(about, "label", name)
+        # The box of loose labels reads as one text, the version as a number; the picture has
+        # a name.
+        self.named(about, "label", "Horavell, version 1.00. Copyright (c) 2026 Wexmoor Software. "
+                                   "Website: www.horavell.example. Email: hi@horavell.example.")
+        self.named(about, "image", "Horavell")
         self.shoot(r"^Horavell - About$", "about")
         self.act(self.named(about, "push button", "OK"), "Press")
         self.assertTrue(wait_until(self.desktop.tray_icons, 10), "the icon did not come back")

@@ -367,6 +367,25 @@ class ProgramTest(unittest.TestCase):
             "Options": {"Auto Closedown": "0", "Minimize on Run": "0", "Display Hints": "1"},
         })
 
+    def test_a_second_start_brings_the_running_copy_up_and_ends(self):
+        run = self.start(uptime=5 * 60)
+        main, _ = run.first_tick()
+        self.desktop.click(main, *CANCEL_BUTTON)
+        self.wait_hidden(main)
+        before = run.settings_file.read_bytes() if run.settings_file.exists() else None
+        # The same settings file: the second copy ends at once and shows nothing.
+        second = self.start(uptime=5 * 60)
+        self.assertEqual(second.wait(10), 0, second.errors())
+        self.assertTrue(wait_until(lambda: self.desktop.is_viewable(main), 10),
+                        "the running copy did not come up")
+        self.assertIsNone(run.process.poll())
+        after = run.settings_file.read_bytes() if run.settings_file.exists() else None
+        self.assertEqual(after, before, "the second start touched the settings file")
+        # A copy that is killed leaves no claim behind.
+        run.kill()
+        third = self.start(uptime=5 * 60)
+        third.first_tick()
+
 
 def main():
     return run_program_tests(__doc__.splitlines()[0], OPTIONS, ProgramTest.figures)

@@ -1,5 +1,5 @@
-// Saves the settings file over and over through the Linux settings store, as the program's
-// saves do, key by key, so that the reliability run can kill it at any moment of a save.
+// Saves the settings file over and over through the Linux settings store, one key a save, so
+// that the reliability run can kill it at any moment of a save and tell each state apart.
 //
 //   settings_saver FILE [SAVES]
 //

@@ -22,6 +22,7 @@
 #include "tests/support/FakeInstance.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/FakeTimeServer.h"
 #include "tests/support/ProgramBackend.h"
 #include "toolkit/Application.h"
 #include "toolkit/Edit.h"
@@ -139,7 +140,9 @@ public:
     test::FakeHelp help;
     test::FakeClockRemedies remedies;
     test::FakeInstance instance;
-    Ports ports{clock, store, locale, files, shell, osVersion, help, remedies, instance};
+    test::FakeTimeServer timeServers;
+    Ports ports{clock,     store, locale,   files,    shell,
+                osVersion, help,  remedies, instance, timeServers};
 };
 
 } // namespace

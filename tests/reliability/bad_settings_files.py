@@ -216,12 +216,15 @@ class BadSettingsFilesTest(unittest.TestCase):
                 self.assertEqual(self.snapshot(), before)
 
     def snapshot(self):
-        """Every entry of the settings folder: its type, mode and, for a file, its bytes."""
+        """Every entry of the settings folder: its type, mode and, for a file, its bytes; the
+        program's own lock file beside the settings, which a run leaves, not counted."""
         folder = self.settings.parent
         if not folder.is_dir():
             return folder.read_bytes()
         entries = {}
         for entry in sorted(folder.iterdir()):
+            if entry.name == "." + self.settings.name + ".lock":
+                continue
             status = entry.lstat()
             content = None
             if stat.S_ISREG(status.st_mode):

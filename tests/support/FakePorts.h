@@ -7,6 +7,7 @@
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/FakeTimeServer.h"
 #include "ui/Ports.h"
 
 namespace horavell::test {
@@ -24,7 +25,9 @@ struct FakePorts {
     FakeHelp help;
     FakeClockRemedies remedies;
     FakeInstance instance;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help, remedies, instance};
+    FakeTimeServer timeServers;
+    Ports ports{clock,     store, locale,   programFiles, shell,
+                osVersion, help,  remedies, instance,     timeServers};
 };
 
 } // namespace horavell::test

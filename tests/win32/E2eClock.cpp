@@ -68,7 +68,8 @@ public:
             std::fprintf(log, "%s -> %s\n", text(reading.utc).c_str(), text(utc).c_str());
             std::fclose(log);
         }
-        ClockAnswer answer;
+        // A refusal as the system's own for an account without the right.
+        ClockAnswer answer = ClockAnswer::failed(ClockTrouble::NoRight);
         const auto from = fileTimeFromSystemTime(reading.utc);
         const auto to = fileTimeFromSystemTime(utc);
         if (!m_refuse && from && to)

@@ -392,6 +392,7 @@ std::string localNowSerial(double daysBefore) {
 // ---- the scenarios ----
 
 const char* const usualSpeed = "Your computer's time will run at its usual speed.";
+constexpr char postFailed[] = "Unable to post time - pls contact Wexmoor Software.";
 
 COLORREF panelSample() {
     return GetSysColor(COLOR_ACTIVECAPTION);
@@ -770,9 +771,13 @@ void refusedAndSessionEnd(const std::string& folder) {
     const HWND box = program.messageBox();
     require(box != nullptr, "a failed posting shows a message box");
     const HWND message = Program::control(box, "Static", "Unable");
-    check(text(box) == "Horavell" && message &&
-              text(message) == "Unable to post time - pls contact Wexmoor Software.",
+    check(text(box) == "Horavell" && message && startsWith(text(message), postFailed),
           "titled Horavell, with the failure's message");
+    check(message &&
+              text(message).find("lacks the right to change the system time") !=
+                  std::string::npos &&
+              text(message).find("\"Setting the clock on Windows\"") != std::string::npos,
+          "which says the account lacks the right and where the manual explains it");
     screenshot("message", box);
     const HWND main = program.mainForm();
     const std::string caption = text(main);
@@ -1003,26 +1008,31 @@ void setUpCatchUp(const std::string& folder, double hours, bool ownRoadRefuses) 
 
 // The program's first posting, with the message box it shows, if any, closed: whether it
 // posted (the posting's time recorded). The failure message is checked for when
-// `expectMessage` says whether it should come.
-bool firstPosting(const std::string& folder, std::optional<bool> expectMessage) {
+// `expectMessage` says whether it should come, and then for each of `saying`.
+bool firstPosting(const std::string& folder, std::optional<bool> expectMessage,
+                  const std::vector<std::string>& saying = {}) {
     const std::string ini = folder + "\\Horavell.ini";
     const std::string before = iniSection(ini, "DateTime")["Last date/time"];
     Program program(folder);
-    bool shown = false;
+    std::string said;
     if (const HWND box = waitFor<HWND>(
             [&]() -> HWND {
                 const std::vector<HWND> found = program.windows("#32770");
                 return found.empty() ? nullptr : found.front();
             },
             expectMessage.value_or(true) ? 8000ms : 3000ms)) {
-        const HWND message = Program::control(box, "Static", "Unable");
-        shown = message && text(message) == "Unable to post time - pls contact Wexmoor Software.";
+        if (const HWND message = Program::control(box, "Static", "Unable"))
+            said = text(message);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         waitUntil([&] { return !IsWindow(box); });
     }
-    if (expectMessage)
-        check(shown == *expectMessage, *expectMessage ? "the program shows its failure message"
-                                                      : "the program shows no message");
+    if (expectMessage) {
+        check(startsWith(said, postFailed) == *expectMessage,
+              *expectMessage ? "the program shows its failure message"
+                             : "the program shows no message");
+        for (const std::string& words : saying)
+            check(said.find(words) != std::string::npos, "which says '" + words + "'");
+    }
     const bool recorded =
         waitUntil([&] { return iniSection(ini, "DateTime")["Last date/time"] != before; }, 3000ms);
     PostMessageA(program.mainForm(), WM_CLOSE, 0, 0);
@@ -1078,16 +1088,16 @@ void clockService(const std::string& folder) {
 
     // Refusals, as any program on the desktop could ask.
     const std::vector<std::pair<std::string, std::string>> refusals = {
-        {"move 10800001\n", "refused too-large\n"},
-        {"move -10800001\n", "refused too-large\n"},
+        {"move 604800001\n", "refused too-large\n"},
+        {"move -604800001\n", "refused too-large\n"},
         {"move 12x\n", "refused malformed\n"},
         {"move +12\n", "refused malformed\n"},
         {"move 12", "refused malformed\n"},
         {"set 2030-01-01 00:00:00\n", "refused malformed\n"},
         // Longer than any message: dropped unanswered (and logged).
         {std::string(200, '9'), ""},
-        {"move 6000000\n", "moved 60000000000\n"},
-        {"move -6000000\n", "refused over-budget\n"},
+        {"move 400000000\n", "moved 4000000000000\n"},
+        {"move -400000000\n", "refused over-budget\n"},
         {"move 0\n", "moved 0\n"},
     };
     for (const auto& [request, expected] : refusals) {
@@ -1097,7 +1107,7 @@ void clockService(const std::string& folder) {
         check(answer == expected,
               "'" + shown + "' is answered '" + answer.substr(0, answer.find('\n')) + "'");
     }
-    check(lines(moves) == std::vector<std::string>{"move 7200", "move 6000000"},
+    check(lines(moves) == std::vector<std::string>{"move 7200", "move 400000000"},
           "only the granted moves were made");
     // A client that sends nothing is dropped after the service's time, and the next is served.
     const HANDLE silent = openServicePipe();
@@ -1111,14 +1121,18 @@ void clockService(const std::string& folder) {
     // The system refuses the service's move: the program's failure message, nothing recorded.
     writeIni(folder + "\\HoravellClock-e2e.ini", "Clock", "Fail", "1");
     setUpCatchUp(folder, 1, false);
-    check(!firstPosting(folder, true), "a move the service could not make is not recorded");
+    check(!firstPosting(folder, true,
+                        {"the Horavell clock service could not set the clock (error 1314)"}),
+          "a move the service could not make is not recorded");
     check(lines(ownMoves).empty(), "and the program does not set the clock itself");
     writeIni(folder + "\\HoravellClock-e2e.ini", "Clock", "Fail", "0");
 
     // The service stopped: the program takes its own road, which has no right here.
     require(services.stop(), "the service stops");
     setUpCatchUp(folder, 1, true);
-    check(!firstPosting(folder, true),
+    check(!firstPosting(folder, true,
+                        {"time service is not there",
+                         "the Horavell clock service is installed but not running"}),
           "with the service stopped and no right, nothing is recorded");
     check(lines(ownMoves).size() == 1, "the program tried its own road");
 

@@ -91,6 +91,10 @@ def take_screenshots(desktop, shots, problems):
     return taken
 
 
+# The checks the drivers skipped: (scenario, why).
+SKIPS = []
+
+
 def run_scenario(desktop, env, args, scenario):
     prefix = Path(env["WINEPREFIX"])
     folder = prefix / "drive_c" / "horavell-e2e" / scenario
@@ -128,7 +132,13 @@ def run_scenario(desktop, env, args, scenario):
         subprocess.run(["wineserver", "-k"], env=env, check=False)
         problems.append("Wine's server did not end within 60 s of the driver")
     output.seek(0)
-    print(output.read(), end="", flush=True)
+    text = output.read()
+    print(text, end="", flush=True)
+    # A check the driver cannot make here (one that only Windows can show) is a skip, counted as
+    # such in the run's summary.
+    for line in text.splitlines():
+        if line.startswith("skip "):
+            SKIPS.append((scenario, line[len("skip "):]))
     output.close()
     for problem in problems:
         print(f"FAIL {problem}", flush=True)
@@ -178,6 +188,13 @@ def main():
         finally:
             subprocess.run(["wineserver", "-k"], env=env, check=False)
     print("end-to-end: " + ("passed" if ok else "FAILED"), flush=True)
+    if not args.unit:
+        # In the form scripts/ctest_tally.py reads: each scenario a case, each skip with its why.
+        for scenario, why in SKIPS:
+            print(f"{scenario} (win32_e2e) ... skipped '{why}'")
+        failed = 0 if ok else 1
+        print(f"Ran {len(args.scenarios) + len(SKIPS)} tests in 0s")
+        print("OK" if ok else "FAILED", f"(failures={failed}, skipped={len(SKIPS)})")
     return 0 if ok else 1
 
 

@@ -115,6 +115,9 @@ def uninstall(prefix, folder):
 
 def default_install(prefix, args, desktop, desktop_env):
     installer = prefix.windows(args.installer)
+    # As over Horavell 1.0.0, whose setup gave the account the right to set the clock.
+    prefix.wine("reg", "add", UNINSTALL_KEY, "/v", "ClockRightGranted", "/t", "REG_DWORD",
+                "/d", "1", "/f")
     result = prefix.wine(installer, "/S", timeout=180)
     check(result.returncode == 0, f"the silent install ends with code 0 ({result.returncode})")
 
@@ -138,6 +141,8 @@ def default_install(prefix, args, desktop, desktop_env):
           f'"{prefix.windows(folder / "Uninstall.exe")}"',
           "the uninstall entry names version 1.0.0 and the uninstaller")
     check_service_part_left_nothing(prefix)
+    check(prefix.reg_value(UNINSTALL_KEY, "ClockRightGranted") == "0x1",
+          "without the service, the right 1.0.0 gave stays, and so does the note of it")
 
     record = prefix.path / "drive_c" / "users" / "Public" / "opened.txt"
     record.parent.mkdir(parents=True, exist_ok=True)

@@ -128,7 +128,12 @@ public:
             return {};
         return {m_popup->mapToGlobal(shown->rect.topLeft()), shown->rect.size()};
     }
-    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    // An option is a check box: Qt 6.4's AT-SPI bridge knows no check menu item and tells no
+    // checkable state, so a screen reader would call an unchecked option a plain command.
+    QAccessible::Role role() const override {
+        const MenuPopup::Entry* shown = entry();
+        return shown && shown->checkable ? QAccessible::CheckBox : QAccessible::MenuItem;
+    }
     QAccessible::State state() const override {
         QAccessible::State state;
         const MenuPopup::Entry* shown = entry();

@@ -104,8 +104,18 @@ QWidget* ownerOf(const QWidget& window) {
 void giveFocusBack(QWidget* owner, bool hadKeyboard) {
     if (!owner || !hadKeyboard || !onScreen(*owner))
         return;
-    // Qt gives the window's focus back to the control that had it once the window is active.
-    activate(*owner);
+    // Asked for once the closing has run its course: a box that closes just before the dialog
+    // under it (the error box of the dialog's OK) would otherwise ask for the dialog and, at
+    // once, for the window under that. The window manager then gave the keyboard to the closed
+    // dialog or, while Qt still held the window under it blocked, to nobody (seen under openbox
+    // with a screen reader running). The one still on the screen asks. Qt gives the window's
+    // focus back to the control that had it once the window is active.
+    askedForKeyboard() = owner;
+    QPointer<QWidget> target = owner;
+    QTimer::singleShot(0, owner, [target] {
+        if (target && onScreen(*target) && askedForKeyboard() == target)
+            activate(*target);
+    });
 }
 
 void unminimizeSoon(QWidget& window) {

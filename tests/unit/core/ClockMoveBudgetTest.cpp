@@ -12,7 +12,7 @@ using Verdict = ClockMoveBudget::Verdict;
 
 constexpr std::uint64_t day = 86'400'000;
 
-TEST(ClockMoveBudget, AMonthsCatchUpAtTheLargestRateThenEveryPostingFits) {
+TEST(ClockMoveBudget, AWeeksCatchUpThenEveryPostingAtTheLargestRateFits) {
     std::uint64_t now = 5'000'000;
     ClockMoveBudget budget(now);
     EXPECT_EQ(budget.ask(largestMoveMs, now), Verdict::Granted);
@@ -36,15 +36,16 @@ TEST(ClockMoveBudget, SizesBeyondTheLargestMoveAreNeverGranted) {
 
 TEST(ClockMoveBudget, FillsAtTheLargestRateUpToOneLargestMove) {
     ClockMoveBudget budget(0);
-    ASSERT_EQ(budget.ask(6'000'000, 0), Verdict::Granted);
-    EXPECT_EQ(budget.ask(-6'000'000, 0), Verdict::OverBudget) << "either direction counts";
-    EXPECT_EQ(budget.availableMs(postingIntervalMs), 4'800'000 + largestRateMs);
-    EXPECT_EQ(budget.availableMs(postingIntervalMs + 239), 4'800'000 + largestRateMs)
+    ASSERT_EQ(budget.ask(400'000'000, 0), Verdict::Granted);
+    EXPECT_EQ(budget.ask(-400'000'000, 0), Verdict::OverBudget) << "either direction counts";
+    EXPECT_EQ(budget.availableMs(postingIntervalMs), 204'800'000 + largestRateMs);
+    EXPECT_EQ(budget.availableMs(postingIntervalMs + 23), 204'800'000 + largestRateMs)
         << "rounded down";
-    EXPECT_EQ(budget.availableMs(postingIntervalMs + 240), 4'800'000 + largestRateMs + 1);
-    // 6 minutes a day: 4.8 hours of budget after 5 days, never more than one largest move.
-    EXPECT_EQ(budget.ask(6'000'000, 5 * day), Verdict::Granted);
-    EXPECT_EQ(budget.availableMs(100 * day), largestMoveMs);
+    EXPECT_EQ(budget.availableMs(postingIntervalMs + 24), 204'800'000 + largestRateMs + 1);
+    // An hour a day: 55 days later 204.8 + 198 million ms, never more than a week.
+    EXPECT_EQ(budget.ask(400'000'000, 54 * day), Verdict::OverBudget);
+    EXPECT_EQ(budget.ask(400'000'000, 55 * day), Verdict::Granted);
+    EXPECT_EQ(budget.availableMs(1000 * day), largestMoveMs);
 }
 
 TEST(ClockMoveBudget, AMoveGivenBackIsThereAgain) {
@@ -61,7 +62,7 @@ TEST(ClockMoveBudget, AnEarlierTimeFillsNothing) {
     ClockMoveBudget budget(day);
     ASSERT_EQ(budget.ask(largestMoveMs, day), Verdict::Granted);
     EXPECT_EQ(budget.ask(1, 0), Verdict::OverBudget);
-    EXPECT_EQ(budget.availableMs(day + 240), 1);
+    EXPECT_EQ(budget.availableMs(day + 24), 1);
 }
 
 } // namespace

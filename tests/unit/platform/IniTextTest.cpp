@@ -126,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"ReplacesAValueInAFileOfCrEndings", "[A]\ra=1\rb=2\r", "A", "a", "3",
                   "[A]\ra=3\rb=2\r"},
         WriteCase{"AddsKeysAndSectionsInCrEndings", "[A]\ra=1", "B", "b", "2",
-                  "[A]\ra=1\r[B]\rb=2\r"}),
+                  "[A]\ra=1\r[B]\rb=2\r"},
+        WriteCase{"KeepsABlankLineOfAnotherEndingAfterAnAddedKey", "[A]\ra=1\n\n[B]\r", "A", "b",
+                  "2", "[A]\ra=1\nb=2\r\n\n[B]\r"}),
     test::caseName);
 
 TEST(IniWriteTest, RefusesNamesAndValuesThatWouldNotReadBack) {
@@ -144,16 +146,17 @@ TEST(IniWriteTest, RefusesNamesAndValuesThatWouldNotReadBack) {
 }
 
 TEST(IniSectionTest, ReadsASectionsKeysInOrderEachNameOnce) {
-    EXPECT_EQ(iniSection(Messy, "datetime"), (std::vector<IniEntry>{{"Tweak millisecs", "12.7"}}));
+    EXPECT_EQ(iniSection(Messy, "datetime"),
+              (std::vector<ProfileEntry>{{"Tweak millisecs", "12.7"}}));
     EXPECT_EQ(iniSection("[A]\r\nb = 2 \r\n;c=3\r\na=1\r\nB=4\r\n[C]\r\nc=5\r\n[A]\r\nd=6", "a"),
-              (std::vector<IniEntry>{{"b", "2"}, {"a", "1"}}));
-    EXPECT_EQ(iniSection(Messy, "Nothing"), std::vector<IniEntry>{});
+              (std::vector<ProfileEntry>{{"b", "2"}, {"a", "1"}}));
+    EXPECT_EQ(iniSection(Messy, "Nothing"), std::vector<ProfileEntry>{});
 }
 
 struct SectionCase {
     std::string name;
     std::string before;
-    std::vector<IniEntry> entries;
+    std::vector<ProfileEntry> entries;
     std::string after;
 };
 
@@ -184,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
     test::caseName);
 
 TEST(IniReplaceSectionTest, RefusesEntriesThatWouldNotReadBack) {
-    for (const std::vector<IniEntry>& entries :
-         {std::vector<IniEntry>{{"a=b", "1"}}, std::vector<IniEntry>{{"a", "1\r2"}},
-          std::vector<IniEntry>{{"Count", "1"}, {"count", "2"}}}) {
+    for (const std::vector<ProfileEntry>& entries :
+         {std::vector<ProfileEntry>{{"a=b", "1"}}, std::vector<ProfileEntry>{{"a", "1\r2"}},
+          std::vector<ProfileEntry>{{"Count", "1"}, {"count", "2"}}}) {
         EXPECT_EQ(iniReplaceSection("[Time checks]\n", "Time checks", entries), std::nullopt);
     }
     EXPECT_EQ(iniReplaceSection("", "a]", {}), std::nullopt);

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -141,9 +142,10 @@ TEST(LinuxTimeServerTest, APortWithoutAServerIsAClearFailure) {
 }
 
 TEST(LinuxTimeServerTest, TheServersTheNtpClientsAreConfiguredWith) {
-    const std::filesystem::path root =
-        std::filesystem::path(testing::TempDir()) / "time-server-config";
-    std::filesystem::remove_all(root);
+    // A folder of this run's own: a fixed name may be another user's, left by an earlier run.
+    std::string pattern = std::filesystem::path(testing::TempDir()) / "time-server-config-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root = pattern;
     const auto write = [&root](const std::string& file, const std::string& text) {
         std::filesystem::create_directories((root / file).parent_path());
         std::ofstream(root / file) << text;
@@ -157,6 +159,7 @@ TEST(LinuxTimeServerTest, TheServersTheNtpClientsAreConfiguredWith) {
     EXPECT_EQ(port.configuredServers(),
               (std::vector<std::string>{"site.example", "c.example", "b.example", "d.example",
                                         "e.example"}));
+    std::filesystem::remove_all(root);
 }
 
 TEST(LinuxTimeServerTest, NoncesDiffer) {

@@ -38,15 +38,15 @@ TEST_F(ClockRequestsTest, RefusalsMoveNothingAndAreLoggedAsWarnings) {
         const char* logged;
     };
     for (const Case& c : {
-             Case{"move 10800001\n", "refused too-large\n",
-                  "Refused a move of 10800001 ms asked by process 7: larger than the 10800000 ms "
-                  "one request may move the clock."},
+             Case{"move 604800001\n", "refused too-large\n",
+                  "Refused a move of 604800001 ms asked by process 7: larger than the 604800000 "
+                  "ms one request may move the clock."},
              Case{"move 12x\n", "refused malformed\n",
                   "Refused a malformed request of 9 bytes from process 7."},
-             Case{"move 6000000\n", "moved 60000000003\n", nullptr},
-             Case{"move -6000000\n", "refused over-budget\n",
-                  "Refused a move of -6000000 ms asked by process 7: the clock may be moved by "
-                  "4800000 ms now; the allowance grows by 5000 ms every 20 minutes."},
+             Case{"move 400000000\n", "moved 4000000000003\n", nullptr},
+             Case{"move -400000000\n", "refused over-budget\n",
+                  "Refused a move of -400000000 ms asked by process 7: the clock may be moved by "
+                  "204800000 ms now; the allowance grows by 50000 ms every 20 minutes."},
          }) {
         const HandledRequest handled = requests.handle(c.request, 1000, "process 7");
         EXPECT_EQ(handled.answer, c.answer) << c.request;
@@ -58,19 +58,20 @@ TEST_F(ClockRequestsTest, RefusalsMoveNothingAndAreLoggedAsWarnings) {
         EXPECT_EQ(handled.event->level, ServiceEvent::Level::Warning);
         EXPECT_EQ(handled.event->text, c.logged);
     }
-    EXPECT_EQ(mover.asked, std::vector<std::int64_t>{6'000'000});
+    EXPECT_EQ(mover.asked, std::vector<std::int64_t>{400'000'000});
 }
 
 TEST_F(ClockRequestsTest, AMoveTheSystemRefusesIsLoggedAsAnErrorAndCostsNothing) {
     mover.refuseWith = 1314;
-    const HandledRequest handled = requests.handle("move 10800000\n", 1000, "process 7");
+    const HandledRequest handled = requests.handle("move 604800000\n", 1000, "process 7");
     EXPECT_EQ(handled.answer, "failed 1314\n");
     ASSERT_TRUE(handled.event);
     EXPECT_EQ(handled.event->level, ServiceEvent::Level::Error);
-    EXPECT_EQ(handled.event->text, "Could not make a move of 10800000 ms asked by process 7: the "
+    EXPECT_EQ(handled.event->text, "Could not make a move of 604800000 ms asked by process 7: the "
                                    "system refused to set the clock (error 1314).");
     mover.refuseWith = 0;
-    EXPECT_EQ(requests.handle("move 10800000\n", 1000, "process 7").answer, "moved 108000000003\n");
+    EXPECT_EQ(requests.handle("move 604800000\n", 1000, "process 7").answer,
+              "moved 6048000000003\n");
 }
 
 TEST_F(ClockRequestsTest, AMoveOfNothingAsksNothingOfTheClock) {

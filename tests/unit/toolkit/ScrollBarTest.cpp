@@ -42,6 +42,24 @@ TEST_F(ScrollBarTest, ProgramPositionsAreClampedAndFireOnlyOnARealChange) {
     }
 }
 
+// The words of each new value reach a screen reader when the user moved the bar, while the
+// thumb is dragged only where it is let go; the program's own positions are not announced.
+TEST_F(ScrollBarTest, TheUsersMovesAnnounceTheNewValueText) {
+    bar->OnChange = [this](Component&) {
+        bar->setValueText("at " + std::to_string(bar->Position()));
+    };
+    bar->Scroll(ScrollCode::LineRight);
+    bar->Scroll(ScrollCode::ThumbTrack, 60);
+    bar->Scroll(ScrollCode::ThumbTrack, 70);
+    bar->Scroll(ScrollCode::ThumbPosition, 70);
+    bar->Scroll(ScrollCode::ThumbPosition, 80);
+    bar->setPosition(20);
+    bar->Scroll(ScrollCode::ToMin);
+    bar->Scroll(ScrollCode::ToMin);
+    EXPECT_EQ(backend.announcements(),
+              (std::vector<std::string>{"at 52", "at 70", "at 80", "at 0"}));
+}
+
 TEST_F(ScrollBarTest, NarrowingTheRangeMovesThePositionInto) {
     bar->setMax(40);
     EXPECT_EQ(bar->Position(), 40);

@@ -375,7 +375,7 @@ TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTh
         }
     } unknownPlace;
     Ports failingPorts{clock,     store, locale,   unknownPlace, shell,
-                       osVersion, help,  remedies, instance};
+                       osVersion, help,  remedies, instance,     timeServers};
     backend.answerMessageBox();
     backend.advance(1000);
     at([&](TMainForm& form) {

@@ -200,6 +200,27 @@ TEST_F(MainWindowTest, TheFocusedSliderMovesByArrowsPagesAndToItsEnds) {
     run();
 }
 
+// A screen reader names the slider and reads its value as the sentence; it hears each move of
+// the user's and each rate that the program puts there (the loaded file, Reset) once, when the
+// sentence changes.
+TEST_F(MainWindowTest, AScreenReaderHearsTheRateInWordsOnceForEachChange) {
+    putSetting("DateTime", "Tweak millisecs", "100");
+    backend.click("MainScrollBar");
+    backend.pressKey(Key::Right);
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.MainScrollBar->AccessibleName(), "Rate");
+        EXPECT_EQ(form.MainScrollBar->ValueText(), faster("0.0084"));
+        EXPECT_EQ(form.TextLabel->Caption(), faster("0.0084"));
+    });
+    backend.click("ResetButton");
+    backend.click("ResetButton");
+    at([&](TMainForm& form) { EXPECT_EQ(form.MainScrollBar->ValueText(), Usual); });
+    backend.clickCloseBox();
+    run();
+    EXPECT_EQ(backend.announcements(),
+              (std::vector<std::string>{faster("0.0083"), faster("0.0084"), Usual}));
+}
+
 TEST_F(MainWindowTest, DraggingTheThumbRunsTheChangeHandlerForEveryPositionOnTheWay) {
     watchSlider();
     backend.dragThumb("MainScrollBar", {1, 12, 100, 180, 250});
