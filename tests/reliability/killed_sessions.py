@@ -54,8 +54,9 @@ def settings_text(checks):
         pc = START_MS + n * HOUR_MS
         lines += [f"Check {index} PC time={serial(pc)}",
                   f"Check {index} true time={serial(pc - ahead_ms(n))}",
-                  f"Check {index} posted millisecs=0"]
-    lines += [f"Count={len(checks)}", "Posted millisecs=0"]
+                  f"Check {index} posted millisecs=0", f"Check {index} off millisecs=0"]
+    lines += [f"Count={len(checks)}", "Posted millisecs=0", "Off millisecs=0",
+              "Off posted millisecs=0"]
     return ("\n".join(lines) + "\n").encode()
 
 
@@ -97,6 +98,9 @@ def checks_of(text):
         count = int(values.pop("Count"))
         if values.pop("Posted millisecs") != "0":
             return None, "a posted sum where nothing posted"
+        # The time off and what the postings gave it: none in these sessions.
+        if values.pop("Off millisecs", "0") != "0" or values.pop("Off posted millisecs", "0") != "0":
+            return None, "time off where the PC was never off"
     except (KeyError, ValueError) as error:
         return None, f"no whole Count and posted sum: {error}"
     numbers = []
@@ -105,6 +109,8 @@ def checks_of(text):
             pc = round(float(values.pop(f"Check {index} PC time")) * DAY_MS)
             true = round(float(values.pop(f"Check {index} true time")) * DAY_MS)
             posted = values.pop(f"Check {index} posted millisecs")
+            if values.pop(f"Check {index} off millisecs", "0") != "0":
+                return None, f"check {index} has time off where the PC was never off"
         except (KeyError, ValueError) as error:
             return None, f"check {index} is not whole: {error}"
         n, rest = divmod(pc - START_MS, HOUR_MS)
