@@ -14,6 +14,24 @@ HandledRequest refused(Kind kind, const std::string& why) {
 
 HandledRequest ClockRequests::handle(std::string_view request, std::uint64_t nowMs,
                                      const std::string& client) {
+    HandledRequest handled = decide(request, nowMs, client);
+    if (!handled.event)
+        return handled;
+    constexpr std::uint64_t hourMs = 3'600'000;
+    if (m_eventsThisHour == 0 || nowMs - m_hourStart >= hourMs) {
+        m_hourStart = nowMs;
+        m_eventsThisHour = 0;
+    }
+    ++m_eventsThisHour;
+    if (m_eventsThisHour > eventsPerHour)
+        handled.event.reset();
+    else if (m_eventsThisHour == eventsPerHour)
+        handled.event->text += " Further refusals and failures within the hour are not logged.";
+    return handled;
+}
+
+HandledRequest ClockRequests::decide(std::string_view request, std::uint64_t nowMs,
+                                     const std::string& client) {
     const std::optional<std::int64_t> ms = parseMoveRequest(request);
     if (!ms)
         return refused(Kind::Malformed, "Refused a malformed request of " +

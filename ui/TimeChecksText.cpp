@@ -180,6 +180,8 @@ std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings&
     std::string line = isoDateText(truth) + "   " + LongTimeText(pc, locale) + "   " +
                        LongTimeText(truth, locale) + "   " + (aheadS < 0 ? "" : "+") +
                        fixed(aheadS, 1, locale.decimalSeparator) + " s";
+    if (!check.server.empty())
+        line += "   time server";
     if (farOff)
         line += "   far off the line: mistyped?";
     return line;
@@ -237,6 +239,43 @@ std::string resultSentence(const std::optional<DriftFit>& fit, std::size_t check
     if (std::find(fit->farOff.begin(), fit->farOff.end(), true) != fit->farOff.end())
         sentence += " A check far off the line was probably mistyped: remove it.";
     return sentence;
+}
+
+namespace {
+
+// Seconds with their sign, as the offsets of the list show them.
+std::string signedSeconds(double ms, char mark) {
+    return (ms < 0 ? "" : "+") + fixed(ms / 1000.0, 2, mark) + " s";
+}
+
+} // namespace
+
+std::string driftScaleText(double topOffsetMs, double bottomOffsetMs, std::int64_t firstMs,
+                           std::int64_t lastMs, const LocaleSettings& locale) {
+    const char mark = locale.decimalSeparator;
+    return "Own offset " + signedSeconds(topOffsetMs, mark) + " at the top, " +
+           signedSeconds(bottomOffsetMs, mark) + " at the bottom; " +
+           isoDateText(recordOfCheckMs(firstMs)) + " to " + isoDateText(recordOfCheckMs(lastMs));
+}
+
+std::string driftPictureName(const std::optional<DriftFit>& fit, std::size_t checks,
+                             const LocaleSettings& locale) {
+    const std::string count = plural(static_cast<long long>(checks), "check");
+    if (!fit)
+        return "Picture of the clock's drift: " + count + ", no drift yet";
+    return "Picture of the clock's drift: " + count + ", the clock " +
+           (fit->msPerDay < 0 ? "loses " : "gains ") +
+           fixed(std::abs(fit->msPerDay) / 1000.0, 2, locale.decimalSeparator) + " s a day";
+}
+
+std::string serverRateMessage(double rate, double error, double inForce,
+                              const LocaleSettings& locale) {
+    const char mark = locale.decimalSeparator;
+    return "The time checks, with today's from the time server, now give a rate of " +
+           fixed(rate, 3, mark) + " ms every 20 minutes (+/- " + fixed(error, 3, mark) +
+           "), where " + fixed(inForce, 3, mark) +
+           " is in force. To use it, open Tweak..., Calibrate and Time checks..., press Use "
+           "this rate, then OK.";
 }
 
 } // namespace horavell

@@ -79,5 +79,22 @@ TEST_F(ClockRequestsTest, AMoveOfNothingAsksNothingOfTheClock) {
     EXPECT_TRUE(mover.asked.empty());
 }
 
+TEST_F(ClockRequestsTest, AFloodOfRefusalsFillsTheEventLogWithAtMostTwentyEntriesAnHour) {
+    const auto logged = [&](std::uint64_t nowMs) {
+        return requests.handle("nonsense\n", nowMs, "process 7").event;
+    };
+    for (int i = 1; i < ClockRequests::eventsPerHour; ++i)
+        ASSERT_TRUE(logged(1000 + static_cast<std::uint64_t>(i))) << i;
+    const auto last = logged(2000);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(
+        last->text.ends_with("Further refusals and failures within the hour are not logged."));
+    EXPECT_FALSE(logged(3000));
+    EXPECT_EQ(requests.handle("nonsense\n", 3000, "process 7").answer, "refused malformed\n")
+        << "still answered";
+    EXPECT_FALSE(logged(1001 + 3'599'999));
+    EXPECT_TRUE(logged(1001 + 3'600'000)) << "an hour after the first";
+}
+
 } // namespace
 } // namespace horavell

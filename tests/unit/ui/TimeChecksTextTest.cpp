@@ -100,6 +100,11 @@ TEST(TimeChecksText, ALineShowsTheTrueDateBothTimesAndTheDifference) {
         "2026-03-05   9:05:12 AM   9:05:07 AM   +5.0 s   far off the line: mistyped?");
     EXPECT_EQ(checkLine({at(2026, 3, 5, 10, 0, 0), at(2026, 3, 5, 10, 0, 0), 0.0}, false, comma),
               "2026-03-05   10:00:00   10:00:00   +0,0 s");
+    EXPECT_EQ(
+        checkLine({at(2026, 3, 5, 10, 0, 0, 260), at(2026, 3, 5, 10, 0, 0), 0.0, 0.0, 20.0,
+                   "ntp.example.org"},
+                  true, {}),
+        "2026-03-05   10:00:00   10:00:00   +0.3 s   time server   far off the line: mistyped?");
     EXPECT_EQ(checkLine({std::numeric_limits<std::int64_t>::max(),
                          std::numeric_limits<std::int64_t>::min(), 0.0},
                         false, {}),
