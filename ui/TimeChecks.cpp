@@ -72,7 +72,8 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     ResultLabel->setWordWrap(true);
     UseButton = place<Button>(*this, *this, "UseButton", {8, 376, 100, 25}, "&Use this rate");
     UseButton->setTabOrder(7);
-    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 376, 75, 25}, "&Cancel",
+    // The checks are kept whichever way the dialog closes: the button closes it.
+    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 376, 75, 25}, "&Close",
                               BitBtnKind::Cancel, cancelGlyph(), 8);
     m_serverCheck = std::make_unique<ServerCheck>(*this, m_context.clock, m_context.servers);
     TimeTimer = new Timer(this);

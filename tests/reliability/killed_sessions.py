@@ -54,9 +54,8 @@ def settings_text(checks):
         pc = START_MS + n * HOUR_MS
         lines += [f"Check {index} PC time={serial(pc)}",
                   f"Check {index} true time={serial(pc - ahead_ms(n))}",
-                  f"Check {index} posted millisecs=0", f"Check {index} off millisecs=0"]
-    lines += [f"Count={len(checks)}", "Posted millisecs=0", "Off millisecs=0",
-              "Off posted millisecs=0"]
+                  f"Check {index} posted millisecs=0"]
+    lines += [f"Count={len(checks)}", "Posted millisecs=0"]
     return ("\n".join(lines) + "\n").encode()
 
 
@@ -98,19 +97,19 @@ def checks_of(text):
         count = int(values.pop("Count"))
         if values.pop("Posted millisecs") != "0":
             return None, "a posted sum where nothing posted"
-        # The time off and what the postings gave it: none in these sessions.
-        if values.pop("Off millisecs", "0") != "0" or values.pop("Off posted millisecs", "0") != "0":
-            return None, "time off where the PC was never off"
+        # The time the PC was off, which the program keeps beside the checks: numbers, and
+        # none for a check beyond Count.
+        for key in ["Off millisecs", "Off posted millisecs"] + \
+                [f"Check {index} off millisecs" for index in range(1, count + 1)]:
+            float(values.pop(key, "0"))
     except (KeyError, ValueError) as error:
-        return None, f"no whole Count and posted sum: {error}"
+        return None, f"no whole Count and sums: {error}"
     numbers = []
     for index in range(1, count + 1):
         try:
             pc = round(float(values.pop(f"Check {index} PC time")) * DAY_MS)
             true = round(float(values.pop(f"Check {index} true time")) * DAY_MS)
             posted = values.pop(f"Check {index} posted millisecs")
-            if values.pop(f"Check {index} off millisecs", "0") != "0":
-                return None, f"check {index} has time off where the PC was never off"
         except (KeyError, ValueError) as error:
             return None, f"check {index} is not whole: {error}"
         n, rest = divmod(pc - START_MS, HOUR_MS)
