@@ -24,7 +24,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 from desktop import VirtualDesktop, missing_tools  # noqa: E402
 
 SCENARIOS = ("first-run", "catch-up", "refused", "minimize-on-run", "auto-closedown",
-             "time-checks", "clock-service")
+             "time-checks", "clock-service", "nights-off")
 
 
 def windows_path(path):
