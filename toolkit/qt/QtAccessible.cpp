@@ -7,6 +7,7 @@
 #include "toolkit/qt/QtMenuPopup.h"
 #include "toolkit/qt/QtPeer.h"
 
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -341,9 +342,28 @@ void announceNameChanged(QWidget& widget) {
     QAccessible::updateAccessibility(&event);
 }
 
+namespace {
+
+// An announcement made before the bridge to the screen reader was up (the rate of the settings
+// file, told while the program starts): told the moment it is.
+class PendingAnnouncement : public QAccessible::ActivationObserver {
+public:
+    PendingAnnouncement() { QAccessible::installActivationObserver(this); }
+    void accessibilityActiveChanged(bool active) override {
+        if (active && !text.empty())
+            announceText(std::exchange(text, {}));
+    }
+    std::string text;
+};
+
+} // namespace
+
 void announceText(const std::string& text) {
-    if (!QAccessible::isActive())
+    static PendingAnnouncement pending;
+    if (!QAccessible::isActive()) {
+        pending.text = text;
         return;
+    }
     // The one before goes once its successor has been told: a screen reader may still be
     // reading it when the next is shown.
     static QAccessible::Id previous = 0;
