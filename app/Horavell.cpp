@@ -13,7 +13,10 @@ int runHoravell(Backend& backend, Ports& ports) {
     app.setTitle("Horavell");
     app.setIcon(programIcon(app));
     app.setHelpPort(&ports.help);
-    app.CreateForm<TMainForm>(ports);
+    TMainForm* mainForm = app.CreateForm<TMainForm>(ports);
+    // A second start on the same settings file brings the running copy up and ends here.
+    if (!mainForm->claimSettingsFile())
+        return 0;
     return app.Run();
 }
 

@@ -3,26 +3,49 @@
 #include "platform/linux/DesktopHelp.h"
 #include "platform/linux/IniFileStore.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxClockRemedies.h"
+#include "platform/linux/LinuxInstance.h"
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxOsVersion.h"
 #include "platform/linux/LinuxProgramFiles.h"
+#include "platform/linux/LinuxTimeServer.h"
 #include "platform/linux/QtTrayShell.h"
+#include "platform/linux/SessionPlatform.h"
 #include "platform/linux/TimedatedClient.h"
 #include "toolkit/qt/QtBackend.h"
 
 #include <clocale>
+#include <cstdio>
 
 #include <QApplication>
+#include <QDir>
+
+namespace {
+
+// Qt's Wayland platform plugin lies in one of Qt's plugin folders.
+bool waylandPluginInstalled() {
+    for (const QString& folder : QCoreApplication::libraryPaths())
+        if (!QDir(folder + "/platforms").entryList({"libqwayland-*.so"}, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The decimal separator and the time format come from the user's locale.
     std::setlocale(LC_ALL, "");
-    // The windows stand at screen positions of their design and the tray menu opens at the
-    // pointer, which a Wayland compositor does not let a client choose: on a Wayland desktop
-    // with XWayland the program runs as an X11 client, unless the user chose a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    const horavell::PlatformChoice platform = horavell::choosePlatform(
+        {!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"), !qEnvironmentVariableIsEmpty("DISPLAY"),
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"), waylandPluginInstalled()});
+    if (!platform.error.empty()) {
+        std::fprintf(stderr, "%s\n", platform.error.c_str());
+        return 1;
+    }
+    if (!platform.platform.empty())
+        qputenv("QT_QPA_PLATFORM", platform.platform.c_str());
+    // The desktop finds the windows' icon and name through the program's desktop file.
+    QGuiApplication::setDesktopFileName("horavell");
     QApplication qtApplication(argc, argv);
 
     horavell::QtBackend backend;
@@ -35,6 +58,11 @@ int main(int argc, char** argv) {
     horavell::QtTrayShell shell(backend);
     horavell::LinuxOsVersion osVersion;
     horavell::DesktopHelp help;
-    horavell::Ports ports{clock, profiles, locale, programFiles, shell, osVersion, help};
+    horavell::LinuxClockRemedies remedies(
+        horavell::LinuxRemedyPlaces::forProgram(programFiles.programFilePath()));
+    horavell::LinuxInstance instance;
+    horavell::LinuxTimeServer timeServers;
+    horavell::Ports ports{clock,     profiles, locale,   programFiles, shell,
+                          osVersion, help,     remedies, instance,     timeServers};
     return horavell::runHoravell(backend, ports);
 }

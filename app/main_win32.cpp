@@ -2,11 +2,14 @@
 #include "app/Horavell.h"
 #include "app/win32/ProgramClock.h"
 #include "platform/win32/Win32Help.h"
+#include "platform/win32/Win32Instance.h"
 #include "platform/win32/Win32Locale.h"
 #include "platform/win32/Win32OsVersion.h"
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32ProgramFiles.h"
 #include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32TimeServer.h"
+#include "ports/ClockRemedyPort.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "ui/Ports.h"
 
@@ -36,7 +39,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         if (shell.onRestarted)
             shell.onRestarted();
     };
-    horavell::Ports ports{
-        horavell::programClock(), profiles, locale, programFiles, shell, osVersion, help};
+    horavell::NoClockRemedies remedies;
+    horavell::Win32Instance oneCopy;
+    horavell::Win32TimeServer timeServers;
+    horavell::Ports ports{horavell::programClock(),
+                          profiles,
+                          locale,
+                          programFiles,
+                          shell,
+                          osVersion,
+                          help,
+                          remedies,
+                          oneCopy,
+                          timeServers};
     return horavell::runHoravell(backend, ports);
 }

@@ -10,7 +10,11 @@
 #                                                   it to ~/.config/autostart/
 #   share/doc/horavell/manual/index.html            the manual that Help... opens
 #   share/doc/horavell/copyright, changelog.gz      the licence and the package's history
-#   share/polkit-1/rules.d/49-horavell.rules        only with HORAVELL_INSTALL_POLKIT_RULE
+#   share/polkit-1/rules.d/49-horavell.rules        the polkit rule that lets the group set the
+#                                                   time without a password prompt
+#   libexec/horavell/horavell-join-group            the helper that adds the user who runs it
+#                                                   through pkexec to that group
+# and the .deb's maintainer scripts make the group at install (packaging/debian).
 if(NOT HORAVELL_PLATFORM STREQUAL "linux")
     return()
 endif()
@@ -24,7 +28,7 @@ endif()
 include(GNUInstallDirs)
 
 option(HORAVELL_INSTALL_POLKIT_RULE
-       "Install the polkit rule that lets a group set the time without a password prompt" OFF
+       "Install the polkit rule that lets a group set the time without a password prompt" ON
 )
 set(HORAVELL_POLKIT_GROUP "horavell"
     CACHE STRING "The group whose members the polkit rule lets set the time without a prompt"
@@ -98,6 +102,24 @@ function(horavell_install_rules)
         configure_file("${packaging}/horavell-set-time.rules.in" "${rule}" @ONLY)
         install(FILES "${rule}" DESTINATION ${HORAVELL_POLKIT_RULES_DIR})
     endif()
+    if(TARGET horavell-join-group)
+        install(TARGETS horavell-join-group
+                RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/horavell
+        )
+    endif()
+
+    # The group: made at install, kept on remove, removed on purge.
+    set(scripts)
+    foreach(script postinst postrm)
+        configure_file(
+            "${packaging}/debian/${script}.in" "${PROJECT_BINARY_DIR}/packaging/debian/${script}"
+            @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+            WORLD_READ WORLD_EXECUTE
+        )
+        list(APPEND scripts "${PROJECT_BINARY_DIR}/packaging/debian/${script}")
+    endforeach()
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${scripts}")
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
     set(CPACK_GENERATOR "DEB")
     set(CPACK_PACKAGE_NAME "horavell")
@@ -118,8 +140,12 @@ function(horavell_install_rules)
     set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
     # The Qt 6 and libsystemd runtime libraries, as dpkg-shlibdeps finds them in the binary.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # timedated sets the clock; xdg-open shows the manual.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "systemd, polkitd, xdg-utils")
+    # addgroup makes the group at install; usermod (passwd) adds a user to it for the helper.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, passwd")
+    # timedated sets the clock; xdg-open shows the manual; Qt's Wayland platform runs the program
+    # on a Wayland desktop without XWayland (without it the program says so and ends).
+    # pkexec runs the group helper.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "systemd, polkitd, pkexec, xdg-utils, qt6-wayland")
     set(CPACK_STRIP_FILES ON)
     include(CPack)
 endfunction()

@@ -66,7 +66,20 @@ struct CorrectionState {
     bool CalibDays = true;
     bool FirstTick = true;          // the first tick of this run has not finished
     DateTime LastPostTime = 0.0;    // local; as the settings held it at start-up
-    std::uint32_t LastPostTick = 0; // tick count at the last posting
+    std::uint32_t LastPostTick = 0; // tick count at the last posting, made or failed
+    // The drift is made up to this tick count: the last posting that moved the clock, the
+    // start's own reckoning, or a sleep's end. The next posting adds the rate for the tick count
+    // since, however late the timer comes and however many postings failed meanwhile.
+    std::uint32_t CoveredTick = 0;
+    // What the next posting owes besides the rate since CoveredTick, in ms: the start's catch-up
+    // for the time before it, and each sleep's at the rate while off. Made up by the next posting
+    // that moves the clock, or dropped when the user skips it.
+    double OwedMs = 0.0;
+    // The owed catch-up comes from a "Last date/time" that is no posting of this program's: later
+    // than now by more than an interval, or before its first release. The posting asks first.
+    bool OwedFromStrangeDate = false;
+    DateTime LastSetTime = 0.0;     // local: the last posting that moved the clock (or skipped one)
+    std::uint32_t LastSeenTick = 0; // tick count at the last tick, which shows a sleep's gap
     // What the postings of this run asked for beyond what the clock took, in ms: the fraction
     // of a millisecond each posting's rounding left over, and what the system's own rounding of
     // a setting dropped (on Windows); within about a millisecond. The next posting adds it, so a

@@ -16,9 +16,17 @@ public:
 
     // The main window's caption.
     virtual void setCaption(const std::string& caption) = 0;
-    // The program's modal message box (title "Horavell", one OK button). Timer ticks keep
-    // arriving while it is open, so further ticks may run before it returns.
-    virtual void showMessage(const std::string& text) = 0;
+    // The system's answer to a posting: after the record when the clock was moved, in place of
+    // it when not. The window tells the user what went wrong, or what the posting cost, in a
+    // modal box of its own for each cause, and its tray icon shows the outcome. Timer ticks
+    // keep arriving while a box is open, so further ticks may run before it returns.
+    virtual void postingAnswered(const ClockAnswer& answer) = 0;
+    // The program's question box (title "Horavell", Yes and No), before a posting that moves
+    // the clock far or catches up from a strange date; true when the user answered Yes. Timer
+    // ticks keep arriving while it is open.
+    virtual bool askToMove(const std::string& text) = 0;
+    // The program's message box (one OK button): a posting too large to make was skipped.
+    virtual void tellMoveSkipped(const std::string& text) = 0;
     // The check marks of the tray menu's "Auto &Closedown" and "&Minimize on Run", read at the
     // moment the tick needs them.
     virtual bool autoClosedownChecked() = 0;
@@ -51,9 +59,9 @@ public:
 //
 // A posting whose move comes to no whole millisecond asks nothing of the clock and counts as
 // made. Until the system has answered a setting, the tick waits through the host; the ticks of
-// that wait only show the clock, and the steps after the setting (the record or the failure
-// message, Auto Closedown, Minimize on Run) follow the answer. When the program ends during the
-// wait, the tick ends there.
+// that wait only show the clock, and the steps after the setting (the record, the host's
+// postingAnswered, Auto Closedown, Minimize on Run) follow the answer. When the program ends during
+// the wait, the tick ends there.
 void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host);
 
 } // namespace horavell

@@ -5,6 +5,7 @@
 #include "core/DateTime.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -17,82 +18,155 @@ const double dayMs = static_cast<double>(msPerDay);
 constexpr double farOffDeviations = 4.0;
 
 struct Point {
-    double days; // true time since the earliest check
-    double ms;   // the clock's own offset
+    double runDays; // true time running since the earliest check (less the time off)
+    double offDays; // time off since the first check noted
+    double ms;      // the clock's own offset
+    double errorMs; // how well it is known
 };
 
-struct Line {
-    double slope = 0.0;     // ms a day
-    double intercept = 0.0; // ms at day 0
-    double meanDays = 0.0;
-    double spreadDays = 0.0; // the sum of squared distances from meanDays
-    double sigmaMs = 0.0;    // one offset's standard deviation: scatter or reading precision
-    std::size_t count = 0;
+// The sums of a set of points, from which the fit through the set without any one of them
+// follows at once: so that telling each check against all the others costs one pass over them,
+// not one fit each. The points are taken about the means of all of them, which keeps the
+// differences of the sums small.
+struct Sums {
+    double count = 0.0, run = 0.0, off = 0.0, ms = 0.0;
+    double runRun = 0.0, runOff = 0.0, offOff = 0.0, runMs = 0.0, offMs = 0.0, msMs = 0.0;
+    double errors = 0.0; // of the squared errorMs
+
+    void add(const Point& p, double sign) {
+        count += sign;
+        run += sign * p.runDays;
+        off += sign * p.offDays;
+        ms += sign * p.ms;
+        runRun += sign * p.runDays * p.runDays;
+        runOff += sign * p.runDays * p.offDays;
+        offOff += sign * p.offDays * p.offDays;
+        runMs += sign * p.runDays * p.ms;
+        offMs += sign * p.offDays * p.ms;
+        msMs += sign * p.ms * p.ms;
+        errors += sign * p.errorMs * p.errorMs;
+    }
 };
 
-// The least-squares line through the points; nothing when they are fewer than two or all lie
-// at one time.
-std::optional<Line> fitLine(const std::vector<Point>& fitted) {
-    if (fitted.size() < 2)
-        return std::nullopt;
-    Line line;
-    line.count = fitted.size();
-    const auto count = static_cast<double>(line.count);
-    double sumDays = 0.0;
-    double sumMs = 0.0;
-    for (const Point& point : fitted) {
-        sumDays += point.days;
-        sumMs += point.ms;
-    }
-    line.meanDays = sumDays / count;
-    const double meanMs = sumMs / count;
-    double products = 0.0;
-    for (const Point& point : fitted) {
-        const double dx = point.days - line.meanDays;
-        line.spreadDays += dx * dx;
-        products += dx * (point.ms - meanMs);
-    }
-    if (line.spreadDays == 0.0)
-        return std::nullopt;
-    line.slope = products / line.spreadDays;
-    line.intercept = meanMs - line.slope * line.meanDays;
-    double squares = 0.0;
-    for (const Point& point : fitted) {
-        const double residual = point.ms - (line.intercept + line.slope * point.days);
-        squares += residual * residual;
-    }
-    const double scatter = line.count > 2 ? std::sqrt(squares / (count - 2.0)) : 0.0;
-    line.sigmaMs = std::max(scatter, CheckReadingErrorMs);
-    return line;
+// A fit in coordinates taken about the means of the points fitted: the offset is the mean offset
+// plus each rate times its time's distance from that time's mean. With one rate the time is all
+// the time, running or off; with two, the time running and the time off.
+struct Fit {
+    bool twoRates = false;
+    std::array<double, 2> means{};
+    double meanMs = 0.0;
+    std::array<double, 2> slopes{};                 // ms a day
+    std::array<std::array<double, 2>, 2> inverse{}; // of the sums of products of the distances
+    double sigmaMs = 0.0; // one offset's standard deviation: scatter or the checks' precision
+    double count = 0.0;
+};
+
+std::array<double, 2> timesOf(const Point& point, bool twoRates) {
+    if (twoRates)
+        return {point.runDays, point.offDays};
+    return {point.runDays + point.offDays, 0.0};
 }
 
-// How many standard deviations of a prediction from the others the point at `i` lies away.
-std::optional<double> deviationsOff(const std::vector<Point>& points,
-                                    const std::vector<bool>& skipped, std::size_t i) {
-    std::vector<Point> rest;
-    for (std::size_t j = 0; j < points.size(); ++j) {
-        if (j != i && !skipped[j])
-            rest.push_back(points[j]);
-    }
-    const std::optional<Line> others = fitLine(rest);
-    if (!others)
+// The least-squares fit with one rate or two; nothing when the points do not determine it (fewer
+// than the rates and one, all at one time, or times off that go with the running times).
+std::optional<Fit> fitOf(const Sums& sums, bool twoRates) {
+    const double parameters = twoRates ? 3.0 : 2.0;
+    if (sums.count < parameters)
         return std::nullopt;
-    const double dx = points[i].days - others->meanDays;
-    const double predictionSigma =
-        others->sigmaMs *
-        std::sqrt(1.0 + 1.0 / static_cast<double>(others->count) + dx * dx / others->spreadDays);
-    const double predicted = others->intercept + others->slope * points[i].days;
-    return std::abs(points[i].ms - predicted) / predictionSigma;
+    Fit fit;
+    fit.twoRates = twoRates;
+    fit.count = sums.count;
+    const double meanRun = sums.run / sums.count;
+    const double meanOff = sums.off / sums.count;
+    fit.meanMs = sums.ms / sums.count;
+    const double rr = sums.runRun - sums.run * meanRun;
+    const double ro = sums.runOff - sums.run * meanOff;
+    const double oo = sums.offOff - sums.off * meanOff;
+    const double rm = sums.runMs - sums.run * fit.meanMs;
+    const double om = sums.offMs - sums.off * fit.meanMs;
+    const double mm = sums.msMs - sums.ms * fit.meanMs;
+    double explained = 0.0;
+    if (!twoRates) {
+        const double spread = rr + 2.0 * ro + oo;
+        const double products = rm + om;
+        // Times that differ by rounding alone are one time.
+        if (!(spread > 1e-9 * std::max(sums.runRun + sums.offOff, 1.0)))
+            return std::nullopt;
+        fit.means = {meanRun + meanOff, 0.0};
+        fit.inverse[0][0] = 1.0 / spread;
+        fit.slopes[0] = products / spread;
+        explained = fit.slopes[0] * products;
+    } else {
+        // Nearly the same share of time off at every check leaves the two rates undetermined.
+        const double determinant = rr * oo - ro * ro;
+        if (!(determinant > 1e-9 * rr * oo))
+            return std::nullopt;
+        fit.means = {meanRun, meanOff};
+        fit.inverse = {
+            {{oo / determinant, -ro / determinant}, {-ro / determinant, rr / determinant}}};
+        fit.slopes[0] = fit.inverse[0][0] * rm + fit.inverse[0][1] * om;
+        fit.slopes[1] = fit.inverse[1][0] * rm + fit.inverse[1][1] * om;
+        explained = fit.slopes[0] * rm + fit.slopes[1] * om;
+    }
+    const double squares = std::max(mm - explained, 0.0);
+    const double scatter =
+        sums.count > parameters ? std::sqrt(squares / (sums.count - parameters)) : 0.0;
+    fit.sigmaMs = std::max(scatter, std::sqrt(std::max(sums.errors, 0.0) / sums.count));
+    return fit;
+}
+
+// Two rates where asked and the points tell them apart, else one.
+std::optional<Fit> fitOf(const Sums& sums, bool twoRates, bool) {
+    if (twoRates)
+        if (std::optional<Fit> fit = fitOf(sums, true))
+            return fit;
+    return fitOf(sums, false);
+}
+
+// How many standard deviations of a prediction from the others (`all` less `point`) `point`
+// lies away; nothing when the others do not determine a fit.
+std::optional<double> deviationsOff(const Sums& all, const Point& point, bool twoRates) {
+    Sums others = all;
+    others.add(point, -1.0);
+    const std::optional<Fit> fit = fitOf(others, twoRates, true);
+    if (!fit)
+        return std::nullopt;
+    const std::array<double, 2> times = timesOf(point, fit->twoRates);
+    const double d0 = times[0] - fit->means[0];
+    const double d1 = times[1] - fit->means[1];
+    const double spread = d0 * (fit->inverse[0][0] * d0 + fit->inverse[0][1] * d1) +
+                          d1 * (fit->inverse[1][0] * d0 + fit->inverse[1][1] * d1);
+    const double predictionSigma = fit->sigmaMs * std::sqrt(1.0 + 1.0 / fit->count + spread);
+    const double predicted = fit->meanMs + fit->slopes[0] * d0 + fit->slopes[1] * d1;
+    return std::abs(point.ms - predicted) / predictionSigma;
 }
 
 } // namespace
 
+void noteTimeCheck(TimeCheckLog& log, std::int64_t pcMs, std::int64_t trueMs, double errorMs) {
+    if (log.checks.empty()) {
+        log.postedMs = 0.0;
+        log.offMs = 0.0;
+        log.offPostedMs = 0.0;
+    }
+    log.checks.push_back({pcMs, trueMs, log.postedMs, log.offMs, errorMs});
+}
+
+bool isValidCheck(const TimeCheck& check) {
+    const auto inCalendar = [](std::int64_t ms) { return ms >= FirstCheckMs && ms < EndCheckMs; };
+    return inCalendar(check.pcMs) && inCalendar(check.trueMs) &&
+           std::abs(check.postedMs) <= MaxPostedMs && check.offMs >= 0.0 &&
+           check.offMs <= MaxPostedMs && check.errorMs > 0.0 && check.errorMs <= MaxPostedMs;
+}
+
+// Within the ranges of a valid check, the difference and the offset are exact or nearly so and
+// far from any overflow.
 double ownOffsetMs(const TimeCheck& check) {
-    return static_cast<double>(check.pcMs - check.trueMs) - check.postedMs;
+    return static_cast<double>(check.pcMs) - static_cast<double>(check.trueMs) - check.postedMs;
 }
 
 std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
-    if (checks.size() < 2)
+    if (checks.size() < 2 || !std::all_of(checks.begin(), checks.end(), isValidCheck))
         return std::nullopt;
     const auto [earliest, latest] = std::minmax_element(
         checks.begin(), checks.end(),
@@ -102,20 +176,42 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
         return std::nullopt;
 
     std::vector<Point> points;
-    for (const TimeCheck& check : checks)
-        points.push_back(
-            {static_cast<double>(check.trueMs - earliest->trueMs) / dayMs, ownOffsetMs(check)});
+    Point centre{0.0, 0.0, 0.0, 0.0};
+    double leastOff = checks.front().offMs;
+    double mostOff = leastOff;
+    for (const TimeCheck& check : checks) {
+        const double days = static_cast<double>(check.trueMs - earliest->trueMs) / dayMs;
+        const double offDays = check.offMs / dayMs;
+        points.push_back({days - offDays, offDays, ownOffsetMs(check), check.errorMs});
+        centre.runDays += points.back().runDays / static_cast<double>(checks.size());
+        centre.offDays += offDays / static_cast<double>(checks.size());
+        centre.ms += points.back().ms / static_cast<double>(checks.size());
+        leastOff = std::min(leastOff, check.offMs);
+        mostOff = std::max(mostOff, check.offMs);
+    }
+    Sums sums;
+    for (Point& point : points) {
+        point.runDays -= centre.runDays;
+        point.offDays -= centre.offDays;
+        point.ms -= centre.ms;
+        sums.add(point, 1.0);
+    }
+    // Two rates when the checks' time off varies enough, and they tell the two apart.
+    const bool twoRates =
+        mostOff - leastOff >= FitMinimumOffSpreadMs && fitOf(sums, true).has_value();
 
     DriftFit fit;
     fit.spanDays = static_cast<double>(spanMs) / dayMs;
     fit.farOff.assign(checks.size(), false);
+    // The line runs through every check, the far-off ones too, until the user removes them.
+    const Fit all = *fitOf(sums, twoRates, true);
     for (std::size_t remaining = checks.size(); remaining >= 3; --remaining) {
         std::optional<std::size_t> worst;
         double worstDeviations = farOffDeviations;
         for (std::size_t i = 0; i < points.size(); ++i) {
             if (fit.farOff[i])
                 continue;
-            const std::optional<double> off = deviationsOff(points, fit.farOff, i);
+            const std::optional<double> off = deviationsOff(sums, points[i], twoRates);
             if (off && *off > worstDeviations) {
                 worst = i;
                 worstDeviations = *off;
@@ -124,13 +220,21 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
         if (!worst)
             break;
         fit.farOff[*worst] = true;
+        sums.add(points[*worst], -1.0);
     }
 
-    // The line runs through every check, the far-off ones too, until the user removes them.
-    const Line line = *fitLine(points);
-    fit.msPerDay = line.slope;
-    fit.standardError = line.sigmaMs / std::sqrt(line.spreadDays);
+    fit.msPerDay = all.slopes[0];
+    fit.standardError = all.sigmaMs * std::sqrt(all.inverse[0][0]);
+    if (all.twoRates)
+        fit.off = Drift{all.slopes[1], all.sigmaMs * std::sqrt(all.inverse[1][1])};
     return fit;
+}
+
+std::optional<double> measuredOffTweak(const std::vector<TimeCheck>& checks) {
+    const std::optional<DriftFit> fit = fitDrift(checks);
+    if (!fit || !fit->off || !(fit->off->standardError <= OffDriftMeasuredErrorMs))
+        return std::nullopt;
+    return DriftToTweak(fit->off->msPerDay);
 }
 
 double DriftToTweak(double driftMsPerDay) {

@@ -2,9 +2,12 @@
 
 #include "ports/SystemTime.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace horavell {
 
@@ -15,16 +18,57 @@ struct ClockReading {
     SystemTime utc;
 };
 
+// Why a setting of the clock did not move it, or what moving it cost the user. A port names the
+// cause it can tell; the program tells the user about each cause in its own words, once a run.
+enum class ClockTrouble {
+    None,          // moved, and nothing to tell; or not moved for a cause the port cannot tell
+    PasswordAsked, // moved, but the system asked the user for a password, as it will every time
+    AutomaticSync, // not moved: automatic time synchronisation (NTP) is on, and while it is, the
+                   // system refuses every setting
+    NotAuthorized, // not moved: the system does not let this user set the clock, or the user
+                   // did not give the password it asked for
+    NoRight,       // not moved: the account lacks the right to change the system time
+    NoAnswer,      // not moved: the time service gave no answer in time
+    NoService,     // not moved: there is no time service
+    NoBus,         // not moved: the bus that leads to the time service could not be reached
+    Rejected,      // not moved: the system rejected the time asked for
+};
+
+// The longest `detail` a port hands over, in bytes: a service's error text can be of any size.
+inline constexpr std::size_t maxTroubleDetail = 300;
+
+// `text` cut to at most maxTroubleDetail bytes, never inside a UTF-8 character.
+inline std::string cutTroubleDetail(std::string text) {
+    if (text.size() <= maxTroubleDetail)
+        return text;
+    std::size_t end = maxTroubleDetail;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    return text;
+}
+
 // What became of a setting of the clock.
 struct ClockAnswer {
-    // The clock was moved. False when it was not: no right to set it, the time service refused
-    // or gave no answer in time, a value the system rejects.
+    // The clock was moved. False when it was not; `trouble` then says why, where the port can
+    // tell.
     bool set = false;
     // How far the setting moved the clock, in milliseconds, positive forwards: the move asked
     // for, less what the system's own rounding to the millisecond dropped (Windows: a fraction
     // of a millisecond either way; exactly the move asked for where the move is relative). 0
     // when the clock was not moved.
     double movedMs = 0.0;
+    ClockTrouble trouble = ClockTrouble::None;
+    // The system's own words for the trouble (an error's name and message), at most
+    // maxTroubleDetail bytes; empty when it gave none.
+    std::string detail;
+
+    static ClockAnswer moved(double ms, ClockTrouble trouble = ClockTrouble::None) {
+        return {true, ms, trouble, {}};
+    }
+    static ClockAnswer failed(ClockTrouble trouble, std::string detail = {}) {
+        return {false, 0.0, trouble, cutTroubleDetail(std::move(detail))};
+    }
 };
 
 // A setting of the clock that has been asked for. Windows answers at once; the Linux time
@@ -43,7 +87,7 @@ public:
 // A setting whose answer was known when it was made.
 class AnsweredSetting final : public ClockSetting {
 public:
-    explicit AnsweredSetting(ClockAnswer answer) : m_answer(answer) {}
+    explicit AnsweredSetting(ClockAnswer answer) : m_answer(std::move(answer)) {}
     std::optional<ClockAnswer> answer() override { return m_answer; }
 
 private:

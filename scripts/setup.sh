@@ -7,7 +7,8 @@
 #   scripts/setup.sh               install what is missing
 #   scripts/setup.sh --fresh-size  install nothing; say what a first setup on a fresh Debian 12
 #                                  would install, download and take on disk, as apt works it
-#                                  out from its package lists (scripts/fresh_setup_size.py)
+#                                  out from package lists of its own (scripts/fresh_setup_size.sh,
+#                                  which needs nothing that the setup installs)
 #
 # Packages are grouped by what needs them; a new need goes into its group (or a new one).
 set -euo pipefail
@@ -27,9 +28,10 @@ readonly linuxPackages=(
 )
 
 # The Windows program: the mingw-w64 cross compiler and Wine (32-bit) to run what it builds,
-# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer.
+# with Wine's own fonts and Liberation Sans for "Arial"; NSIS for its installer; osslsigncode to
+# sign its files (and OpenSSL for the signing test's throw-away certificate).
 readonly windowsPackages=(
-    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis
+    g++-mingw-w64-i686 wine wine32:i386 fonts-wine fonts-liberation nsis osslsigncode openssl
 )
 
 # Running the real programs as a user would: a virtual display with a tray host and a window
@@ -44,6 +46,16 @@ readonly desktopPackages=(
 # XEmbed tray) and its window manager.
 readonly trayDesktopPackages=(xfce4-panel xfwm4)
 
+# More desktops for the program's journey (tests/e2e/test_desktops.py): IceWM with its taskbar and
+# tray, and gtk-sni-tray (a StatusNotifierItem tray with its own watcher, as i3 and xmonad users
+# run it).
+readonly moreDesktopPackages=(icewm haskell-gtk-sni-tray-utils)
+
+# A Wayland session for the program (tests/e2e/test_wayland.py): sway headless with swaybar (a
+# StatusNotifierItem host) and XWayland, xhost to let the tests' root client into XWayland, grim
+# for screenshots, wtype for keys, and Qt's Wayland platform for the program itself.
+readonly waylandPackages=(sway xwayland x11-xserver-utils grim wtype qt6-wayland)
+
 # Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
 # as a screen reader does, and GNOME's Orca screen reader itself (it brings its speech client;
 # the tests keep it from speaking).
@@ -52,13 +64,17 @@ readonly assistivePackages=(at-spi2-core python3-pyatspi orca)
 # The benchmarks: google-benchmark for the CPU time of one correction tick.
 readonly benchPackages=(libbenchmark-dev)
 
-# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would.
-readonly packagePackages=(dpkg-dev lintian)
+# The .deb: dpkg-shlibdeps for its dependencies, lintian to check it as Debian would, debootstrap
+# for the fresh Debian 12 chroot it is installed, upgraded and purged in.
+readonly packagePackages=(dpkg-dev lintian debootstrap)
+
+# CI (.ci/run): the suites run a second time as a plain user, through sudo.
+readonly ciPackages=(sudo)
 
 readonly packages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
-    "${trayDesktopPackages[@]}" "${assistivePackages[@]}" "${benchPackages[@]}"
-    "${packagePackages[@]}"
+    "${trayDesktopPackages[@]}" "${moreDesktopPackages[@]}" "${waylandPackages[@]}"
+    "${assistivePackages[@]}" "${benchPackages[@]}" "${packagePackages[@]}" "${ciPackages[@]}"
 )
 
 missingPackages() {
@@ -89,7 +105,7 @@ aptSummary() {
 }
 
 if [[ "${1:-}" == --fresh-size ]]; then
-    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/fresh_setup_size.py" "${packages[@]}"
+    exec "$(dirname "${BASH_SOURCE[0]}")/fresh_setup_size.sh" "${packages[@]}"
 fi
 
 mapfile -t missing < <(missingPackages)

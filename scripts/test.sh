@@ -25,7 +25,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # reliability: saves killed at random moments, settings files of every bad kind and a time
 #        service that stalls or vanishes, against the real store and program (tests/reliability)
 # package: the Linux program's .deb, checked by lintian (errors and warnings fail) and for what
-#        it must carry (tests/package)
+#        it must carry, then installed, upgraded and purged in a fresh Debian 12 chroot
+#        (tests/package)
 # A new suite is a function suite_NAME that runs its tests, and its name in this list.
 readonly allSuites=(lint dev e2e reliability asan mingw fuzz bench package)
 
@@ -66,15 +67,58 @@ lintCheck() {
     fi
 }
 
+# lintFiles NAME COMMAND... -- FILE...: a lint check of the files; it fails when there is no
+# file to check, where the tool would check nothing (or read its standard input).
+lintFiles() {
+    local name="$1" command=()
+    shift
+    while [[ "$1" != -- ]]; do
+        command+=("$1")
+        shift
+    done
+    shift
+    if [[ $# -eq 0 ]]; then
+        echo "0 1 0" >>"$tally"
+        say "lint: $name FAILED: no file to check"
+        lintFailed=true
+        return
+    fi
+    lintCheck "$name" "${command[@]}" "$@"
+}
+
+# treeFiles PATTERN...: the tree's files whose paths match the patterns ('*.cpp' at any depth,
+# '*/CMakeLists.txt', '.ci/run'), relative to the root: git's list where the root is the top of a
+# git work tree, otherwise (a source archive, a machine without git) the files themselves, less
+# the build's and the tools' folders that git ignores.
+treeFiles() {
+    if command -v git >/dev/null &&
+        [[ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" == "$root" ]]; then
+        (cd "$root" && git ls-files -- "$@")
+        return
+    fi
+    local match=() pattern
+    for pattern in "$@"; do
+        [[ ${#match[@]} -eq 0 ]] || match+=(-o)
+        if [[ "$pattern" == */* ]]; then
+            match+=(-path "./$pattern")
+        else
+            match+=(-path "./$pattern" -o -path "./*/$pattern")
+        fi
+    done
+    (cd "$root" && find . \( -path ./.git -o -path ./build -o -path './build-*' -o -path ./out \
+        -o -name .cache -o -name __pycache__ \) -prune -o -type f \( "${match[@]}" \) -print |
+        sed 's|^\./||' | LC_ALL=C sort)
+}
+
 suite_lint() {
     local lintFailed=false
     local cppFiles cmakeFiles shellFiles
-    mapfile -t cppFiles < <(cd "$root" && git ls-files '*.cpp' '*.h')
-    mapfile -t cmakeFiles < <(cd "$root" && git ls-files 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
-    mapfile -t shellFiles < <(cd "$root" && git ls-files '*.sh' .ci/run)
-    lintCheck clang-format clang-format --dry-run -Werror "${cppFiles[@]}"
-    lintCheck cmake-format cmake-format --check "${cmakeFiles[@]}"
-    lintCheck shellcheck shellcheck "${shellFiles[@]}"
+    mapfile -t cppFiles < <(treeFiles '*.cpp' '*.h')
+    mapfile -t cmakeFiles < <(treeFiles 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
+    mapfile -t shellFiles < <(treeFiles '*.sh' .ci/run)
+    lintFiles clang-format clang-format --dry-run -Werror -- "${cppFiles[@]}"
+    lintFiles cmake-format cmake-format --check -- "${cmakeFiles[@]}"
+    lintFiles shellcheck shellcheck -- "${shellFiles[@]}"
     lintCheck includes python3 tools/check_includes.py
     lintCheck include-checker python3 tests/tools/test_check_includes.py
     [[ $lintFailed == false ]]
@@ -143,10 +187,11 @@ suite_bench() {
         cd "$root"
         runLogged "$logs/release-configure.log" cmake --preset release
         runLogged "$logs/bench-build.log" cmake --build --preset release --parallel "$jobs" \
-            --target bench_accuracy bench_tick bench_tray_baseline
+            --target bench_accuracy bench_tick bench_tray_baseline bench_settings
     )
     "$root/build/release/bench/accuracy/bench_accuracy" --days 3 --downtime 1
     "$root/build/release/bench/footprint/bench_tick" --benchmark_min_time=0.1
+    "$root/build/release/bench/settings/bench_settings" --benchmark_min_time=0.1
 }
 # ---- end of the benchmarks step ----
 
@@ -157,7 +202,7 @@ suite_package() {
         cd "$root"
         runLogged "$logs/release-configure.log" cmake --preset release
         runLogged "$logs/package-build.log" cmake --build --preset release --parallel "$jobs" \
-            --target horavell horavell_package_files
+            --target horavell horavell-join-group horavell_package_files
         cd build/release
         rm -f horavell_*.deb
         runLogged "$logs/package-cpack.log" cpack -G DEB
@@ -167,6 +212,13 @@ suite_package() {
         --source-root "$root" 2>&1 | tee "$log" || status=$?
     sed -nE 's/^package: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$log" |
         while read -r passed failed; do echo "$passed $failed 0"; done >>"$tally"
+    # Installed, upgraded, removed and purged in a fresh Debian 12 chroot (debootstrap's base is
+    # kept in build/chroot-cache; the first run makes it in about a minute).
+    log="$logs/package-chroot.log"
+    "$root/tests/package/chroot_install.py" --deb "$root"/build/release/horavell_*.deb \
+        --cache "$root/build/chroot-cache" 2>&1 | tee "$log" || status=$?
+    sed -nE 's/^chroot: ([0-9]+) passed, ([0-9]+) failed, ([0-9]+) skipped$/\1 \2 \3/p' \
+        "$log" >>"$tally"
     return "$status"
 }
 # ---- end of the package step ----
@@ -188,6 +240,12 @@ printSummary() {
     echo "tests: $totalPassed passed, $totalFailed failed, $totalSkipped skipped"
 }
 
+# The tests run as root and never point at a device of the machine; a suite after which one of
+# these is no longer a character device has replaced it, and fails.
+devicesIntact() {
+    [[ -c /dev/null && -c /dev/zero ]]
+}
+
 # Each suite runs in its own shell with errexit in force, so any failing step fails the suite.
 runSuite() {
     local suite="$1" started=$SECONDS status=0
@@ -200,6 +258,10 @@ runSuite() {
     )
     status=$?
     set -e
+    if ! devicesIntact; then
+        say "FAILED: /dev/null or /dev/zero is no longer a character device after the $suite suite"
+        [[ $status -ne 0 ]] || status=1
+    fi
     local passed=0 failed=0 skippedHere=0 p f s line
     while read -r p f s; do
         passed=$((passed + p))

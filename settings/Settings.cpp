@@ -1,10 +1,12 @@
 #include "settings/Settings.h"
 
+#include "core/CorrectionLimits.h"
 #include "core/Errors.h"
 #include "core/LocalNow.h"
 #include "settings/SettingsFile.h"
 #include "settings/TimeChecksSection.h"
 
+#include <cmath>
 #include <exception>
 
 namespace horavell {
@@ -78,6 +80,18 @@ void Settings::loadKeys(SettingsFile& file, CorrectionState& state, SettingsHost
         m_unread.reset(bit(key));
         return value;
     };
+    const auto readRate = [&] {
+        const SettingName name = settingName(SettingKey::TweakMillisecs);
+        const double rate = file.readReal(name.section, name.key, 0.0, separator);
+        // A rate far beyond any clock's drift is a damaged value: refused as a text that is not
+        // a number is, so that the key stays as the file holds it.
+        if (std::fabs(rate) > MaxTweakMs)
+            throw EConvertError("'" + file.readString(name.section, name.key, "") +
+                                "' is beyond the largest rate, " +
+                                std::to_string(static_cast<std::int64_t>(MaxTweakMs)) + " ms");
+        m_unread.reset(bit(SettingKey::TweakMillisecs));
+        return rate;
+    };
     const auto readInteger = [&](SettingKey key, std::int32_t fallback) {
         const std::int32_t value =
             file.readInteger(settingName(key).section, settingName(key).key, fallback);
@@ -91,7 +105,7 @@ void Settings::loadKeys(SettingsFile& file, CorrectionState& state, SettingsHost
     };
 
     state.LastPostTime = readReal(SettingKey::LastDateTime, 0.0);
-    state.AppliedTweak = readReal(SettingKey::TweakMillisecs, 0.0);
+    state.AppliedTweak = readRate();
     host.placeSliderRate(state.AppliedTweak);
     state.CalibLoses = readFlag(SettingKey::LosesGains, true);
     state.CalibDrift = readInteger(SettingKey::Drift, 0);
@@ -117,11 +131,13 @@ void Settings::SaveSettings(const CorrectionState& state, SettingsHost& host) {
     SettingsFile file(m_store, settingsFilePath(m_files, state.ProgramDir));
     const char separator = host.locale().decimalSeparator;
     const Entries entries = savedEntries(state, host);
+    std::bitset<SettingKeyCount> written;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
         if (keepsStoredEntry(i, entry)) {
             continue;
         }
+        written.set(bit(entry.key));
         const SettingName name = settingName(entry.key);
         std::visit(
             Overloaded{
@@ -130,9 +146,11 @@ void Settings::SaveSettings(const CorrectionState& state, SettingsHost& host) {
                 [&](double real) { file.writeReal(name.section, name.key, real, separator); },
             },
             entry.value);
-        // Once written, the file holds the program's value and there is nothing left to keep.
-        m_unread.reset(bit(entry.key));
     }
+    // The user gave these values: from now on the file follows the program for them, also where
+    // the write fails and may have reached some of them.
+    m_unread &= ~written;
+    file.commit();
 }
 
 void Settings::RecordPostTime(const CorrectionState& state, SettingsHost& host, ClockPort& clock) {
@@ -141,12 +159,14 @@ void Settings::RecordPostTime(const CorrectionState& state, SettingsHost& host, 
     const char separator = host.locale().decimalSeparator;
     file.writeReal(name.section, name.key, LocalNow(clock), separator);
     if (m_timeChecksRead && !state.TimeChecks.checks.empty())
-        writePostedSum(file, state.TimeChecks.postedMs, separator);
+        writeRunningSums(file, state.TimeChecks, separator);
+    file.commit();
 }
 
 void Settings::SaveTimeChecks(const CorrectionState& state, SettingsHost& host) {
     SettingsFile file(m_store, settingsFilePath(m_files, state.ProgramDir));
     writeTimeChecks(file, state.TimeChecks, host.locale().decimalSeparator);
+    file.commit();
     m_timeChecksRead = true;
     m_timeChecksError.clear();
 }

@@ -55,10 +55,11 @@ public:
     virtual LocaleSettings locale() = 0;
 };
 
-// The three operations on the settings file. Each opens the file afresh by its full path and
-// raises its errors to the caller: EConvertError or EOverflow for a stored real that is not a
-// number, EInvalidOp for a stored rate whose slider position does not fit 32 bits, and
-// EIniFileException when a key could not be written (the keys written before it stay written).
+// The operations on the settings file. Each opens the file afresh by its full path and raises
+// its errors to the caller: EConvertError or EOverflow for a stored real that is not a number,
+// EInvalidOp for a stored rate whose slider position does not fit 32 bits, and EIniFileException
+// when the file could not be written. Each save, record and note writes the file once: all its
+// keys or, where the store writes key by key, those before the one that failed.
 //
 // A load that stops at a damaged key leaves the later keys unread, and what they feed at the
 // values it held before. The "Time checks" section stands apart: it is read also when a key

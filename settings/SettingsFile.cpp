@@ -32,11 +32,13 @@ double SettingsFile::readReal(const std::string& section, const std::string& key
     return text ? parseReal(*text, decimalSeparator) : fallback;
 }
 
+std::vector<ProfileEntry> SettingsFile::readSection(const std::string& section) {
+    return m_store.readSection(m_fileName, section);
+}
+
 void SettingsFile::writeString(const std::string& section, const std::string& key,
                                const std::string& value) {
-    if (!m_store.writeString(m_fileName, section, key, value)) {
-        throw EIniFileException("Unable to write to " + m_fileName);
-    }
+    m_changes.emplace_back(ProfileKeyChange{section, key, value});
 }
 
 void SettingsFile::writeInteger(const std::string& section, const std::string& key,
@@ -51,6 +53,17 @@ void SettingsFile::writeFlag(const std::string& section, const std::string& key,
 void SettingsFile::writeReal(const std::string& section, const std::string& key, double value,
                              char decimalSeparator) {
     writeString(section, key, formatReal(value, decimalSeparator));
+}
+
+void SettingsFile::writeSection(const std::string& section, std::vector<ProfileEntry> entries) {
+    m_changes.emplace_back(ProfileSectionChange{section, std::move(entries)});
+}
+
+void SettingsFile::commit() {
+    const std::vector<ProfileChange> changes = std::exchange(m_changes, {});
+    if (!changes.empty() && !m_store.write(m_fileName, changes)) {
+        throw EIniFileException("Unable to write to " + m_fileName);
+    }
 }
 
 } // namespace horavell

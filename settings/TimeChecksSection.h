@@ -11,20 +11,30 @@ class SettingsFile;
 //   Posted millisecs=<real>          the corrections posted since the first check
 //   Check <n> PC time=<real>         for n = 1 .. Count: the PC clock's local date-time,
 //   Check <n> true time=<real>       the true local date-time,
-//   Check <n> posted millisecs=<real> and the corrections posted up to the check.
-// A file without the section has no checks. Keys of checks beyond Count are left alone.
+//   Check <n> posted millisecs=<real> the corrections posted up to the check,
+//   Check <n> off millisecs=<real>   and the time off up to it (missing: 0).
+//   Off millisecs=<real>             the time off (PC off or asleep) since the first check
+//                                    (missing: 0)
+//   Off posted millisecs=<real>      what the postings gave the time off (missing: 0)
+// A file without the section has no checks. The section is the program's own: it is written
+// whole, and keys of checks beyond Count go.
 inline constexpr char TimeChecksSection[] = "Time checks";
 
 // The section's checks. A Count that is not a whole number of zero or more raises EConvertError
 // "'<text>' is not a valid integer value"; a missing or invalid real of a check, EConvertError
-// "'<text>' is not a valid floating point value" (EOverflow for one too large).
+// "'<text>' is not a valid floating point value" (EOverflow for one too large); a date-time
+// outside the calendar's range, "'<text>' is not a valid date and time"; a posted sum beyond
+// MaxPostedMs, "'<text>' is not a valid posted sum"; a time off below 0 or beyond MaxPostedMs,
+// "'<text>' is not a valid time off". The section is read from the file once.
 TimeCheckLog readTimeChecks(SettingsFile& file, char decimalSeparator);
 
-// Writes the whole section: the checks first, then Count and the posted sum, so that a write
-// that fails halfway leaves the earlier Count over checks that are each whole.
+// Adds the whole section to the file's save: the checks first, then Count and the posted sum, so
+// that a store that writes key by key and fails halfway leaves the earlier Count over checks
+// that are each whole.
 void writeTimeChecks(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator);
 
-// Writes only the posted sum.
-void writePostedSum(SettingsFile& file, double postedMs, char decimalSeparator);
+// Adds only the sums that every posting changes to the file's save: the posted corrections and
+// the time off with what the postings gave it.
+void writeRunningSums(SettingsFile& file, const TimeCheckLog& log, char decimalSeparator);
 
 } // namespace horavell

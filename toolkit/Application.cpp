@@ -109,6 +109,11 @@ void Application::ShowException(const std::exception& error) {
     m_backend.messageBox({m_title, std::string(error.what()) + ".", MessageBoxIcon::Error});
 }
 
+bool Application::AskYesNo(const std::string& text, const std::string& caption) {
+    return m_backend.messageBox({caption, text, MessageBoxIcon::None, MessageBoxButtons::YesNo}) ==
+           MessageBoxAnswer::Yes;
+}
+
 void Application::MessageBox(const std::string& text, const std::string& caption) {
     m_backend.messageBox({caption, text, MessageBoxIcon::None});
 }

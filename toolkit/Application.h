@@ -109,6 +109,9 @@ public:
     void ShowException(const std::exception& error);
     // The program's own message box: titled caption, the text, one OK button, no icon, centred.
     void MessageBox(const std::string& text, const std::string& caption);
+    // The program's own question: as MessageBox, with the buttons Yes and No; true for Yes.
+    // Closing the box otherwise, or the program's end, answers No.
+    bool AskYesNo(const std::string& text, const std::string& caption);
 
     // Tells the user through assistive technology of a change that the focused control does not
     // show (see Backend::announce).

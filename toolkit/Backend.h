@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/WaitHandle.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Icon.h"
 
@@ -22,18 +23,25 @@ class PopupMenu;
 using WindowHandle = std::uintptr_t;
 // A system timer; 0 is none.
 using TimerId = std::uintptr_t;
+// A wait for a handle to be ready; 0 is none.
+using WaitId = std::uintptr_t;
 
 // A message procedure in the shape of a Windows one, for the message-only windows.
 using WindowProc =
     std::function<std::intptr_t(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam)>;
 
 enum class MessageBoxIcon { None, Error };
+// One OK button, or a question's Yes and No. No is the default button of a question and the
+// answer of a question closed otherwise.
+enum class MessageBoxButtons { Ok, YesNo };
+enum class MessageBoxAnswer { Ok, Yes, No };
 
-// A modal box with one OK button, centred on the screen.
+// A modal box, centred on the screen.
 struct MessageBoxRequest {
     std::string title;
     std::string text;
     MessageBoxIcon icon = MessageBoxIcon::None;
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
 };
 
 enum class AppWindowCommand {
@@ -101,6 +109,14 @@ public:
     // 0 when the system has none to give.
     virtual TimerId createTimer(unsigned intervalMs, std::function<void()> onTick) = 0;
     virtual void destroyTimer(TimerId timer) = 0;
+    // Waits once for `handle` to be ready or for `timeoutMs` to pass, whichever comes first,
+    // then runs onDone(true when the handle is ready, false after the timeout) as an event of its
+    // own, in whatever loop runs then (a modal form's, a message box's, an open menu's). 0 when
+    // the system gives no wait. destroyWait before onDone has run takes the wait back; after it,
+    // it does nothing.
+    virtual WaitId createWait(WaitHandle handle, unsigned timeoutMs,
+                              std::function<void(bool ready)> onDone) = 0;
+    virtual void destroyWait(WaitId wait) = 0;
 
     // The native window of a form, and of a control inside its parent's. Both are built from
     // the component's current state (see ControlPeer).
@@ -108,9 +124,10 @@ public:
     virtual std::unique_ptr<ControlPeer> createControlPeer(Control& control,
                                                            ControlPeer& parent) = 0;
 
-    // Shows the box and returns when the user has answered it; events go on being dispatched
-    // meanwhile (a nested modal wait), timer ticks included.
-    virtual void messageBox(const MessageBoxRequest& request) = 0;
+    // Shows the box and returns the user's answer; events go on being dispatched meanwhile (a
+    // nested modal wait), timer ticks included. A box that the program's end closes answers Ok,
+    // or No when it asked a question.
+    virtual MessageBoxAnswer messageBox(const MessageBoxRequest& request) = 0;
     // Shows the menu at a screen point and returns when it closed: the item chosen, or nullptr
     // when the user dismissed it. Events go on being dispatched meanwhile. The backend does not
     // run the item's OnClick.

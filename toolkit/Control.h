@@ -26,6 +26,7 @@ enum class ControlKind {
     ScrollBar,
     Edit,
     RadioButton,
+    CheckBox,
     ListBox,
 };
 

@@ -267,8 +267,10 @@ KeyRoute Form::routeChar(char typed) {
     auto& field = static_cast<Edit&>(*focus);
     char ch = typed;
     bool wanted = false;
+    // The field's filter may delete the form, and the field with it.
+    const std::weak_ptr<void> alive = lifetime();
     application().dispatch([&] { wanted = field.KeyPress(ch); });
-    if (!wanted)
+    if (!wanted || alive.expired())
         return {KeyRoute::Action::Drop};
     if (ch == typed)
         return {KeyRoute::Action::Native};

@@ -1,33 +1,21 @@
 #pragma once
 
-#include "toolkit/Control.h"
-#include "toolkit/Events.h"
+#include "toolkit/ButtonControl.h"
 
 namespace horavell {
 
 // One choice of a group: the radio buttons lying in one parent. Checking one unchecks the
-// others; only the checked one is a tab stop.
-class RadioButton : public Control {
+// others; only the checked one is a tab stop. A click checks it.
+class RadioButton : public ButtonControl {
 public:
     explicit RadioButton(Component* owner);
 
     ControlKind controlKind() const override { return ControlKind::RadioButton; }
 
-    bool Checked() const { return m_checked; }
-    void setChecked(bool checked);
-
-    // A click by the user or its mnemonic: checks the button, then runs OnClick.
-    void Click();
-
-    NotifyEvent OnClick;
-
-    bool mnemonicClick() override;
+    void setChecked(bool checked) override;
 
 protected:
-    bool acceptsFocus() const override { return true; }
-
-private:
-    bool m_checked = false;
+    void clicked() override { setChecked(true); }
 };
 
 } // namespace horavell

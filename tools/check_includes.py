@@ -33,8 +33,12 @@ LAYERS = {
     "platform/win32": (("core", "ports"), True),
     "app": (("ui", "tray", "settings", "toolkit", "toolkit/headless", "toolkit/qt",
              "toolkit/win32", "platform/linux", "platform/win32", "core", "ports"), True),
+    # The clock service: a program of its own beside the entry, over the Windows adapters.
+    "service": (("platform/win32", "core", "ports"), True),
     # The Windows installer's own helper program.
     "packaging/windows": (("platform/win32", "core", "ports"), True),
+    # The Linux package's helper, a program of the standard library and the system alone.
+    "packaging/linux": ((), True),
     # Above every layer: they may include anything.
     "tests": (("*",), True),
     "bench": (("*",), True),

@@ -193,8 +193,13 @@ void TTrayIcon::ShellRestarted() {
     if (m_designMode)
         return;
     AddPending = true;
-    if (iconDue())
-        ShowInTray();
+    if (!iconDue())
+        return;
+    ShowInTray();
+    // A window left minimised on the taskbar for want of a notification area goes into the one
+    // that has appeared, as the minimise would have taken it there.
+    if (!AddPending && AppMinimized && application().windowVisible())
+        application().showWindow(AppWindowCommand::Hide);
 }
 
 void TTrayIcon::ShellVanished() {

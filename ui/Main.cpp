@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "core/CorrectionTick.h"
+#include "ports/InstancePort.h"
 #include "ports/LocalePort.h"
 #include "ports/ProgramFilesPort.h"
 #include "settings/SettingKeys.h"
@@ -66,7 +67,17 @@ public:
     explicit Host(TMainForm& form) : m_form(form) {}
 
     void setCaption(const std::string& caption) override { m_form.setCaption(caption); }
-    void showMessage(const std::string& text) override {
+    void postingAnswered(const ClockAnswer& answer) override {
+        m_form.m_lastPosting = LastPosting{answer.set, answer.movedMs,
+                                           m_form.m_ports.clock.GetLocalTime(), answer.trouble};
+        m_form.showTrayHint();
+        m_form.m_reports.report(answer);
+    }
+    bool askToMove(const std::string& text) override {
+        Application& app = m_form.application();
+        return app.AskYesNo(text, app.Title());
+    }
+    void tellMoveSkipped(const std::string& text) override {
         Application& app = m_form.application();
         app.MessageBox(text, app.Title());
     }
@@ -106,7 +117,8 @@ private:
 
 TMainForm::TMainForm(Component* owner, Ports& ports)
     : Form(owner), m_ports(ports), m_locale(ports.locale.read()),
-      m_settings(ports.profiles, ports.programFiles), m_host(std::make_unique<Host>(*this)) {
+      m_settings(ports.profiles, ports.programFiles), m_reports(application(), ports.remedies),
+      m_host(std::make_unique<Host>(*this)) {
     setName("MainForm");
     setCaption("Horavell");
     setClientWidth(424);
@@ -254,8 +266,20 @@ void TMainForm::FormCreate(Component& /*Sender*/) {
     m_state.FirstTick = true;
 }
 
+bool TMainForm::claimSettingsFile() {
+    const std::string settings = settingsFilePath(m_ports.programFiles, m_state.ProgramDir);
+    return m_ports.instance.claim(settings, [this] {
+        // An event like any other: an error goes to the standard error box.
+        application().dispatch([this] {
+            if (application().windowMinimized())
+                TweakItmClick(*this);
+        });
+    });
+}
+
 void TMainForm::FormShow(Component& /*Sender*/) {
     m_settings.LoadSettings(m_state, *m_host);
+    showTrayHint();
     m_state.CaptionSuffix = " ";
     MainTimer->setEnabled(true);
 }
@@ -287,6 +311,10 @@ void TMainForm::showSliderTweak(double tweak) {
     MainScrollBar->setValueText(sentence);
 }
 
+void TMainForm::showTrayHint() {
+    TrayIcon->setHint(trayHint(m_state.AppliedTweak, m_lastPosting, m_locale));
+}
+
 void TMainForm::MainTimerTimer(Component& /*Sender*/) {
     runCorrectionTick(m_state, m_ports.clock, *m_host);
 }
@@ -294,6 +322,7 @@ void TMainForm::MainTimerTimer(Component& /*Sender*/) {
 void TMainForm::OKBitBtnClick(Component& /*Sender*/) {
     m_state.AppliedTweak = m_state.SliderTweak;
     m_settings.noteUserChange({SettingKey::TweakMillisecs});
+    showTrayHint();
     application().Minimize();
 }
 
@@ -332,6 +361,11 @@ bool TMainForm::openTimeChecks() {
 
 void TMainForm::TweakItmClick(Component& /*Sender*/) {
     placeSliderRate(m_state.AppliedTweak);
+    // The window comes back as it first showed, with the focus on OK: Enter then applies the
+    // rate instead of clicking again the button used last. Behind an open dialog the window
+    // takes no focus: the dialog comes back with its own.
+    if (OKBitBtn->CanFocus())
+        setActiveControl(OKBitBtn);
     application().Restore();
 }
 
@@ -383,6 +417,9 @@ void TMainForm::ResetButtonClick(Component& /*Sender*/) {
 
 void TMainForm::ApplicationSettingChange(Component& /*Sender*/) {
     m_locale = m_ports.locale.read();
+    // Until the settings are loaded the tip is the program's name alone.
+    if (MainTimer->Enabled())
+        showTrayHint();
 }
 
 void TMainForm::ApplicationEndSession(Component& /*Sender*/) {

@@ -6,8 +6,11 @@
 #include "toolkit/Events.h"
 #include "toolkit/Form.h"
 #include "ui/Ports.h"
+#include "ui/PostingReports.h"
+#include "ui/TrayHint.h"
 
 #include <memory>
+#include <optional>
 
 namespace horavell {
 
@@ -81,6 +84,12 @@ public:
     // Tweak..., Reset and the calibration dialog's roads to the slider.
     void placeSliderRate(double tweak);
 
+    // Claims the settings file for this copy of the program (see InstancePort) once FormCreate
+    // has found it. False when another copy runs on it and has been asked to come up: this copy
+    // is then to end without showing, loading or saving anything. While this copy runs, a later
+    // start on the same file brings its window up from the notification area, as Tweak... does.
+    bool claimSettingsFile();
+
     CorrectionState& state() { return m_state; }
     const CorrectionState& state() const { return m_state; }
 
@@ -92,6 +101,8 @@ private:
     void buildMenu();
     void buildComponents();
     void showSliderTweak(double tweak);
+    // The tray icon's tip, for the rate in force and the run's last posting.
+    void showTrayHint();
     bool openTimeChecks();
     void ApplicationSettingChange(Component& Sender);
     void ApplicationEndSession(Component& Sender);
@@ -100,6 +111,8 @@ private:
     CorrectionState m_state;
     LocaleSettings m_locale;
     Settings m_settings;
+    PostingReports m_reports;
+    std::optional<LastPosting> m_lastPosting;
     std::unique_ptr<Host> m_host;
 };
 

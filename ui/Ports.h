@@ -3,12 +3,15 @@
 namespace horavell {
 
 class ClockPort;
+class ClockRemedyPort;
 class HelpPort;
+class InstancePort;
 class LocalePort;
 class OsVersionPort;
 class ProfileStore;
 class ProgramFilesPort;
 class ShellNotifyPort;
+class TimeServerPort;
 
 // The operating-system services the program runs on, one of each for the whole run. A platform's
 // entry makes the real ones; the tests hand in fakes.
@@ -20,6 +23,9 @@ struct Ports {
     ShellNotifyPort& shell;
     OsVersionPort& osVersion;
     HelpPort& help;
+    ClockRemedyPort& remedies;
+    InstancePort& instance;
+    TimeServerPort& timeServers;
 };
 
 } // namespace horavell

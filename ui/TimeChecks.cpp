@@ -100,10 +100,7 @@ void TTimeChecksForm::showPcTime() {
 void TTimeChecksForm::NoteButtonClick(Component&) {
     const std::int64_t pcMs = checkMsOf(m_context.clock.GetLocalTime());
     const std::int64_t trueMs = parseTrueTime(TimeEdit->Text(), pcMs, m_context.locale());
-    TimeCheckLog& log = m_state.TimeChecks;
-    if (log.checks.empty())
-        log.postedMs = 0.0;
-    log.checks.push_back({pcMs, trueMs, log.postedMs});
+    noteTimeCheck(m_state.TimeChecks, pcMs, trueMs);
     m_edited = false;
     setActiveControl(NoteButton);
     showPcTime();

@@ -172,6 +172,8 @@ std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const Local
 }
 
 std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale) {
+    if (!isValidCheck(check))
+        return "a check outside the calendar: remove it";
     const SystemTime pc = recordOfCheckMs(check.pcMs);
     const SystemTime truth = recordOfCheckMs(check.trueMs);
     const double aheadS = static_cast<double>(check.pcMs - check.trueMs) / 1000.0;
@@ -183,6 +185,35 @@ std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings&
     return line;
 }
 
+namespace {
+
+std::string driftText(const Drift& drift, char mark) {
+    return std::string(drift.msPerDay < 0 ? "loses " : "gains ") +
+           fixed(std::abs(drift.msPerDay) / 1000.0, 2, mark) + " s a day (+/- " +
+           fixed(drift.standardError / 1000.0, 2, mark) + " s)";
+}
+
+// The checks tell the drift while running from the drift while the PC is off or asleep.
+std::string twoRateSentence(const DriftFit& fit, std::size_t checks, char mark) {
+    const Drift& off = *fit.off;
+    std::string sentence =
+        "Without correction your computer's clock " +
+        driftText({fit.msPerDay, fit.standardError}, mark) + " while running and " +
+        driftText(off, mark) + " while off (" + plural(static_cast<long long>(checks), "check") +
+        " over " + plural(std::llround(fit.spanDays), "day") +
+        "). The rates that correct it: " + fixed(DriftToTweak(fit.msPerDay), 3, mark) +
+        " ms every 20 minutes while running, " + fixed(DriftToTweak(off.msPerDay), 3, mark) +
+        " ms while off" +
+        (off.standardError <= OffDriftMeasuredErrorMs
+             ? ", made up at each start."
+             : ", not yet used: note more checks after a night off.");
+    if (std::find(fit.farOff.begin(), fit.farOff.end(), true) != fit.farOff.end())
+        sentence += " A check far off the line was probably mistyped: remove it.";
+    return sentence;
+}
+
+} // namespace
+
 std::string resultSentence(const std::optional<DriftFit>& fit, std::size_t checks,
                            const LocaleSettings& locale) {
     if (!fit) {
@@ -193,6 +224,8 @@ std::string resultSentence(const std::optional<DriftFit>& fit, std::size_t check
     }
     const char mark = locale.decimalSeparator;
     const double tweak = DriftToTweak(fit->msPerDay);
+    if (fit->off)
+        return twoRateSentence(*fit, checks, mark);
     std::string sentence = std::string("Without correction your computer's clock ") +
                            (fit->msPerDay < 0 ? "loses " : "gains ") +
                            fixed(std::abs(fit->msPerDay) / 1000.0, 2, mark) + " s a day (+/- " +

@@ -25,7 +25,8 @@ SystemTime recordOfCheckMs(std::int64_t ms);
 std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const LocaleSettings& locale);
 
 // One line of the list: the true date, the PC time, the true time (each in the locale's long time
-// format) and how far the PC was ahead, "+5.2 s" ("-3.0 s" when behind), marked when far off.
+// format) and how far the PC was ahead, "+5.2 s" ("-3.0 s" when behind), marked when far off. A
+// check that is not valid (isValidCheck) shows as one to remove.
 std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale);
 
 // The result sentence under the list, for the fit of the checks (none: not two checks a day

@@ -25,7 +25,7 @@ public:
         m_pc.setRealtime(unixNsFromRecord(utc));
         // The move as the tick sees it: the record set minus the record read.
         return std::make_unique<AnsweredSetting>(
-            ClockAnswer{true, toMs(unixNsFromRecord(utc) - unixNsFromRecord(reading.utc))});
+            ClockAnswer::moved(toMs(unixNsFromRecord(utc) - unixNsFromRecord(reading.utc))));
     }
     SystemTime GetLocalTime() override { return GetSystemTime().utc; }
     std::uint32_t GetTickCount() override { return tickCountOf(m_pc); }
@@ -86,9 +86,8 @@ public:
         }
         m_pc.advance(m_jitter.between(2 * nsPerUs, 10 * nsPerUs)); // into SetSystemTime
         m_pc.setRealtime(unixNsFromFileTime(*fileTimeFromSystemTime(target->time)));
-        return std::make_unique<AnsweredSetting>(
-            ClockAnswer{true, static_cast<double>(target->movedUnits) /
-                                  static_cast<double>(fileTimeUnitsPerMs)});
+        return std::make_unique<AnsweredSetting>(ClockAnswer::moved(
+            static_cast<double>(target->movedUnits) / static_cast<double>(fileTimeUnitsPerMs)));
     }
     SystemTime GetLocalTime() override { return *systemTimeFromFileTime(interruptFileTime()); }
     std::uint32_t GetTickCount() override { return tickCountOf(m_pc); }

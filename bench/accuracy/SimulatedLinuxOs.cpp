@@ -34,7 +34,7 @@ std::unique_ptr<ClockSetting> SimulatedTimeService::setTimeRelative(std::int64_t
     m_pc.step(microseconds * nsPerUs);
     m_pc.advance(m_jitter.between(150 * nsPerUs, 450 * nsPerUs)); // the reply
     return std::make_unique<AnsweredSetting>(
-        ClockAnswer{true, static_cast<double>(microseconds) / 1000});
+        ClockAnswer::moved(static_cast<double>(microseconds) / 1000));
 }
 
 } // namespace horavell::bench

@@ -6,7 +6,7 @@
 namespace horavell::bench {
 
 SimulatedPc::SimulatedPc(double drift, std::int64_t startUnixNs)
-    : m_drift(drift), m_startUnixNs(startUnixNs) {}
+    : m_drift(drift), m_startUnixNs(startUnixNs), m_hardwareWrittenUnixNs(startUnixNs) {}
 
 void SimulatedPc::advance(std::int64_t ns) {
     if (ns < 0) {
@@ -38,6 +38,27 @@ std::int64_t SimulatedPc::errorNs() const {
 
 void SimulatedPc::setRealtime(std::int64_t unixNs) {
     m_steppedNs += unixNs - realtimeNs();
+}
+
+void SimulatedPc::setHardwareClockDrift(double drift) {
+    m_hardwareDrift = drift;
+}
+
+void SimulatedPc::writeHardwareClock() {
+    m_hardwareWrittenTrueNs = m_trueNs;
+    m_hardwareWrittenUnixNs = realtimeNs();
+}
+
+std::int64_t SimulatedPc::hardwareClockNs() const {
+    const double drift = m_hardwareDrift.value_or(m_drift);
+    const std::int64_t elapsed = m_trueNs - m_hardwareWrittenTrueNs;
+    return m_hardwareWrittenUnixNs + elapsed +
+           std::llround(static_cast<long double>(elapsed) * drift);
+}
+
+void SimulatedPc::bootFromHardwareClock(std::int64_t uptimeNs) {
+    setRealtime(hardwareClockNs());
+    boot(uptimeNs);
 }
 
 void SimulatedPc::boot(std::int64_t uptimeNs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace horavell::bench {
 
@@ -39,6 +40,16 @@ public:
     // Every move of the system clock so far, added up.
     std::int64_t steppedNs() const { return m_steppedNs; }
 
+    // The hardware clock, which keeps the time while the PC is off: it runs at a rate error of
+    // its own (by default the oscillator's), and the system writes the system clock to it when
+    // the clock is set (as timedated and Windows do).
+    void setHardwareClockDrift(double drift);
+    void writeHardwareClock();
+    std::int64_t hardwareClockNs() const;
+    // A boot after the PC was off: the system clock is set from the hardware clock, and the boot
+    // clock counts from `uptimeNs`.
+    void bootFromHardwareClock(std::int64_t uptimeNs);
+
     // The boot clock (CLOCK_BOOTTIME): counts from `uptimeNs` at the moment of the call.
     void boot(std::int64_t uptimeNs);
     std::int64_t bootNs() const;
@@ -52,7 +63,10 @@ private:
     std::int64_t m_startUnixNs;
     std::int64_t m_trueNs = 0;
     std::int64_t m_steppedNs = 0;
-    std::int64_t m_bootOriginNs = 0; // the oscillator's count at which the boot clock read 0
+    std::int64_t m_bootOriginNs = 0;       // the oscillator's count at which the boot clock read 0
+    std::optional<double> m_hardwareDrift; // empty: the oscillator's
+    std::int64_t m_hardwareWrittenTrueNs = 0; // when the hardware clock was last written
+    std::int64_t m_hardwareWrittenUnixNs = 0; // and what it was set to
 };
 
 } // namespace horavell::bench

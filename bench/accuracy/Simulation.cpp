@@ -13,8 +13,8 @@ namespace horavell::bench {
 
 namespace {
 
-// 20 February 2024, 00:00 UTC: the first run crosses a leap day and a month's end.
-constexpr std::int64_t startUnixNs = 1'708'387'200 * nsPerSecond;
+// 20 February 2028, 00:00 UTC: the first run crosses a leap day and a month's end.
+constexpr std::int64_t startUnixNs = 1'834'617'600 * nsPerSecond;
 constexpr std::int64_t tickWrapNs = (std::int64_t{1} << 32) * nsPerMs;
 
 double toMs(std::int64_t ns) {

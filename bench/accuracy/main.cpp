@@ -4,6 +4,7 @@
 //   bench_accuracy [--days N] [--downtime D] [--seed S]
 
 #include "bench/accuracy/InterfaceRate.h"
+#include "bench/accuracy/NightsOff.h"
 #include "bench/accuracy/Simulation.h"
 #include "core/Correction.h"
 
@@ -124,6 +125,41 @@ void printScenario(const Scenario& scenario, const std::vector<Figures>& figures
                 tickPart - linux.tickRoundingMs, linux.errorBeforeCatchUpMs, linux.catchUpMs);
 }
 
+// The PC switched off every night, the program started at log-on: each kind of hardware clock
+// with each way of checking the drift.
+void printNightsOff(const Timeline& timeline) {
+    constexpr HardwareClock clocks[] = {HardwareClock::LikeTheRunningClock,
+                                        HardwareClock::KeepsTime, HardwareClock::TwiceAsFast};
+    constexpr CheckPlan plans[] = {CheckPlan::None, CheckPlan::HandWeek, CheckPlan::Precise};
+    std::vector<std::future<NightsOffFigures>> runs;
+    for (HardwareClock clock : clocks) {
+        for (CheckPlan plan : plans) {
+            runs.push_back(std::async(std::launch::async, [clock, plan, &timeline] {
+                return simulateNightsOff(clock, plan, timeline.days, timeline.seed);
+            }));
+        }
+    }
+    std::printf("\nOff every night: a PC that loses 1 s a day while running, on 07:00 to 23:00 for "
+                "%d days, the program\nstarted at log-on (2 min after each boot), the rate for "
+                "\"loses 1 second every 1 day\" in force;\neach setting writes the hardware "
+                "clock, each boot sets the clock from it (Linux port).\n",
+                timeline.days);
+    std::printf("  %-30s %-40s %12s %9s %9s %9s %6s\n", "hardware clock while off", "checks",
+                "residual ms", "worst ms", "run rate", "off rate", "checks");
+    std::size_t i = 0;
+    for (HardwareClock clock : clocks) {
+        for (CheckPlan plan : plans) {
+            const NightsOffFigures f = runs[i++].get();
+            const std::string_view clockName = hardwareClockName(clock);
+            const std::string_view planName = checkPlanName(plan);
+            std::printf("  %-30.*s %-40.*s %+12.1f %9.1f %9.3f %9.3f %6d\n",
+                        static_cast<int>(clockName.size()), clockName.data(),
+                        static_cast<int>(planName.size()), planName.data(), f.residualMs, f.worstMs,
+                        f.runTweak, f.offTweak, f.checks);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,5 +200,6 @@ int main(int argc, char** argv) {
         }
         printScenario(all[s], figures);
     }
+    printNightsOff(timeline);
     return 0;
 }

@@ -18,7 +18,13 @@ public:
     int failedPostings = 0;
 
     void setCaption(const std::string&) override {}
-    void showMessage(const std::string&) override { ++failedPostings; }
+    void postingAnswered(const ClockAnswer& answer) override {
+        if (!answer.set)
+            ++failedPostings;
+    }
+    // No move of the benchmarks' is large enough to ask; one that did would be skipped.
+    bool askToMove(const std::string&) override { return false; }
+    void tellMoveSkipped(const std::string&) override {}
     bool autoClosedownChecked() override { return false; }
     bool minimizeOnRunChecked() override { return false; }
     void minimizeApplication() override {}

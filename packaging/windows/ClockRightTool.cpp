@@ -1,20 +1,14 @@
-// HoravellClockRight.exe: the installer's helper that gives the installing user the right
-// "Change the system time", and takes it back at uninstall. It is run from the installer's own
-// temporary folder and never installed.
+// HoravellClockRight.exe: takes back the right "Change the system time" that Horavell 1.0.0's
+// setup gave an account. The setup's elevated part puts it beside the clock service, in a folder
+// only administrators may change, runs it from there and deletes it.
 //
-//   HoravellClockRight.exe grant|revoke [SID]
+//   HoravellClockRight.exe revoke SID
 //
-// Without a SID it acts for the user who runs it: when that user's token cannot change the
-// local security policy (a standard user, or an administrator's filtered token under User
-// Account Control), it starts itself again through the system's elevation prompt with that
-// user's SID, and returns what that run returns.
-//
-// Exit codes, which the installer reads:
-//   0  the right was granted (or revoked) now
-//   1  nothing to do: the account was already assigned the right (or was not)
+// Exit codes, which the setup reads:
+//   0  the right was taken back now
+//   1  nothing to do: the account was not assigned the right
 //   2  wrong arguments
-//   3  the elevation prompt was declined or could not be shown
-//   4  the local security policy refused the change
+//   4  the local security policy refused the change (no administrator's token)
 #include "platform/win32/Win32ClockRight.h"
 
 // <shellapi.h> needs the types of <windows.h> before it.
@@ -30,7 +24,7 @@ namespace {
 
 using horavell::Win32ClockRight;
 
-enum ExitCode : int { Changed = 0, Unchanged = 1, Usage = 2, NotElevated = 3, Refused = 4 };
+enum ExitCode : int { Changed = 0, Unchanged = 1, Usage = 2, Refused = 4 };
 
 std::vector<std::string> arguments() {
     int count = 0;
@@ -47,43 +41,14 @@ std::vector<std::string> arguments() {
     return texts;
 }
 
-// Runs this program again through the elevation prompt; its exit code, or NotElevated.
-int elevated(const std::string& verb, const std::string& sid) {
-    char self[MAX_PATH] = {};
-    if (GetModuleFileNameA(nullptr, self, MAX_PATH) == 0)
-        return NotElevated;
-    const std::string parameters = verb + " " + sid;
-    SHELLEXECUTEINFOA run{};
-    run.cbSize = sizeof run;
-    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    run.lpVerb = "runas";
-    run.lpFile = self;
-    run.lpParameters = parameters.c_str();
-    run.nShow = SW_HIDE;
-    if (!ShellExecuteExA(&run) || !run.hProcess)
-        return NotElevated;
-    WaitForSingleObject(run.hProcess, INFINITE);
-    DWORD code = Refused;
-    GetExitCodeProcess(run.hProcess, &code);
-    CloseHandle(run.hProcess);
-    return static_cast<int>(code);
-}
-
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::vector<std::string> args = arguments();
-    if (args.empty() || args.size() > 2 || (args[0] != "grant" && args[0] != "revoke"))
+    if (args.size() != 2 || args[0] != "revoke")
         return Usage;
-    const bool forSelf = args.size() == 1;
-    const std::string sid = forSelf ? Win32ClockRight::currentUserSid() : args[1];
-    if (sid.empty())
-        return Refused;
-    const Win32ClockRight::Outcome outcome =
-        args[0] == "grant" ? Win32ClockRight::grant(sid) : Win32ClockRight::revoke(sid);
+    const Win32ClockRight::Outcome outcome = Win32ClockRight::revoke(args[1]);
     if (outcome.done)
         return outcome.changed ? Changed : Unchanged;
-    if (forSelf && outcome.error == ERROR_ACCESS_DENIED)
-        return elevated(args[0], sid);
     return outcome.error == ERROR_INVALID_SID ? Usage : Refused;
 }

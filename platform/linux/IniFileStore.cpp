@@ -331,8 +331,22 @@ std::optional<std::string> IniFileStore::readString(const std::string& path,
     return value;
 }
 
-bool IniFileStore::writeString(const std::string& path, const std::string& section,
-                               const std::string& key, const std::string& value) {
+std::vector<ProfileEntry> IniFileStore::readSection(const std::string& path,
+                                                    const std::string& section) {
+    const FileText file = readFile(path);
+    if (file.error != 0) {
+        return {};
+    }
+    std::vector<ProfileEntry> entries = iniSection(file.text, section);
+    for (ProfileEntry& entry : entries) {
+        if (entry.value.size() > MaxValueLength) {
+            entry.value.resize(MaxValueLength);
+        }
+    }
+    return entries;
+}
+
+bool IniFileStore::write(const std::string& path, const std::vector<ProfileChange>& changes) {
     const auto target = followLinks(path);
     if (!target || target->empty() || target->back() == '/') {
         return false;
@@ -341,7 +355,7 @@ bool IniFileStore::writeString(const std::string& path, const std::string& secti
     if (file.error != 0 && file.error != ENOENT) {
         return false;
     }
-    const auto edited = iniWrite(file.text, section, key, value);
+    const std::optional<std::string> edited = iniApply(file.text, changes);
     if (!edited || !makeDirectories(directoryOf(*target))) {
         return false;
     }

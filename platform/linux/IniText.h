@@ -1,16 +1,20 @@
 #pragma once
 
+#include "ports/ProfileStore.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace horavell {
 
 // The text of an INI file in the Windows profile-file layout, read and edited in memory.
 //
-// - Lines end in LF or CR LF (a CR that ends the text ends its line); each line keeps its own
-//   ending. Lines that the program adds take the ending of the file's first line, LF in a file
-//   that has none.
+// - Lines end in LF, CR LF or CR alone; each line keeps its own ending. Lines that the program
+//   adds take the ending of the file's first line, LF in a file that has none (after a last line
+//   that ends in a CR alone in a file of CR LF endings, the LF is added first; an added line
+//   that would end in a CR alone right before an LF ends in CR LF).
 // - A UTF-8 byte-order mark at the start of the text is not part of the first line, and stays
 //   where it is when the text is edited.
 // - Blanks are spaces and tabs; blanks around a line, a name or a value are not part of it.
@@ -37,5 +41,21 @@ std::optional<std::string> iniRead(std::string_view text, std::string_view secti
 // are not part of the value read back.
 std::optional<std::string> iniWrite(std::string_view text, std::string_view section,
                                     std::string_view key, std::string_view value);
+
+// The keys of `section` with their values as iniRead gives them, in the text's order; a name
+// that comes again later is left out. None when the section is missing.
+std::vector<ProfileEntry> iniSection(std::string_view text, std::string_view section);
+
+// `text` with the keys of `section` replaced whole by `entries`: the new keys follow the
+// section's header line, then come the section's other lines (comments, blank lines) as they
+// were; a missing section is added at the end. Every line outside the section stays byte for
+// byte. Nothing when a name or a value cannot be written (as iniWrite) or a key name comes twice.
+std::optional<std::string> iniReplaceSection(std::string_view text, std::string_view section,
+                                             const std::vector<ProfileEntry>& entries);
+
+// `text` with the changes of one save made in their order (iniWrite, iniReplaceSection); nothing
+// when one of them cannot be written.
+std::optional<std::string> iniApply(std::string_view text,
+                                    const std::vector<ProfileChange>& changes);
 
 } // namespace horavell

@@ -37,7 +37,8 @@ std::unique_ptr<ClockSetting> LinuxClock::SetSystemTime(const ClockReading& read
                                                         const SystemTime& utc) {
     const auto offset = offsetMicroseconds(reading.utc, utc);
     if (!offset) {
-        return std::make_unique<AnsweredSetting>(ClockAnswer{});
+        return std::make_unique<AnsweredSetting>(
+            ClockAnswer::failed(ClockTrouble::Rejected, "not a valid date and time"));
     }
     return m_timeService.setTimeRelative(*offset);
 }

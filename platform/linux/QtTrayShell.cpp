@@ -12,6 +12,7 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -33,11 +34,25 @@ QString tipText(const NotifyIconData& data) {
                              static_cast<qsizetype>(strnlen(data.szTip, sizeof data.szTip)));
 }
 
-QDBusMessage hostRegisteredQuery() {
+QDBusMessage watcherPropertyQuery(const char* property) {
     QDBusMessage query = QDBusMessage::createMethodCall(WatcherService, "/StatusNotifierWatcher",
                                                         "org.freedesktop.DBus.Properties", "Get");
-    query << QString(WatcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
+    query << QString(WatcherService) << QString(property);
     return query;
+}
+
+QDBusMessage hostRegisteredQuery() {
+    return watcherPropertyQuery("IsStatusNotifierHostRegistered");
+}
+
+// A watcher lists an item by the name it registered with or by its connection's own name, alone
+// or followed by the item's object path.
+bool listed(const QStringList& items, const QStringList& names) {
+    for (const QString& item : items)
+        for (const QString& name : names)
+            if (item == name || item.startsWith(name + '/'))
+                return true;
+    return false;
 }
 
 } // namespace
@@ -87,6 +102,7 @@ QtTrayShell::QtTrayShell(QtBackend& backend) : m_backend(backend) {
         m_hostRegistered = m_watcherRunning && !answer.arguments().isEmpty() &&
                            answer.arguments()[0].value<QDBusVariant>().variant().toBool();
     }
+    m_hadArea = hasNotificationArea();
     m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, [this] { watchNotificationArea(); });
     m_watch.start();
@@ -155,9 +171,20 @@ void QtTrayShell::showOnAvailableRoad(const EntryKey& key, Entry& entry) {
                 post(found->second, TrayMouseMessage::RightButtonUp, at);
         };
         handlers.contextMenu = menuRequest;
-        // The primary click opens the same menu: a host that never asks for the context menu
-        // still leaves the user a way to the program.
-        handlers.activate = menuRequest;
+        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+            // A Wayland client cannot place a window of its own at the icon: the program's
+            // menu would open wherever the compositor puts a new window. There the host draws
+            // the menu, and the primary click chooses its first item (Tweak..., which brings
+            // the window back), as a click on an application's icon does on such desktops.
+            handlers.activate = [this, key](ScreenPoint) {
+                if (const auto found = m_entries.find(key); found != m_entries.end())
+                    m_backend.postMessage(found->second.data.hWnd, ShellMenuCommand, 0, 0);
+            };
+        } else {
+            // The primary click opens the same menu: a host that never asks for the context
+            // menu still leaves the user a way to the program.
+            handlers.activate = menuRequest;
+        }
         handlers.secondaryActivate = [this, key](ScreenPoint at) {
             if (const auto found = m_entries.find(key); found != m_entries.end())
                 post(found->second, TrayMouseMessage::MiddleButtonUp, at);
@@ -227,16 +254,50 @@ void QtTrayShell::askWhetherHostRegistered() {
             });
 }
 
+void QtTrayShell::registerItemsMissingFromWatcher() {
+    auto* pending =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(
+                                        watcherPropertyQuery("RegisteredStatusNotifierItems")),
+                                    this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                if (!m_watcherRunning || !reply.isValid())
+                    return;
+                const QStringList items = reply.value().variant().toStringList();
+                const QString connection = QDBusConnection::sessionBus().baseService();
+                for (auto& [key, entry] : m_entries)
+                    if (entry.item && entry.item->isConnected() &&
+                        !listed(items, {entry.item->service(), connection}))
+                        entry.item->registerWithWatcher();
+            });
+}
+
 void QtTrayShell::watchNotificationArea() {
-    // A host may register or leave while the watcher stays.
-    if (m_watcherRunning)
+    // A host may register or leave while the watcher stays; a watcher that started afresh may
+    // have taken a registration and not listed it (gtk-sni-tray's, just after it owns its name):
+    // an item it does not list registers again.
+    if (m_watcherRunning) {
         askWhetherHostRegistered();
+        if (m_hostRegistered)
+            registerItemsMissingFromWatcher();
+    }
+    const bool anyArea = hasNotificationArea();
+    const bool appeared = anyArea && !m_hadArea;
+    m_hadArea = anyArea;
     if (m_entries.empty()) {
         m_secondsGone = 0;
+        // A notification area that appeared while no icon is shown (the program waits minimised
+        // for one, or the last one went away) is one started afresh: the icons come to it.
+        if (appeared)
+            m_backend.post([this] {
+                if (onRestarted)
+                    onRestarted();
+            });
         return;
     }
     // A host that came or went takes the icons to the other road, where there is one.
-    const bool anyArea = hasNotificationArea();
     if (anyArea)
         for (auto& [key, entry] : m_entries)
             if (m_hostRegistered ? !entry.item : !entry.icon)

@@ -34,12 +34,15 @@ class StatusNotifierItem;
 // window reports them. A host reports requests instead: ContextMenu(x, y) and Activate(x, y)
 // (the primary click) both come as the right release, with (x, y) as the action's point, so that
 // either opens the program's own menu there; SecondaryActivate is the middle release. A choice
-// in the host's drawing of the menu comes as ShellMenuCommand with the item's index.
+// in the host's drawing of the menu comes as ShellMenuCommand with the item's index. On Wayland,
+// where the program's own menu cannot open at the icon, Activate comes as the choice of the
+// menu's first item.
 //
 // Neither host nor tray: hasNotificationArea() is false and an add fails. An XEmbed icon is kept
 // on show and Qt docks it into a tray that appears; an item registers again with a watcher that
-// starts afresh. A notification area that is gone for five seconds running while icons are
-// shown has vanished: the icons are dropped and onVanished says so.
+// starts afresh, and again while the watcher does not list it. A notification area that appears
+// while no icon is shown calls onRestarted. A notification area that is gone for five seconds
+// running while icons are shown has vanished: the icons are dropped and onVanished says so.
 class QtTrayShell : public QObject, public ShellNotifyPort {
 public:
     // The backend must outlive the port.
@@ -70,6 +73,7 @@ private:
     void apply(Entry& entry, std::uint32_t flags);
     void post(const Entry& entry, std::intptr_t mouseMessage, std::optional<ScreenPoint> at);
     void askWhetherHostRegistered();
+    void registerItemsMissingFromWatcher();
     void watchNotificationArea();
     bool xembedTrayRunning() const;
 
@@ -82,6 +86,8 @@ private:
     std::optional<ScreenPoint> m_actionPoint;
     QTimer m_watch;
     int m_secondsGone = 0;
+    // There was a notification area at the last look.
+    bool m_hadArea = false;
 };
 
 // The mouse message of a press, release or double click on an XEmbed tray icon's window;

@@ -13,10 +13,12 @@ namespace horavell {
 // whether the desktop user may set the time; the call allows polkit to prompt the user.
 //
 // The call does not block: each request has a connection of its own, and its setting's answer()
-// reads what the bus has brought so far. The answer is a failure when timedated refuses
-// (automatic time synchronisation (NTP) on, polkit denies the user, a time out of its range),
-// when the service or the bus is missing, or when no answer came within the timeout; each
-// failure writes the reason to stderr.
+// reads what the bus has brought so far. Before SetTime the request reads timedated's NTP
+// property (while automatic synchronisation is on, nothing is sent) and asks polkit, without a
+// prompt, whether the setting will need the user's password. The answer names its trouble: a
+// password asked for (the clock was moved), automatic time synchronisation (NTP) on, polkit
+// denying the user, a time out of timedated's range, no service, no bus, or no answer within
+// the timeout; each failure writes its reason to stderr, cut to maxTroubleDetail bytes.
 class TimedatedClient : public TimeService {
 public:
     // Long enough for the user to answer a polkit password prompt.

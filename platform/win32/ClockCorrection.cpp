@@ -2,6 +2,9 @@
 
 #include "core/DateTime.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace horavell {
 
 namespace {
@@ -33,10 +36,20 @@ std::optional<ClockTarget> clockTarget(const SystemTime& reading, const SystemTi
     const auto to = fileTimeFromSystemTime(requested);
     if (!from || !to)
         return std::nullopt;
-    // Both records are whole milliseconds of the record's range, so the difference and the sum
-    // stay far inside 64 bits.
+    // Both records are whole milliseconds of the record's range, so the difference stays far
+    // inside 64 bits.
+    return movedClockTarget(now, static_cast<std::int64_t>(*to) - static_cast<std::int64_t>(*from));
+}
+
+std::optional<ClockTarget> movedClockTarget(FileTime now, std::int64_t moveUnits) {
     const auto start = static_cast<std::int64_t>(now);
-    const auto exact = start + (static_cast<std::int64_t>(*to) - static_cast<std::int64_t>(*from));
+    // Moves beyond the record's whole range are no setting; within it the sum stays inside 64
+    // bits.
+    constexpr std::int64_t range = (lastFileTimeDays - fileTimeEpochDays + 1) * msPerDay *
+                                   static_cast<std::int64_t>(fileTimeUnitsPerMs);
+    if (moveUnits > range || moveUnits < -range || start > range)
+        return std::nullopt;
+    const std::int64_t exact = start + moveUnits;
     if (exact < 0)
         return std::nullopt;
     const auto half = static_cast<std::int64_t>(fileTimeUnitsPerMs / 2);
@@ -46,6 +59,27 @@ std::optional<ClockTarget> clockTarget(const SystemTime& reading, const SystemTi
     if (!time)
         return std::nullopt;
     return ClockTarget{*time, rounded - start};
+}
+
+ClockMoveResult applyClockMove(FileTime now, std::int64_t ms, const ClockSetter& set) {
+    constexpr std::uint32_t invalidParameter = 87; // ERROR_INVALID_PARAMETER
+    constexpr std::int64_t unit = static_cast<std::int64_t>(fileTimeUnitsPerMs);
+    ClockMoveResult result;
+    const std::optional<ClockTarget> target =
+        ms > std::numeric_limits<std::int64_t>::max() / unit ||
+                ms < std::numeric_limits<std::int64_t>::min() / unit
+            ? std::nullopt
+            : movedClockTarget(now, ms * unit);
+    if (!target) {
+        result.error = invalidParameter;
+        return result;
+    }
+    if (set(target->time, result.error)) {
+        result.moved = true;
+        result.movedUnits = target->movedUnits;
+        result.error = 0;
+    }
+    return result;
 }
 
 } // namespace horavell

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/ClockServiceMessages.h"
 #include "ports/SystemTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace horavell {
@@ -36,5 +38,16 @@ struct ClockTarget {
 // the result lies outside the range of the record.
 std::optional<ClockTarget> clockTarget(const SystemTime& reading, const SystemTime& requested,
                                        FileTime now);
+
+// The setting that moves a clock standing at `now` by `moveUnits` (100-ns units, positive
+// forwards), rounded to the nearest millisecond (a half upwards). Empty when the result lies
+// outside the range of the record.
+std::optional<ClockTarget> movedClockTarget(FileTime now, std::int64_t moveUnits);
+
+// The one road by which Horavell and its clock service move the clock: `now` is a fresh precise
+// reading, `set` sets the clock to a record (true when it did; false with `error` filled in).
+// The move is `ms` from `now`, rounded to the millisecond.
+using ClockSetter = std::function<bool(const SystemTime& utc, std::uint32_t& error)>;
+ClockMoveResult applyClockMove(FileTime now, std::int64_t ms, const ClockSetter& set);
 
 } // namespace horavell

@@ -1,6 +1,9 @@
 #include "platform/win32/Win32Clock.h"
 
 #include "platform/win32/ClockCorrection.h"
+#include "platform/win32/PreciseNow.h"
+
+#include <string>
 
 #include <windows.h>
 
@@ -26,25 +29,6 @@ SYSTEMTIME toWindows(const SystemTime& time) {
     result.wSecond = time.wSecond;
     result.wMilliseconds = time.wMilliseconds;
     return result;
-}
-
-// The clock to the 100 nanoseconds. The precise reading came with Windows 8; older systems have
-// only the reading of the last clock interrupt.
-FileTime preciseNow() {
-    using PreciseReading = void(WINAPI*)(LPFILETIME);
-    static const PreciseReading precise = [] {
-        const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-        const FARPROC found =
-            kernel ? GetProcAddress(kernel, "GetSystemTimePreciseAsFileTime") : nullptr;
-        // void (*)() converts to and from every function pointer type without a warning.
-        return reinterpret_cast<PreciseReading>(reinterpret_cast<void (*)()>(found));
-    }();
-    FILETIME now{};
-    if (precise)
-        precise(&now);
-    else
-        GetSystemTimeAsFileTime(&now);
-    return (static_cast<FileTime>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
 // Enables the right to set the clock on the process token; false when the account does not
@@ -76,16 +60,36 @@ ClockReading Win32Clock::GetSystemTime() {
 std::unique_ptr<ClockSetting> Win32Clock::SetSystemTime(const ClockReading& reading,
                                                         const SystemTime& utc) {
     ClockAnswer answer;
-    if (enableClockRight()) {
-        const std::optional<ClockTarget> target = clockTarget(reading.utc, utc, preciseNow());
-        if (target) {
-            const SYSTEMTIME time = toWindows(target->time);
-            if (::SetSystemTime(&time))
-                answer = {true, static_cast<double>(target->movedUnits) /
-                                    static_cast<double>(fileTimeUnitsPerMs)};
-        }
+    const auto from = fileTimeFromSystemTime(reading.utc);
+    const auto to = fileTimeFromSystemTime(utc);
+    if (from && to) {
+        const auto units = static_cast<std::int64_t>(*to) - static_cast<std::int64_t>(*from);
+        const ClockMoveResult result =
+            moveSystemClock(units / static_cast<std::int64_t>(fileTimeUnitsPerMs));
+        if (result.moved)
+            answer = ClockAnswer::moved(static_cast<double>(result.movedUnits) /
+                                        static_cast<double>(fileTimeUnitsPerMs));
+        else if (result.error == ERROR_PRIVILEGE_NOT_HELD)
+            answer = ClockAnswer::failed(ClockTrouble::NoRight);
+        else
+            answer = ClockAnswer::failed(ClockTrouble::Rejected,
+                                         "error " + std::to_string(result.error));
+    } else {
+        answer = ClockAnswer::failed(ClockTrouble::Rejected);
     }
     return std::make_unique<AnsweredSetting>(answer);
+}
+
+ClockMoveResult Win32Clock::moveSystemClock(std::int64_t ms) {
+    if (!enableClockRight())
+        return {false, 0, ERROR_PRIVILEGE_NOT_HELD};
+    return applyClockMove(preciseNow(), ms, [](const SystemTime& utc, std::uint32_t& error) {
+        const SYSTEMTIME time = toWindows(utc);
+        if (::SetSystemTime(&time))
+            return true;
+        error = GetLastError();
+        return false;
+    });
 }
 
 SystemTime Win32Clock::GetLocalTime() {

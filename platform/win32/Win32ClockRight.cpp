@@ -118,24 +118,4 @@ Win32ClockRight::Outcome Win32ClockRight::revoke(const std::string& sid) {
     return change(sid, false);
 }
 
-std::string Win32ClockRight::currentUserSid() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[size ? size : 1]);
-    std::string text;
-    if (size && GetTokenInformation(token, TokenUser, buffer.get(), size, &size)) {
-        char* converted = nullptr;
-        if (ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid,
-                                   &converted)) {
-            text = converted;
-            LocalFree(converted);
-        }
-    }
-    CloseHandle(token);
-    return text;
-}
-
 } // namespace horavell

@@ -21,9 +21,6 @@ public:
 
     static Outcome grant(const std::string& sid);
     static Outcome revoke(const std::string& sid);
-
-    // The SID of the user the calling process runs as; empty when it cannot be read.
-    static std::string currentUserSid();
 };
 
 } // namespace horavell

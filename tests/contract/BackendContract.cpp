@@ -4,8 +4,10 @@
 #include "tests/contract/Driver.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
+#include "toolkit/HandleWait.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/Menu.h"
 #include "toolkit/Timer.h"
@@ -197,6 +199,90 @@ TEST_F(BackendContract, AnErrorBoxFromATickInAModalFormReturnsToTheFormsLoop) {
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(driver->answeredBox(), (Driver::ShownBox{"Horavell", "Unable to post time."}));
+}
+
+TEST_F(BackendContract, ACheckBoxTurnsOverOnceAClickAndShowsWhatItsControlKeeps) {
+    auto* box = add<CheckBox>(main, {10, 10, 200, 20});
+    box->setName("DailyCheckBox");
+    box->setCaption("Check once a &day");
+    std::vector<bool> clicks;
+    box->OnClick = [&](Component&) { clicks.push_back(box->Checked()); };
+    main->Show();
+    driver->click(*box);
+    driver->waitFor([&] { return clicks.size() == 1; });
+    driver->click(*box);
+    driver->waitFor([&] { return clicks.size() == 2; });
+    driver->call([&] { box->setChecked(true); }); // the program's own change: no click
+    runSteps();
+    EXPECT_EQ(clicks, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(box->Checked());
+}
+
+// ---- waits for a handle ----
+
+struct WaitsEnded {
+    std::vector<bool> ready; // each OnDone's verdict, in order
+    bool duringBox = false;  // the first came while a message box was open
+};
+
+HandleWait* recording(Component* owner, WaitsEnded& ended, const bool& boxOpen) {
+    auto* wait = new HandleWait(owner);
+    wait->OnDone = [&ended, &boxOpen](HandleWait&, bool ready) {
+        if (ended.ready.empty())
+            ended.duringBox = boxOpen;
+        ended.ready.push_back(ready);
+    };
+    return wait;
+}
+
+TEST_F(BackendContract, AWaitEndsOnceWhenItsHandleIsReadyAlsoInAMessageBox) {
+    bool boxOpen = false;
+    WaitsEnded ended;
+    HandleWait* wait = recording(&app, ended, boxOpen);
+    const WaitHandle handle = driver->newHandle();
+    wait->start(handle, 5000);
+    driver->call([&] { boxOpen = true; });
+    driver->makeReady(handle);
+    driver->waitFor([&] { return !ended.ready.empty(); });
+    driver->elapse(50);
+    driver->answerMessageBox();
+    app.MessageBox("Checking with the time server", "Horavell");
+    boxOpen = false;
+    driver->elapse(50);
+    runSteps();
+    EXPECT_EQ(ended.ready, std::vector<bool>{true});
+    EXPECT_TRUE(ended.duringBox);
+    EXPECT_FALSE(wait->waiting());
+}
+
+TEST_F(BackendContract, AWaitTimesOutOnceWhenItsHandleStaysIdle) {
+    const bool boxOpen = false;
+    WaitsEnded ended;
+    HandleWait* wait = recording(&app, ended, boxOpen);
+    wait->start(driver->newHandle(), 30);
+    EXPECT_TRUE(wait->waiting());
+    driver->elapse(40);
+    driver->waitFor([&] { return !ended.ready.empty(); });
+    driver->elapse(50);
+    runSteps();
+    EXPECT_EQ(ended.ready, std::vector<bool>{false});
+}
+
+TEST_F(BackendContract, AStoppedOrRestartedWaitEndsOnlyAsTheLastStartSays) {
+    const bool boxOpen = false;
+    WaitsEnded ended;
+    HandleWait* wait = recording(&app, ended, boxOpen);
+    const WaitHandle first = driver->newHandle();
+    wait->start(first, 30);
+    wait->stop();
+    wait->start(first, 30);
+    wait->start(driver->newHandle(), 5000); // gives up the wait on the first handle
+    driver->makeReady(first);
+    driver->elapse(60);
+    runSteps();
+    EXPECT_TRUE(ended.ready.empty());
+    EXPECT_TRUE(wait->waiting());
+    delete wait; // a wait under way goes with its component
 }
 
 TEST_F(BackendContract, TheQuitRequestEndsTheSystemsOwnWaits) {

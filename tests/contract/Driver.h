@@ -56,6 +56,12 @@ public:
     virtual void restoreFromTaskbar(Form& mainForm) = 0;
     // A step of the test's own.
     virtual void call(std::function<void()> step) = 0;
+    // The system makes the handle ready (one of newHandle's), and it stays ready.
+    virtual void makeReady(WaitHandle handle) = 0;
+
+    // A handle of the system's own that nothing makes ready but makeReady; the driver keeps it
+    // open while it lives.
+    virtual WaitHandle newHandle() = 0;
 
     // The user drags the form's window: its frame's top left corner goes there, now.
     virtual void moveWindow(Form& form, Point topLeft) = 0;

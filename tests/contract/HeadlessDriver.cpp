@@ -42,6 +42,8 @@ public:
     void minimizeFromTaskbar(Form&) override { m_backend.minimizeFromTaskbar(); }
     void restoreFromTaskbar(Form&) override { m_backend.restoreFromTaskbar(); }
     void call(std::function<void()> step) override { m_backend.call(std::move(step)); }
+    void makeReady(WaitHandle handle) override { m_backend.makeReady(handle); }
+    WaitHandle newHandle() override { return m_nextHandle++; }
 
     void moveWindow(Form& form, Point topLeft) override { m_moved[&form] = topLeft; }
     Point windowPosition(const Form& form) override {
@@ -64,6 +66,7 @@ private:
     HeadlessBackend m_backend;
     // This backend has no window manager: a window stays where the user put it.
     std::map<const Form*, Point> m_moved;
+    WaitHandle m_nextHandle = 1;
 };
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "toolkit/qt/QtBackend.h"
 #include "toolkit/qt/QtPeer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -71,7 +75,13 @@ QWidget* keyTarget(const Form& form) {
 class QtDriver : public LiveDriver {
 public:
     QtDriver() : m_application(test::qtApplication()) { start(); }
-    ~QtDriver() override { stop(); }
+    ~QtDriver() override {
+        stop();
+        for (const Pipe& pipe : m_pipes) {
+            close(pipe.readEnd);
+            close(pipe.writeEnd);
+        }
+    }
 
     Backend& backend() override { return m_backend; }
 
@@ -154,9 +164,31 @@ public:
         return widget && QApplication::focusWidget() == widget;
     }
 
+    // A pipe's reading end, ready once a byte is written into the other.
+    WaitHandle newHandle() override {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            ADD_FAILURE() << "no pipe for a handle to wait on";
+        m_pipes.push_back({ends[0], ends[1]});
+        return ends[0];
+    }
+    void makeReady(WaitHandle handle) override {
+        call([this, handle] {
+            for (const Pipe& pipe : m_pipes)
+                if (pipe.readEnd == handle && write(pipe.writeEnd, "", 1) != 1)
+                    ADD_FAILURE() << "the pipe took no byte";
+        });
+    }
+
 private:
+    struct Pipe {
+        int readEnd;
+        int writeEnd;
+    };
+
     QApplication& m_application;
     QtBackend m_backend;
+    std::vector<Pipe> m_pipes;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include <windows.h>
 
@@ -52,7 +53,11 @@ HWND threadWindow(const char* className) {
 class Win32Driver : public LiveDriver {
 public:
     Win32Driver() { start(); }
-    ~Win32Driver() override { stop(); }
+    ~Win32Driver() override {
+        stop();
+        for (HANDLE event : m_events)
+            CloseHandle(event);
+    }
 
     Backend& backend() override { return m_backend; }
 
@@ -150,10 +155,21 @@ public:
         return window && GetFocus() == window;
     }
 
+    // An event that stays set once set.
+    WaitHandle newHandle() override {
+        HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_events.push_back(event);
+        return reinterpret_cast<WaitHandle>(event);
+    }
+    void makeReady(WaitHandle handle) override {
+        call([handle] { SetEvent(reinterpret_cast<HANDLE>(handle)); });
+    }
+
 private:
     HWND applicationWindow() { return reinterpret_cast<HWND>(m_backend.applicationWindow()); }
 
     Win32Backend m_backend{GetModuleHandleA(nullptr)};
+    std::vector<HANDLE> m_events;
 };
 
 } // namespace

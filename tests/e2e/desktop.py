@@ -54,13 +54,55 @@ def time_namespace_works():
     return time_namespace_prefix() is not None
 
 
+# The program posts on a tick after more than this much tick count since its last posting; its
+# run's first tick posts the catch-up when the boot clock shows more than this.
+TWEAK_INTERVAL_S = 20 * 60
+
+
+def uptime_for_run(uptime):
+    """The uptime to give ProgramRun for a run that must start `uptime` seconds after boot:
+    `uptime` where a time namespace can set it; where none can be made (a container, a chroot,
+    user namespaces turned off), None, the machine's own boot clock, when that lies on the same
+    side of the posting interval, so that the run's first tick posts or not as asked. Raises
+    unittest.SkipTest, with its reason, where it lies on the other side."""
+    if time_namespace_works():
+        return uptime
+    if (boot_seconds() > TWEAK_INTERVAL_S) != (uptime > TWEAK_INTERVAL_S):
+        raise unittest.SkipTest(
+            f"needs a time namespace (unshare --time) to start {uptime} s after boot: this "
+            f"machine allows none and has been up {boot_seconds():.0f} s")
+    return None
+
+
+# How long a desktop program may take to show itself. The first start on a machine can take
+# many seconds: a program whose font caches are missing or stale builds them before it shows
+# (fontconfig's, for every font folder, as a user whose system caches are out of date does).
+START_TIMEOUT_S = 60
+# After this long a start says what it is waiting for.
+START_PATIENCE_S = 5
+
+
+def wait_for_start(what, ready, say=None):
+    """Waits up to START_TIMEOUT_S for ready() to return something true and returns it; says
+    (through `say`, a function taking a line) once what it waits for when that takes longer than
+    START_PATIENCE_S."""
+    found = wait_until(ready, START_PATIENCE_S)
+    if not found and say:
+        say(f"waiting for {what} to start (a first start may take a while, for instance while "
+            f"the font caches are built)")
+    return found or wait_until(ready, START_TIMEOUT_S - START_PATIENCE_S)
+
+
 class VirtualDesktop:
     """Xvfb on a display that it finds free, with trayer docked at the top right. Use as a
-    context manager; stop() ends both."""
+    context manager; stop() ends both.
 
-    def __init__(self, width=1024, height=768, tray=True):
+    say: a function taking a line, told what a start waits for when it waits long."""
+
+    def __init__(self, width=1024, height=768, tray=True, say=None):
         self.size = (width, height)
         self.tray = tray
+        self.say = say
         self.display = None
         self.processes = []
 
@@ -96,9 +138,22 @@ class VirtualDesktop:
              "--SetDockType", "true", "--expand", "true"],
             env=self.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True))
-        if not wait_until(lambda: self.search("--onlyvisible", "--class", "trayer"), 10):
+        if not wait_for_start("the tray host (trayer)",
+                              lambda: self.search("--onlyvisible", "--class", "trayer"), self.say):
             self.stop()
-            raise RuntimeError("trayer did not start")
+            raise RuntimeError(f"the tray host (trayer) showed no window within "
+                               f"{START_TIMEOUT_S} s")
+
+    def window_manager_ready(self):
+        """Whether a window manager has finished its start: its check window is on the root
+        window (_NET_SUPPORTING_WM_CHECK) and so is the work area (_NET_WORKAREA). openbox puts
+        its check window there as soon as it takes the screen, then loads its theme and fonts,
+        which takes long where the font caches are still to be built, and sets the work area at
+        the end; a window mapped in between may never be managed (openbox 3.6 left trayer's
+        panel unmapped that way, for good). xfwm4 sets the work area first."""
+        properties = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",
+                              check=False)
+        return "window id" in properties and "_NET_WORKAREA(CARDINAL)" in properties
 
     def restart_tray(self):
         """Ends the tray host and starts a new one, as when a desktop's panel restarts."""

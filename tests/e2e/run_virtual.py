@@ -16,21 +16,25 @@ import sys
 import tempfile
 from pathlib import Path
 
-from desktop import ProgramRun, VirtualDesktop, missing_tools
-from testbus import TestBus, wait_until
+from desktop import START_TIMEOUT_S, ProgramRun, VirtualDesktop, missing_tools, wait_for_start
+from testbus import TestBus
+
+
+def say(line):
+    print(line, flush=True)
 
 
 def start_window_manager(desktop, folder):
     """openbox on the virtual display, with a configuration folder of its own; returns its
-    process once it manages the screen (its check window is on the root window)."""
+    process once it has finished its start and manages the screen."""
     env = desktop.environment()
     env["XDG_CONFIG_HOME"] = str(folder)
     process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
-    if not wait_until(lambda: "window id" in desktop.run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10):
+    if not wait_for_start("the window manager (openbox)", desktop.window_manager_ready, say):
         process.kill()
-        raise RuntimeError("openbox did not start")
+        raise RuntimeError(f"the window manager (openbox) did not start within "
+                           f"{START_TIMEOUT_S} s")
     return process
 
 
@@ -50,14 +54,14 @@ def main():
     folder = Path(tempfile.mkdtemp(prefix="horavell-virtual-"))
     window_manager = None
     try:
-        with VirtualDesktop(tray=False) as desktop, TestBus(folder / "bus") as bus:
+        with VirtualDesktop(tray=False, say=say) as desktop, TestBus(folder / "bus") as bus:
             # The window manager first, so that the tray host docks under it.
             window_manager = start_window_manager(desktop, folder / "openbox")
             desktop.start_tray()
             # Settings of this virtual run stay in its own folder, away from the user's.
             run = ProgramRun(args.program, desktop, bus, folder / "config")
             with run:
-                window, startup = run.first_tick(timeout=30)
+                window, startup = run.first_tick(timeout=START_TIMEOUT_S)
                 screenshot = Path(args.screenshot).resolve()
                 screenshot.parent.mkdir(parents=True, exist_ok=True)
                 # With its frame: the title bar shows the caption clock.
@@ -78,6 +82,11 @@ def main():
                 if run.process.poll() is not None:
                     print(f"Horavell ended with exit code {run.process.returncode}.")
                     return run.process.returncode
+    except (RuntimeError, AssertionError) as error:
+        # What did not come up, said plainly: the virtual display, its window manager or tray
+        # host, the private bus, or the program's window.
+        print(f"The virtual display could not be set up: {error}", file=sys.stderr)
+        return 1
     finally:
         if window_manager is not None:
             window_manager.terminate()

@@ -16,8 +16,8 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, time_namespace_works
-from test_program import OK_BUTTON, TWEAK_INTERVAL_S, now_serial, read_settings, write_settings
+from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, uptime_for_run
+from test_program import OK_BUTTON, now_serial, read_settings, write_settings
 from testbus import wait_until
 
 OPTIONS = argparse.Namespace(program=None)
@@ -33,18 +33,15 @@ class PendingPostingTest(unittest.TestCase):
 
     def setUp(self):
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-e2e-pending-"))
-        if not time_namespace_works() and \
-                time.clock_gettime(time.CLOCK_BOOTTIME) <= TWEAK_INTERVAL_S:
-            self.skipTest("needs a time namespace (unshare --time) to set the tick count")
+        self.uptime = uptime_for_run(2 * 3600)
         self.desktop, self.bus = start_desktop_and_bus(self, self.folder)
         self.settings = self.folder / "config" / "horavell" / "Horavell.ini"
         self.last_post = now_serial() - 1.0
         write_settings(self.settings, last_post=self.last_post, tweak=100)
 
     def start(self):
-        uptime = 2 * 3600 if time_namespace_works() else None
         run = ProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
-                         uptime=uptime)
+                         uptime=self.uptime)
         run.start()
         self.addCleanup(run.kill)
         return run

@@ -18,12 +18,11 @@ import time
 import unittest
 from pathlib import Path
 
-from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, time_namespace_works, \
+from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, uptime_for_run, \
     write_opener
 from testbus import wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
-TWEAK_INTERVAL_S = 20 * 60
 
 # Client sizes of the windows, in pixels.
 MAIN_SIZE = (424, 108)
@@ -41,7 +40,7 @@ SLIDER_LEFT_ARROW = (68 + 7, 4 + 8 + 12)
 # In the calibration dialog's client area: the time-check button at 172, 52, 97 x 25.
 TIME_CHECKS_BUTTON = (172 + 48, 52 + 12)
 
-UNABLE_TO_POST = "org.freedesktop.timedate1.AutomaticTimeSynchronizationEnabled"
+UNABLE_TO_POST = "org.freedesktop.timedate1.AutomaticTimeSyncEnabled"
 
 
 def serial(moment):
@@ -83,18 +82,12 @@ class ProgramTest(unittest.TestCase):
         self.artifacts.mkdir(parents=True, exist_ok=True)
         self.desktop, self.bus = start_desktop_and_bus(self, self.folder)
         self.opener = write_opener(self.folder / "opener")
-        self.can_set_uptime = time_namespace_works()
 
     def start(self, uptime):
-        """Starts the program with its tick count at `uptime` seconds when the machine allows
-        it; returns the run, or skips the test where the uptime matters and cannot be set."""
-        if not self.can_set_uptime:
-            actual = time.clock_gettime(time.CLOCK_BOOTTIME)
-            if (actual > TWEAK_INTERVAL_S) != (uptime > TWEAK_INTERVAL_S):
-                self.skipTest("needs a time namespace (unshare --time) to set the tick count")
-            uptime = None
+        """Starts the program with its tick count at `uptime` seconds (see uptime_for_run);
+        returns the run, or skips the test where the uptime matters and cannot be set."""
         run = ProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
-                         uptime=uptime, opener=self.opener)
+                         uptime=uptime_for_run(uptime), opener=self.opener)
         run.start()
         self.addCleanup(run.kill)
         return run
@@ -314,6 +307,25 @@ class ProgramTest(unittest.TestCase):
                            "Days/Weeks": "1"},
             "Options": {"Auto Closedown": "0", "Minimize on Run": "0", "Display Hints": "1"},
         })
+
+    def test_a_second_start_brings_the_running_copy_up_and_ends(self):
+        run = self.start(uptime=5 * 60)
+        main, _ = run.first_tick()
+        self.desktop.click(main, *CANCEL_BUTTON)
+        self.wait_hidden(main)
+        before = run.settings_file.read_bytes() if run.settings_file.exists() else None
+        # The same settings file: the second copy ends at once and shows nothing.
+        second = self.start(uptime=5 * 60)
+        self.assertEqual(second.wait(10), 0, second.errors())
+        self.assertTrue(wait_until(lambda: self.desktop.is_viewable(main), 10),
+                        "the running copy did not come up")
+        self.assertIsNone(run.process.poll())
+        after = run.settings_file.read_bytes() if run.settings_file.exists() else None
+        self.assertEqual(after, before, "the second start touched the settings file")
+        # A copy that is killed leaves no claim behind.
+        run.kill()
+        third = self.start(uptime=5 * 60)
+        third.first_tick()
 
 
 def main():

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-"""The start script's road on a machine without a display (run_virtual.py): the program on a
-virtual display with a window manager, a screenshot that shows the window's title bar with the
-caption clock, and everything gone again after Ctrl+C.
+"""The start script's road on a machine without a display (run_virtual.py), as on the first
+start on a fresh machine: from cold caches (an empty XDG_CACHE_HOME, and font caches that
+fontconfig must build, in a folder of their own), the program on a virtual display with a window
+manager, a screenshot that shows the window's title bar with the caption clock, and everything
+gone again after Ctrl+C.
 
     test_start_virtual.py --program build/dev/app/horavell
 """
 
 import argparse
+import os
+import re
 import signal
 import struct
 import subprocess
@@ -16,6 +20,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 CLIENT_SIZE = (424, 108)
+FONTCONFIG = Path("/etc/fonts")
 
 
 def png_size(path):
@@ -23,15 +28,34 @@ def png_size(path):
     return struct.unpack(">II", header[16:24])
 
 
+def cold_cache_environment(folder):
+    """The environment of a first start: XDG_CACHE_HOME an empty folder, and the system's
+    fontconfig configuration with its cache folders replaced by an empty one of `folder`, so that
+    every program that draws text builds the font caches as on a machine that has none."""
+    config = (FONTCONFIG / "fonts.conf").read_text()
+    config = re.sub(r"<cachedir[^>]*>[^<]*</cachedir>", "", config)
+    config = config.replace(">conf.d</include>", f">{FONTCONFIG / 'conf.d'}</include>")
+    config = config.replace("</fontconfig>",
+                            f"<cachedir>{folder / 'fontconfig'}</cachedir>\n</fontconfig>")
+    (folder / "fonts.conf").write_text(config)
+    (folder / "cache").mkdir()
+    env = dict(os.environ)
+    env.update({"XDG_CACHE_HOME": str(folder / "cache"),
+                "FONTCONFIG_FILE": str(folder / "fonts.conf")})
+    return env
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="horavell-start-") as folder:
-        screenshot = Path(folder) / "horavell.png"
+        folder = Path(folder)
+        screenshot = folder / "horavell.png"
         run = subprocess.Popen(["/usr/bin/python3", str(HERE / "run_virtual.py"), "--program",
                                 args.program, "--screenshot", str(screenshot)],
-                               stdout=subprocess.PIPE, text=True, start_new_session=True)
+                               stdout=subprocess.PIPE, text=True, start_new_session=True,
+                               env=cold_cache_environment(folder))
         said = []
         try:
             for line in run.stdout:
@@ -40,6 +64,11 @@ def main():
                     break
             if not screenshot.is_file():
                 print("no screenshot; the run said:\n" + "".join(said))
+                return 1
+            print("".join(said), end="")
+            caches = folder / "fontconfig"
+            if not caches.is_dir() or not any(caches.iterdir()):
+                print("the start built no font cache: it did not start from cold caches")
                 return 1
             width, height = png_size(screenshot)
             print(f"screenshot {width} x {height}: {screenshot}")

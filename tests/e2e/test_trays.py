@@ -199,10 +199,10 @@ class TrayTest(unittest.TestCase):
         host.click(menu, layout[3][0])
         self.assertTrue(wait_until(lambda: host.layout(menu)[3][1]["toggle-state"] == 1, 5))
 
-        # A host that restarts at once (a panel restarting) gets the item again; the program
-        # stays hidden.
+        # A host that restarts at once (a panel restarting) gets the item again, also when its
+        # new watcher forgets the first registration; the program stays hidden.
         self.session.stop_watcher()
-        self.session.start_watcher()
+        self.session.start_watcher(forget_first=True)
         service, item = host.item()
         time.sleep(6)
         self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
@@ -289,7 +289,7 @@ class TrayTest(unittest.TestCase):
 
     # ---- (e) a notification area that appears late, and one that goes away ----
 
-    def test_a_tray_that_appears_late_is_used_at_the_next_minimise_and_its_end_brings_the_window_back(
+    def test_a_tray_that_appears_late_takes_the_icon_at_once_and_its_end_brings_the_window_back(
             self):
         self.start_window_manager()
         run, main = self.start_program()
@@ -300,15 +300,11 @@ class TrayTest(unittest.TestCase):
         self.wait_hidden(box)
         self.assertEqual(self.wm_state(main), "Iconic")
 
-        # An XEmbed tray starts: nothing changes until the next minimise.
+        # An XEmbed tray starts: the icon goes into it at once, and the window leaves the taskbar.
         self.desktop.start_tray()
-        time.sleep(2)
-        self.assertEqual(self.desktop.tray_icons(), [])
-        self.restore_from_taskbar(main)
-        self.press_ok(main)
-        self.wait_hidden(main)
         icons = wait_until(self.desktop.tray_icons, 10)
         self.assertTrue(icons, "the icon did not go into the tray that appeared")
+        self.wait_hidden(main)
         self.screen("late-tray")
         before = set(self.desktop.visible(".*", run.pid))
         self.desktop.click(icons[0], 8, 8, button=3)
@@ -328,7 +324,7 @@ class TrayTest(unittest.TestCase):
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file)["Options"]["Minimize on Run"], "1")
 
-    def test_a_host_that_appears_late_is_used_at_the_next_minimise_and_its_end_brings_the_window_back(
+    def test_a_host_that_appears_late_takes_the_icon_at_once_and_its_end_brings_the_window_back(
             self):
         self.start_window_manager()
         run, main = self.start_program()
@@ -338,14 +334,11 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("Return")
         self.wait_hidden(box)
 
+        # A host starts: the icon goes to it at once, and the window leaves the taskbar.
         self.session.start_watcher()
         host = Host(self.session)
-        time.sleep(2)
-        self.assertEqual(host.items(), [])
-        self.restore_from_taskbar(main)
-        self.press_ok(main)
-        self.wait_hidden(main)
         service, _ = host.item()
+        self.wait_hidden(main)
         host.click(host.menu(service, "/MenuBar"), 2)  # Display Hints off
         time.sleep(0.5)
 

@@ -239,14 +239,16 @@ class OpenboxTest(unittest.TestCase):
         if self.MINIMIZE_ALLOWED:
             self.run_.choose_from_tray("t")
 
-        # The keyboard is back on the slider: Right moves it one step, Enter is OK.
+        # The keyboard is back on the slider: Right moves it one step, Enter is OK. Back through
+        # Tweak... the focus is on OK instead, so Right moves nothing.
         self.assertTrue(wait_until(lambda: self.active_window() == main, 5),
                         "the main window did not get the keyboard back")
         self.desktop.keys("Right", "Return")
         self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(main), 10),
                         "Enter did not reach the main window")
         saved = self.exit_and_read_settings()
-        self.assertEqual(saved["DateTime"]["Tweak millisecs"], "1")
+        self.assertEqual(saved["DateTime"]["Tweak millisecs"],
+                         "0" if self.MINIMIZE_ALLOWED else "1")
         self.assertEqual(saved["Calib. Dlg"]["Drift"], "0")
 
     def test_about_alone_cannot_be_minimised_away(self):

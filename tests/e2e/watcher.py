@@ -3,7 +3,10 @@
 bus at --address: it keeps the items that register, forgets those whose connection leaves, and
 says "ready" on standard output once it owns its name.
 
-    watcher.py --address unix:path=...
+    watcher.py --address unix:path=... [--forget-first]
+
+--forget-first answers the first registration and lists nothing for it, as gtk-sni-tray's
+watcher does with an item that registers just after the watcher took its name.
 """
 
 import argparse
@@ -19,10 +22,11 @@ PATH = "/StatusNotifierWatcher"
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus):
+    def __init__(self, bus, forget_first=False):
         super().__init__(bus, PATH)
         self.bus = bus
         self.items = []
+        self.forget_next = forget_first
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged",
                                 "org.freedesktop.DBus", "org.freedesktop.DBus",
                                 "/org/freedesktop/DBus")
@@ -38,6 +42,9 @@ class Watcher(dbus.service.Object):
     def RegisterStatusNotifierItem(self, service, sender=None):
         # A service name, or an object path on the caller's own connection.
         item = f"{sender}{service}" if service.startswith("/") else service
+        if self.forget_next:
+            self.forget_next = False
+            return
         if item not in self.items:
             self.items.append(item)
             self.StatusNotifierItemRegistered(item)
@@ -92,10 +99,11 @@ class Watcher(dbus.service.Object):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--address", required=True)
+    parser.add_argument("--forget-first", action="store_true")
     args = parser.parse_args()
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.bus.BusConnection(args.address)
-    watcher = Watcher(bus)
+    watcher = Watcher(bus, args.forget_first)
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
     watcher.StatusNotifierHostRegistered()
     print("ready", flush=True)

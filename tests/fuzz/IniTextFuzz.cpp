@@ -51,11 +51,15 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The lines of a text, each with its ending: LF, CR LF or CR alone.
 std::vector<std::string_view> lines(std::string_view text) {
     std::vector<std::string_view> result;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        const std::size_t end = text.find_first_of("\r\n");
+        const bool crLf = end != std::string_view::npos && text[end] == '\r' &&
+                          end + 1 < text.size() && text[end + 1] == '\n';
+        const std::size_t length =
+            end == std::string_view::npos ? text.size() : end + (crLf ? 2 : 1);
         result.push_back(text.substr(0, length));
         text.remove_prefix(length);
     }

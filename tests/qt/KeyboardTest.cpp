@@ -5,6 +5,7 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "toolkit/ScrollBar.h"
+#include "toolkit/qt/QtKeyboard.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -163,6 +164,32 @@ TEST_F(KeyboardTest, SliderClampsAndFiresItsChangeOnlyWhenThePositionMoves) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST(QtKeysTest, APressTypesItsTextsPrintableCharacterAsAnAnsiWindowGetsIt) {
+    qtApplication(); // a key event's keyboard device is the application's
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        char typed;
+    } cases[] = {
+        {Qt::Key_Space, Qt::NoModifier, " ", ' '},
+        {Qt::Key_AsciiTilde, Qt::ShiftModifier, "~", '~'},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x1F)), 0},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x7F)), 0},
+        {Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)), 0},
+        {Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)), '\xE9'},
+        {Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), '?'},
+        {Qt::Key_Space, Qt::AltModifier, " ", 0},
+        {Qt::Key_V, Qt::ControlModifier, "\x16", 0x16},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", '\b'},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        EXPECT_EQ(typedChar(press), c.typed)
+            << "text U+" << std::hex << int(c.text.at(0).unicode());
+    }
+}
+
 TEST_F(KeyboardTest, EditFilterDiscardsCharactersAndTheClipboardShortcuts) {
     form->Show();
     QGuiApplication::clipboard()->setText("77x");
@@ -229,6 +256,44 @@ TEST_F(KeyboardTest, EditWithoutFilterPastesAndTypesWhatAFilterPutsInstead) {
     };
     QTest::keyClicks(&field, "ax");
     EXPECT_EQ(plain->Text(), "77ay");
+}
+
+// A handler may delete its form outright: the key goes no further, and nothing of the form is
+// touched again (the sanitizer build tells).
+TEST_F(QtTest, AKeyWhoseHandlerDeletedItsFormGoesNoFurther) {
+    const struct {
+        const char* name;
+        bool onTheButton; // else on the field
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"Enter on the field: the default button's click", false, Qt::Key_Return, {}},
+        {"Space on the button", true, Qt::Key_Space, {}},
+        {"the mnemonic's letter", true, Qt::Key_R, {}},
+        {"Alt and the mnemonic's letter", false, Qt::Key_R, Qt::AltModifier},
+        {"a character typed into the field: its filter", false, Qt::Key_7, {}},
+        {"Alt and a letter on the field: its filter", false, Qt::Key_X, Qt::AltModifier},
+    };
+    for (const auto& c : cases) {
+        auto* form = new Form(&app);
+        form->setBounds(100, 100, 200, 80);
+        auto* field = new Edit(form);
+        field->setParent(form);
+        field->setBounds(10, 10, 60, 24);
+        auto* button = new BitBtn(form);
+        button->setParent(form);
+        button->setBounds(10, 40, 75, 25);
+        button->setCaption("&Reset");
+        button->setKind(BitBtnKind::OK);
+        button->OnClick = [form](Component&) { delete form; };
+        field->OnKeyPress = [form](Component&, char&) { delete form; };
+        const std::weak_ptr<void> alive = form->lifetime();
+        form->Show();
+        Control* focus = c.onTheButton ? static_cast<Control*>(button) : field;
+        focus->SetFocus();
+        QTest::keyClick(&widget(*focus), c.key, c.modifiers);
+        EXPECT_TRUE(alive.expired()) << c.name;
+    }
 }
 
 TEST_F(KeyboardTest, EnterAndEscCloseTheModalFormAsItsButtonsSay) {

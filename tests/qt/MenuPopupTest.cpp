@@ -135,6 +135,21 @@ TEST_F(MenuPopupTest, ChoosingByLetterArrowsOrMouseReturnsTheItemDismissingRetur
     }
 }
 
+// Where the compositor keeps the pointer from the menu (XWayland), a click beside it still moves
+// the keyboard focus to what was clicked.
+TEST_F(MenuPopupTest, TheFocusGoingToAnotherWindowDismissesTheMenu) {
+    QWidget other;
+    other.setGeometry(400, 400, 100, 50);
+    other.show();
+    MenuItem* chosen = popUp([&other](MenuPopup& popup) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() != nullptr; }));
+        EXPECT_EQ(QGuiApplication::focusWindow(), popup.windowHandle());
+        other.windowHandle()->requestActivate();
+    });
+    EXPECT_EQ(chosen, nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 TEST_F(MenuPopupTest, DisabledAndHiddenItemsCannotBeChosen) {
     menu->Items()[2]->setEnabled(false);
     menu->Items()[6]->setVisible(false);

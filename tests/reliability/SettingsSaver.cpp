@@ -1,5 +1,5 @@
-// Saves the settings file over and over through the Linux settings store, as the program's
-// saves do, key by key, so that the reliability run can kill it at any moment of a save.
+// Saves the settings file over and over through the Linux settings store, one key a save, so
+// that the reliability run can kill it at any moment of a save and tell each state apart.
 //
 //   settings_saver FILE [SAVES]
 //
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
             return 3;
         }
         const auto [index, digit] = *write;
-        if (!store.writeString(file, nameOf(index).section, nameOf(index).key,
-                               std::string(1, digit))) {
+        if (!store.write(file, {horavell::ProfileKeyChange{nameOf(index).section, nameOf(index).key,
+                                                           std::string(1, digit)}})) {
             std::fprintf(stderr, "settings_saver: the write to %s failed\n", file.c_str());
             return 2;
         }

@@ -7,7 +7,10 @@ it may not change as it was.
 
 One virtual desktop (Xvfb with trayer) and one private bus with the test time service serve
 every run; nothing reaches the system bus or the machine's clock. The program's boot clock is
-set 5 minutes after boot where a time namespace allows it, so that no posting comes between.
+set 5 minutes after boot where a time namespace allows it, so that no posting comes between;
+where none can be made, the program runs on the machine's own boot clock, and on a machine up
+for more than a posting interval its first tick posts the catch-up, whose record a file that
+cannot be saved reports with a message of its own first.
 """
 
 import argparse
@@ -23,7 +26,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 
-from desktop import ProgramRun, VirtualDesktop, missing_tools, time_namespace_works  # noqa: E402
+from desktop import TWEAK_INTERVAL_S, ProgramRun, VirtualDesktop, boot_seconds, missing_tools, \
+    time_namespace_works  # noqa: E402
 from testbus import TestBus, wait_until  # noqa: E402
 from test_program import CANCEL_BUTTON  # noqa: E402
 
@@ -85,18 +89,25 @@ class BadSettingsFilesTest(unittest.TestCase):
         self.exit_from_tray(run, main)
         return run.wait(15)
 
+    def dismiss_message(self, run):
+        """Waits for the program's message box and answers it with Enter."""
+        message = run.window(r"^Horavell$", timeout=10)
+        self.desktop.focus(message)
+        self.desktop.keys("Return")
+        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(message), 10))
+
     def run_to_failed_save(self):
         """Starts the program, which must show its caption clock; Exit must fail with the
         message box and leave the program running; then SIGTERM, the end of the session, must
         end it."""
         run = self.start()
         main, _ = run.first_tick(timeout=20)
+        if self.uptime is None and boot_seconds() > TWEAK_INTERVAL_S:
+            # The first tick's catch-up was posted; its record failed to save.
+            self.dismiss_message(run)
         self.exit_from_tray(run, main)
-        message = run.window(r"^Horavell$", timeout=10)
+        self.dismiss_message(run)
         self.assertIsNone(run.process.poll(), "the program ended although the save failed")
-        self.desktop.focus(message)
-        self.desktop.keys("Return")
-        self.assertTrue(wait_until(lambda: not self.desktop.is_viewable(message), 10))
         run.process.terminate()
         run.wait(15)
 
@@ -181,7 +192,13 @@ class BadSettingsFilesTest(unittest.TestCase):
                     listener.listen(1)
                     self.addCleanup(listener.close)
                 elif name == "device":
-                    self.settings.symlink_to("/dev/zero")
+                    # A device of the test's own, the terminal side of a pseudo-terminal, never
+                    # one of the machine's: a store that lost its check would try to put a file
+                    # in /dev/pts, which takes none.
+                    controller, terminal = os.openpty()
+                    self.addCleanup(os.close, controller)
+                    self.addCleanup(os.close, terminal)
+                    self.settings.symlink_to(os.ttyname(terminal))
                 elif name == "link-loop":
                     self.settings.symlink_to("Horavell.ini")
                 elif name == "read-only":
@@ -199,12 +216,15 @@ class BadSettingsFilesTest(unittest.TestCase):
                 self.assertEqual(self.snapshot(), before)
 
     def snapshot(self):
-        """Every entry of the settings folder: its type, mode and, for a file, its bytes."""
+        """Every entry of the settings folder: its type, mode and, for a file, its bytes; the
+        program's own lock file beside the settings, which a run leaves, not counted."""
         folder = self.settings.parent
         if not folder.is_dir():
             return folder.read_bytes()
         entries = {}
         for entry in sorted(folder.iterdir()):
+            if entry.name == "." + self.settings.name + ".lock":
+                continue
             status = entry.lstat()
             content = None
             if stat.S_ISREG(status.st_mode):

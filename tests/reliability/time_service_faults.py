@@ -20,7 +20,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
 
-from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, time_namespace_works  # noqa: E402
+from desktop import ProgramRun, run_program_tests, start_desktop_and_bus, uptime_for_run  # noqa: E402
 from testbus import wait_until  # noqa: E402
 from test_program import CANCEL_BUTTON, now_serial, read_settings, write_settings  # noqa: E402
 
@@ -32,8 +32,8 @@ CALL_TIMEOUT_S = 25
 class TimeServiceFaultsTest(unittest.TestCase):
 
     def setUp(self):
-        if not time_namespace_works():
-            self.skipTest("needs a time namespace (unshare --time) to set the tick count")
+        # An hour after boot, so that the first tick posts.
+        self.uptime = uptime_for_run(3600)
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-time-faults-"))
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.desktop, self.bus = start_desktop_and_bus(self, self.folder)
@@ -45,7 +45,7 @@ class TimeServiceFaultsTest(unittest.TestCase):
         """Starts the program with the service stalled and waits for its first call."""
         self.bus.control("Stall", True)
         run = ProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
-                         uptime=3600)
+                         uptime=self.uptime)
         run.start()
         self.addCleanup(run.kill)
         self.assertTrue(wait_until(lambda: self.bus.calls(), 20), "no call reached the service")

@@ -42,7 +42,9 @@ void FakeClock::settle(Request& request, bool set) {
     if (set) {
         utcMs += request.moveMs;
     }
-    request.answer = ClockAnswer{set, set ? static_cast<double>(request.moveMs) - droppedMs : 0.0};
+    request.answer =
+        set ? ClockAnswer::moved(static_cast<double>(request.moveMs) - droppedMs, trouble)
+            : ClockAnswer::failed(trouble, troubleDetail);
 }
 
 void FakeClock::answerHeld(bool set) {

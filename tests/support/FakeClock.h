@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace horavell::test {
@@ -16,12 +17,15 @@ namespace horavell::test {
 // passes between the two is kept.
 class FakeClock : public ClockPort {
 public:
-    std::int64_t utcMs = 0;           // the system clock, UTC
-    std::int64_t localOffsetMs = 0;   // local time minus UTC
-    std::uint32_t tickCount = 0;      // the tick counter
-    bool refuseSet = false;           // settings are answered as failed and change nothing
-    bool holdAnswers = false;         // settings wait for answerHeld(), as a stalled service
-    double droppedMs = 0.0;           // what the system's rounding drops from each move
+    std::int64_t utcMs = 0;         // the system clock, UTC
+    std::int64_t localOffsetMs = 0; // local time minus UTC
+    std::uint32_t tickCount = 0;    // the tick counter
+    bool refuseSet = false;         // settings are answered as failed and change nothing
+    bool holdAnswers = false;       // settings wait for answerHeld(), as a stalled service
+    double droppedMs = 0.0;         // what the system's rounding drops from each move
+    // What each answer reports: why a refused setting failed, or what a made one cost.
+    ClockTrouble trouble = ClockTrouble::None;
+    std::string troubleDetail;
     std::vector<SystemTime> setCalls; // every time asked for, in order
     std::function<void()> onSet;      // runs inside each SetSystemTime, before it returns
 

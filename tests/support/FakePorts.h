@@ -1,10 +1,13 @@
 #pragma once
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/FakeClockRemedies.h"
 #include "tests/support/FakeHelp.h"
+#include "tests/support/FakeInstance.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/FakeTimeServer.h"
 #include "ui/Ports.h"
 
 namespace horavell::test {
@@ -20,7 +23,11 @@ struct FakePorts {
     FakeShell shell;
     FakeOsVersion osVersion;
     FakeHelp help;
-    Ports ports{clock, store, locale, programFiles, shell, osVersion, help};
+    FakeClockRemedies remedies;
+    FakeInstance instance;
+    FakeTimeServer timeServers;
+    Ports ports{clock,     store, locale,   programFiles, shell,
+                osVersion, help,  remedies, instance,     timeServers};
 };
 
 } // namespace horavell::test

@@ -20,26 +20,44 @@ public:
     bool autoClosedown = false;
     bool minimizeOnRun = false;
     bool failRecord = false; // recordPostTime raises the settings file's write error
-    // Runs inside showMessage, before it returns: a modal box's nested ticks.
+    // Runs inside postingAnswered for a failed posting, before it returns: a modal box's nested
+    // ticks.
     std::function<void()> whileMessageShown;
     // Runs again and again while a posting waits for the clock's answer: the wait's events.
     // Returns false when the program ends meanwhile. Unset, a wait that is not answered at once
     // fails the test.
     std::function<bool()> whileWaiting;
 
+    bool moveAnswer = true; // what askToMove answers
+
     std::vector<std::string> captions;
-    std::vector<std::string> messages;
+    std::vector<std::string> questions;      // askToMove's texts
+    std::vector<std::string> skipped;        // tellMoveSkipped's
+    std::vector<ClockAnswer> answers;        // every postingAnswered, in order
     std::vector<DateTime> recordedPostTimes; // LocalNow at each record
-    // "wait", "message", "record", "minimize", "close", in order
+    // "wait", "question", "skipped", "record", "answered" (moved) or "failed", "minimize",
+    // "close", in order
     std::vector<std::string> events;
 
     void setCaption(const std::string& caption) override { captions.push_back(caption); }
-    void showMessage(const std::string& text) override {
-        messages.push_back(text);
-        events.push_back("message");
+    void postingAnswered(const ClockAnswer& answer) override {
+        answers.push_back(answer);
+        events.push_back(answer.set ? "answered" : "failed");
+        if (!answer.set && whileMessageShown) {
+            whileMessageShown();
+        }
+    }
+    bool askToMove(const std::string& text) override {
+        questions.push_back(text);
+        events.push_back("question");
         if (whileMessageShown) {
             whileMessageShown();
         }
+        return moveAnswer;
+    }
+    void tellMoveSkipped(const std::string& text) override {
+        skipped.push_back(text);
+        events.push_back("skipped");
     }
     bool autoClosedownChecked() override { return autoClosedown; }
     bool minimizeOnRunChecked() override { return minimizeOnRun; }

@@ -16,7 +16,8 @@ public:
     std::unique_ptr<ClockSetting> setTimeRelative(std::int64_t microseconds) override {
         moves.push_back(microseconds);
         return std::make_unique<AnsweredSetting>(
-            refuse ? ClockAnswer{} : ClockAnswer{true, static_cast<double>(microseconds) / 1000});
+            refuse ? ClockAnswer::failed(ClockTrouble::None)
+                   : ClockAnswer::moved(static_cast<double>(microseconds) / 1000));
     }
 };
 

@@ -3,6 +3,9 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/SystemTimePrinter.h"
 
+#include <limits>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -106,6 +109,42 @@ TEST(ClockCorrection, InvalidRecordsSetNothing) {
     EXPECT_EQ(correctedTime(makeTime(2024, 3, 5), makeTime(2024, 3, 5, 25), now), std::nullopt);
     // A request far before the reading would take the clock before 1601.
     EXPECT_EQ(correctedTime(makeTime(3000, 1, 1), makeTime(1601, 1, 1), now), std::nullopt);
+}
+
+// The road by which the program and the clock service set the clock, with the system's setting
+// replaced by a record of what it is given: the clock is never set.
+TEST(ClockCorrection, AMoveSetsTheFreshReadingMovedAndReportsWhatItMade) {
+    const FileTime now = fileTimeOf(makeTime(2024, 12, 31, 23, 59, 59, 999)) + 4'999; // .9994999
+    std::vector<SystemTime> given;
+    const ClockSetter record = [&](const SystemTime& utc, std::uint32_t&) {
+        given.push_back(utc);
+        return true;
+    };
+    const ClockMoveResult forwards = applyClockMove(now, 5000, record);
+    EXPECT_TRUE(forwards.moved);
+    EXPECT_EQ(forwards.movedUnits, 5000 * 10'000 - 4'999) << "rounded to the millisecond";
+    ASSERT_EQ(given.size(), 1u);
+    SystemTime expected = makeTime(2025, 1, 1, 0, 0, 4, 999);
+    expected.wDayOfWeek = 3; // a Wednesday
+    EXPECT_EQ(given[0], expected);
+
+    const ClockSetter refuse = [](const SystemTime&, std::uint32_t& error) {
+        error = 1314;
+        return false;
+    };
+    const ClockMoveResult refused = applyClockMove(now, -50, refuse);
+    EXPECT_FALSE(refused.moved);
+    EXPECT_EQ(refused.movedUnits, 0);
+    EXPECT_EQ(refused.error, 1314u);
+
+    for (const std::int64_t ms :
+         {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+          -static_cast<std::int64_t>(now / 10'000) - 1}) {
+        const ClockMoveResult outside = applyClockMove(now, ms, record);
+        EXPECT_FALSE(outside.moved) << ms;
+        EXPECT_EQ(outside.error, 87u) << ms;
+    }
+    EXPECT_EQ(given.size(), 1u) << "a move outside the calendar asks nothing of the system";
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 //   Refuse=1       every setting fails, as without the right to set the clock
 //   Ahead=-2000    the readings lie this many ms ahead of the system's (negative: behind), read
 //                  again at every reading, so that the test can make the PC's clock drift
-// and each request to set the clock is a line of "Horavell-e2e-clock.log":
+// Where the clock service runs, the settings go to it instead (its end-to-end build records them
+// in turn); the recording clock is the program's own road, taken where there is no service.
+// Each request to set the clock that reaches this clock is a line of "Horavell-e2e-clock.log":
 //   <the reading it corrects> -> <the time asked for>   (UTC, yyyy-mm-dd hh:mm:ss.mmm)
 #include "app/win32/ProgramClock.h"
 #include "platform/win32/ClockCorrection.h"
+#include "platform/win32/Win32ServiceClock.h"
 #include "ports/ClockPort.h"
 
 #include <cstdio>
@@ -65,12 +68,13 @@ public:
             std::fprintf(log, "%s -> %s\n", text(reading.utc).c_str(), text(utc).c_str());
             std::fclose(log);
         }
-        ClockAnswer answer;
+        // A refusal as the system's own for an account without the right.
+        ClockAnswer answer = ClockAnswer::failed(ClockTrouble::NoRight);
         const auto from = fileTimeFromSystemTime(reading.utc);
         const auto to = fileTimeFromSystemTime(utc);
         if (!m_refuse && from && to)
-            answer = {true, (static_cast<double>(*to) - static_cast<double>(*from)) /
-                                static_cast<double>(fileTimeUnitsPerMs)};
+            answer = ClockAnswer::moved((static_cast<double>(*to) - static_cast<double>(*from)) /
+                                        static_cast<double>(fileTimeUnitsPerMs));
         return std::make_unique<AnsweredSetting>(answer);
     }
 
@@ -112,7 +116,8 @@ private:
 } // namespace
 
 ClockPort& programClock() {
-    static RecordingClock clock;
+    static RecordingClock own;
+    static Win32ServiceClock clock(own);
     return clock;
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -390,6 +391,7 @@ std::string localNowSerial(double daysBefore) {
 // ---- the scenarios ----
 
 const char* const usualSpeed = "Your computer's time will run at its usual speed.";
+constexpr char postFailed[] = "Unable to post time - pls contact Wexmoor Software.";
 
 COLORREF panelSample() {
     return GetSysColor(COLOR_ACTIVECAPTION);
@@ -705,9 +707,13 @@ void refusedAndSessionEnd(const std::string& folder) {
     const HWND box = program.messageBox();
     require(box != nullptr, "a failed posting shows a message box");
     const HWND message = Program::control(box, "Static", "Unable");
-    check(text(box) == "Horavell" && message &&
-              text(message) == "Unable to post time - pls contact Wexmoor Software.",
+    check(text(box) == "Horavell" && message && startsWith(text(message), postFailed),
           "titled Horavell, with the failure's message");
+    check(message &&
+              text(message).find("lacks the right to change the system time") !=
+                  std::string::npos &&
+              text(message).find("\"Setting the clock on Windows\"") != std::string::npos,
+          "which says the account lacks the right and where the manual explains it");
     screenshot("message", box);
     const HWND main = program.mainForm();
     const std::string caption = text(main);
@@ -797,6 +803,314 @@ void installedHelp(const std::string& folder) {
           "and saves the settings in the installed folder");
 }
 
+// ---- the clock service ----
+
+// Wine's ntdll exports wine_get_version; Windows's does not.
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The clock service's control, as `sc` does it.
+class ServiceControl {
+public:
+    ServiceControl() : m_manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)) {}
+    ~ServiceControl() {
+        if (m_manager)
+            CloseServiceHandle(m_manager);
+    }
+
+    // `sc create HoravellClock binPath= EXE start= auto obj= "NT AUTHORITY\LocalService"`.
+    bool create(const std::string& exe) {
+        const std::string command = "\"" + exe + "\"";
+        const SC_HANDLE service = CreateServiceA(
+            m_manager, "HoravellClock", "Horavell clock service", SERVICE_ALL_ACCESS,
+            SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, command.c_str(),
+            nullptr, nullptr, nullptr, "NT AUTHORITY\\LocalService", nullptr);
+        if (service)
+            CloseServiceHandle(service);
+        return service != nullptr;
+    }
+    bool exists() const {
+        return withService(SERVICE_QUERY_STATUS, [](SC_HANDLE) { return true; });
+    }
+    DWORD state() const {
+        DWORD state = 0;
+        withService(SERVICE_QUERY_STATUS, [&](SC_HANDLE service) {
+            SERVICE_STATUS status{};
+            if (QueryServiceStatus(service, &status))
+                state = status.dwCurrentState;
+            return true;
+        });
+        return state;
+    }
+    DWORD exitCode() const {
+        DWORD code = 0;
+        withService(SERVICE_QUERY_STATUS, [&](SC_HANDLE service) {
+            SERVICE_STATUS status{};
+            if (QueryServiceStatus(service, &status))
+                code = status.dwWin32ExitCode;
+            return true;
+        });
+        return code;
+    }
+    // Starts it; true once it runs.
+    bool start() {
+        withService(SERVICE_START, [](SC_HANDLE s) { return StartServiceA(s, 0, nullptr) != 0; });
+        return waitUntil([&] { return state() == SERVICE_RUNNING || state() == SERVICE_STOPPED; },
+                         10000ms) &&
+               state() == SERVICE_RUNNING;
+    }
+    bool stop() {
+        withService(SERVICE_STOP, [](SC_HANDLE s) {
+            SERVICE_STATUS status{};
+            return ControlService(s, SERVICE_CONTROL_STOP, &status) != 0;
+        });
+        return waitUntil([&] { return state() == SERVICE_STOPPED; }, 10000ms);
+    }
+    void remove() {
+        stop();
+        withService(DELETE, [](SC_HANDLE s) { return DeleteService(s) != 0; });
+    }
+
+private:
+    bool withService(DWORD access, const std::function<bool(SC_HANDLE)>& use) const {
+        const SC_HANDLE service = OpenServiceA(m_manager, "HoravellClock", access);
+        if (!service)
+            return false;
+        const bool done = use(service);
+        CloseServiceHandle(service);
+        return done;
+    }
+
+    SC_HANDLE m_manager;
+};
+
+// The service's pipe as a client opens it, waiting while the service serves another.
+HANDLE openServicePipe() {
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    waitUntil([&] {
+        pipe = CreateFileA("\\\\.\\pipe\\HoravellClock", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+        return pipe != INVALID_HANDLE_VALUE;
+    });
+    return pipe;
+}
+
+// One message to the service's pipe and its answer, as any program on the desktop may send it;
+// empty when the pipe could not be opened or the service dropped the request unanswered.
+std::string askService(const std::string& request) {
+    const HANDLE pipe = openServicePipe();
+    if (pipe == INVALID_HANDLE_VALUE)
+        return {};
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+    DWORD done = 0;
+    WriteFile(pipe, request.data(), static_cast<DWORD>(request.size()), &done, nullptr);
+    char answer[256] = {};
+    const BOOL read = ReadFile(pipe, answer, sizeof answer, &done, nullptr);
+    CloseHandle(pipe);
+    return read ? std::string(answer, done) : std::string();
+}
+
+// Runs the service's executable with one argument; its exit code.
+DWORD runService(const std::string& exe, const std::string& verb) {
+    std::string command = "\"" + exe + "\" " + verb;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return GetLastError();
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+// The program's first tick posts a catch-up of `hours` at a rate of 100 ms: 300 ms an hour.
+void setUpCatchUp(const std::string& folder, double hours, bool ownRoadRefuses) {
+    const std::string clockIni = folder + "\\Horavell-e2e-clock.ini";
+    DeleteFileA((folder + "\\Horavell.ini").c_str());
+    DeleteFileA(clockIni.c_str());
+    DeleteFileA((folder + "\\Horavell-e2e-clock.log").c_str());
+    writeIni(folder + "\\Horavell.ini", "DateTime", "Tweak millisecs", "100");
+    writeIni(folder + "\\Horavell.ini", "DateTime", "Last date/time", localNowSerial(hours / 24));
+    writeIni(clockIni, "Clock", "Tick", "1199000");
+    writeIni(clockIni, "Clock", "Refuse", ownRoadRefuses ? "1" : "0");
+}
+
+// The program's first posting, with the message box it shows, if any, closed: whether it
+// posted (the posting's time recorded). The failure message is checked for when
+// `expectMessage` says whether it should come, and then for each of `saying`.
+bool firstPosting(const std::string& folder, std::optional<bool> expectMessage,
+                  const std::vector<std::string>& saying = {}) {
+    const std::string ini = folder + "\\Horavell.ini";
+    const std::string before = iniSection(ini, "DateTime")["Last date/time"];
+    Program program(folder);
+    std::string said;
+    if (const HWND box = waitFor<HWND>(
+            [&]() -> HWND {
+                const std::vector<HWND> found = program.windows("#32770");
+                return found.empty() ? nullptr : found.front();
+            },
+            expectMessage.value_or(true) ? 8000ms : 3000ms)) {
+        if (const HWND message = Program::control(box, "Static", "Unable"))
+            said = text(message);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        waitUntil([&] { return !IsWindow(box); });
+    }
+    if (expectMessage) {
+        check(startsWith(said, postFailed) == *expectMessage,
+              *expectMessage ? "the program shows its failure message"
+                             : "the program shows no message");
+        for (const std::string& words : saying)
+            check(said.find(words) != std::string::npos, "which says '" + words + "'");
+    }
+    const bool recorded =
+        waitUntil([&] { return iniSection(ini, "DateTime")["Last date/time"] != before; }, 3000ms);
+    PostMessageA(program.mainForm(), WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "the close box ends the program");
+    return recorded;
+}
+
+// Horavell-e2e.exe posting through the end-to-end build of the clock service, whose moves are
+// recorded in HoravellClock-e2e.log, and the service's refusals, as any program could ask.
+void clockService(const std::string& folder) {
+    const std::string exe = folder + "\\HoravellClock-e2e.exe";
+    const std::string moves = folder + "\\HoravellClock-e2e.log";
+    const std::string ownMoves = folder + "\\Horavell-e2e-clock.log";
+    ServiceControl services;
+    services.remove();
+
+    // The service's own install trims its rights; Wine's service manager cannot, so there the
+    // install must fail and leave nothing behind.
+    const DWORD installed = runService(exe, "install");
+    check(installed == 0 || installed == ERROR_INVALID_LEVEL,
+          "the service's install succeeds or fails on a step Windows has and Wine has not: " +
+              std::to_string(installed));
+    if (installed != 0)
+        check(!services.exists(), "a failed install leaves no service behind");
+    else
+        services.remove();
+
+    require(services.create(exe), "sc create installs the service");
+    require(services.start(), "the service starts");
+    const DWORD process = [&] {
+        DWORD pid = 0;
+        const SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+        const SC_HANDLE service = OpenServiceA(manager, "HoravellClock", SERVICE_QUERY_STATUS);
+        SERVICE_STATUS_PROCESS status{};
+        DWORD size = 0;
+        if (QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
+                                 sizeof status, &size))
+            pid = status.dwProcessId;
+        CloseServiceHandle(service);
+        CloseServiceHandle(manager);
+        return pid;
+    }();
+    check(process != 0, "the service manager names the service's process");
+
+    // A day's catch-up at 100 ms an interval goes through the service.
+    setUpCatchUp(folder, 24, true);
+    check(firstPosting(folder, false), "the catch-up through the service is recorded");
+    check(lines(moves) == std::vector<std::string>{"move 7200"},
+          "the service was asked for 72 intervals of 100 ms: " +
+              (lines(moves).empty() ? std::string("nothing") : lines(moves).front()));
+    check(lines(ownMoves).empty(), "the program did not set the clock itself");
+
+    // Refusals, as any program on the desktop could ask.
+    const std::vector<std::pair<std::string, std::string>> refusals = {
+        {"move 604800001\n", "refused too-large\n"},
+        {"move -604800001\n", "refused too-large\n"},
+        {"move 12x\n", "refused malformed\n"},
+        {"move +12\n", "refused malformed\n"},
+        {"move 12", "refused malformed\n"},
+        {"set 2030-01-01 00:00:00\n", "refused malformed\n"},
+        // Longer than any message: dropped unanswered (and logged).
+        {std::string(200, '9'), ""},
+        {"move 400000000\n", "moved 4000000000000\n"},
+        {"move -400000000\n", "refused over-budget\n"},
+        {"move 0\n", "moved 0\n"},
+    };
+    for (const auto& [request, expected] : refusals) {
+        const std::string answer = askService(request);
+        std::string shown = request.substr(0, 30);
+        shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+        check(answer == expected,
+              "'" + shown + "' is answered '" + answer.substr(0, answer.find('\n')) + "'");
+    }
+    check(lines(moves) == std::vector<std::string>{"move 7200", "move 400000000"},
+          "only the granted moves were made");
+    // A client that sends nothing is dropped after the service's time, and the next is served.
+    const HANDLE silent = openServicePipe();
+    check(silent != INVALID_HANDLE_VALUE, "a client connects and sends nothing");
+    const auto waited = Clock::now();
+    check(askService("move 1\n") == "moved 10000\n", "the next client is served after it");
+    check(Clock::now() - waited >= 1500ms, "once the silent one's time is over");
+    if (silent != INVALID_HANDLE_VALUE)
+        CloseHandle(silent);
+
+    // The system refuses the service's move: the program's failure message, nothing recorded.
+    writeIni(folder + "\\HoravellClock-e2e.ini", "Clock", "Fail", "1");
+    setUpCatchUp(folder, 1, false);
+    check(!firstPosting(folder, true,
+                        {"the Horavell clock service could not set the clock (error 1314)"}),
+          "a move the service could not make is not recorded");
+    check(lines(ownMoves).empty(), "and the program does not set the clock itself");
+    writeIni(folder + "\\HoravellClock-e2e.ini", "Clock", "Fail", "0");
+
+    // The service stopped: the program takes its own road, which has no right here.
+    require(services.stop(), "the service stops");
+    setUpCatchUp(folder, 1, true);
+    check(!firstPosting(folder, true,
+                        {"time service is not there",
+                         "the Horavell clock service is installed but not running"}),
+          "with the service stopped and no right, nothing is recorded");
+    check(lines(ownMoves).size() == 1, "the program tried its own road");
+
+    // A program that holds the pipe's name first: the service does not start beside it. Wine
+    // does not refuse the service's pipe then (FILE_FLAG_FIRST_PIPE_INSTANCE), so there the
+    // service runs beside it, and a client may reach either: the program must then never take
+    // the other one's answer, nor hand it a request.
+    const HANDLE squatter = CreateNamedPipeA("\\\\.\\pipe\\HoravellClock", PIPE_ACCESS_DUPLEX,
+                                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE,
+                                             PIPE_UNLIMITED_INSTANCES, 64, 64, 0, nullptr);
+    check(squatter != INVALID_HANDLE_VALUE, "another program takes the pipe's name");
+    const bool started = services.start();
+    if (!underWine())
+        check(!started && services.state() == SERVICE_STOPPED && services.exitCode() == 5,
+              "the service will not run beside it: exit code " +
+                  std::to_string(services.exitCode()));
+    else
+        std::printf("skip the service refusing to run beside it: Wine creates its pipe anyway\n");
+    if (started) {
+        setUpCatchUp(folder, 1, false);
+        const std::size_t made = lines(moves).size();
+        const bool posted = firstPosting(folder, std::nullopt);
+        DWORD waiting = 0;
+        PeekNamedPipe(squatter, nullptr, 0, nullptr, &waiting, nullptr);
+        check(waiting == 0, "the other pipe was handed no request");
+        check(posted == (lines(moves).size() == made + 1) && lines(ownMoves).empty(),
+              "a posting is recorded only when the service made it");
+        services.stop();
+    }
+    CloseHandle(squatter);
+
+    // The uninstall removes the service; the program keeps its own road.
+    check(services.start(), "once the name is free the service starts again");
+    check(runService(exe, "uninstall") == 0, "the service's uninstall ends with code 0");
+    check(!services.exists(), "and the service is gone");
+    const std::size_t made = lines(moves).size();
+    setUpCatchUp(folder, 1, false);
+    check(firstPosting(folder, false) && lines(ownMoves).size() == 1 && lines(moves).size() == made,
+          "without the service the program sets the clock itself");
+    services.remove();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -811,7 +1125,7 @@ int main(int argc, char** argv) {
         {"first-run", &firstRun},           {"catch-up", &catchUp},
         {"refused", &refusedAndSessionEnd}, {"minimize-on-run", &minimizeOnRun},
         {"auto-closedown", &autoClosedown}, {"installed-help", &installedHelp},
-        {"time-checks", &timeChecks},
+        {"time-checks", &timeChecks},       {"clock-service", &clockService},
     };
     const auto found = scenarios.find(scenario);
     if (found == scenarios.end()) {

@@ -1,4 +1,5 @@
 #include "platform/win32/Win32ClockRight.h"
+#include "tests/win32/UnderWine.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -6,17 +7,12 @@
 namespace horavell {
 namespace {
 
-// Wine's local security policy takes every change and keeps none of them (its
-// LsaAddAccountRights and LsaEnumerateAccountRights are stubs).
-bool underWine() {
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 // An account of the test's own, so that no real account's rights change: granted once, a
 // second grant changes nothing; revoked once, a second revoke changes nothing.
 TEST(Win32ClockRight, GrantAndRevokeChangeTheAccountOnce) {
-    if (underWine())
+    // Wine's local security policy takes every change and keeps none of them (its
+    // LsaAddAccountRights and LsaEnumerateAccountRights are stubs).
+    if (test::underWine())
         GTEST_SKIP() << "Wine's local security policy keeps no rights";
     const std::string account = "S-1-5-21-1111111111-2222222222-3333333333-4242";
     const Win32ClockRight::Outcome cleared = Win32ClockRight::revoke(account);

@@ -6,11 +6,6 @@
 namespace horavell {
 namespace {
 
-TEST(Win32ClockRight, TheCurrentUserHasATextSid) {
-    const std::string sid = Win32ClockRight::currentUserSid();
-    EXPECT_EQ(sid.rfind("S-1-5-", 0), 0u) << sid;
-}
-
 TEST(Win32ClockRight, ATextThatIsNoSidIsRefused) {
     for (const char* text : {"", "Horavell", "S-1-5-21-x"}) {
         SCOPED_TRACE(text);

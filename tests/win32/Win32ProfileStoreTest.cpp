@@ -29,6 +29,11 @@ protected:
         return text.str();
     }
 
+    bool writeKey(const std::string& file, const std::string& section, const std::string& key,
+                  const std::string& value) {
+        return store.write(file, {ProfileKeyChange{section, key, value}});
+    }
+
     Win32ProfileStore store;
     std::string path;
 };
@@ -66,9 +71,9 @@ TEST_F(Win32ProfileStoreTest, LongValuesAreCutAt1023Characters) {
 }
 
 TEST_F(Win32ProfileStoreTest, WritesCreateReplaceAndKeepOtherLines) {
-    ASSERT_TRUE(store.writeString(path, "DateTime", "Tweak millisecs", "69"));
-    ASSERT_TRUE(store.writeString(path, "Options", "Display Hints", "1"));
-    ASSERT_TRUE(store.writeString(path, "DateTime", "Tweak millisecs", "-5000"));
+    ASSERT_TRUE(writeKey(path, "DateTime", "Tweak millisecs", "69"));
+    ASSERT_TRUE(writeKey(path, "Options", "Display Hints", "1"));
+    ASSERT_TRUE(writeKey(path, "DateTime", "Tweak millisecs", "-5000"));
     EXPECT_EQ(store.readString(path, "DateTime", "Tweak millisecs"), "-5000");
     EXPECT_EQ(store.readString(path, "Options", "Display Hints"), "1");
     const std::string text = fileText();
@@ -76,10 +81,31 @@ TEST_F(Win32ProfileStoreTest, WritesCreateReplaceAndKeepOtherLines) {
     EXPECT_EQ(text.find("69"), std::string::npos) << text;
 }
 
+// A section written whole loses the keys it no longer has and leaves the other sections alone,
+// also where it is larger than one WritePrivateProfileSectionA takes.
+TEST_F(Win32ProfileStoreTest, ASectionWrittenWholeReplacesItsKeys) {
+    writeFile("[Time checks]\r\nCount=3\r\nCheck 3 PC time=1\r\n[Options]\r\nDisplay Hints=0\r\n");
+    ASSERT_TRUE(store.write(
+        path, {ProfileSectionChange{"Time checks", {{"Count", "1"}, {"Check 1 PC time", "2"}}},
+               ProfileKeyChange{"Options", "Auto Closedown", "1"}}));
+    EXPECT_EQ(store.readSection(path, "time checks"),
+              (std::vector<ProfileEntry>{{"Count", "1"}, {"Check 1 PC time", "2"}}));
+    EXPECT_EQ(store.readString(path, "Options", "Display Hints"), "0");
+    EXPECT_EQ(store.readString(path, "Options", "Auto Closedown"), "1");
+
+    std::vector<ProfileEntry> many;
+    for (int n = 1; n <= 3000; ++n)
+        many.push_back({"Check " + std::to_string(n) + " PC time", "46086.3368894676"});
+    ASSERT_TRUE(store.write(path, {ProfileSectionChange{"Time checks", many}}));
+    EXPECT_EQ(store.readSection(path, "Time checks").size(), 3001u) << "Count stays";
+    EXPECT_EQ(store.readString(path, "Time checks", "Check 3000 PC time"), "46086.3368894676");
+    EXPECT_EQ(store.readSection(path, "Nothing"), std::vector<ProfileEntry>{});
+}
+
 // (A read-only file would not do: the tests may run as root, whom Wine lets write it.)
 TEST_F(Win32ProfileStoreTest, WriteThatCannotBeMadeFails) {
     ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
-    EXPECT_FALSE(store.writeString(path, "DateTime", "Tweak millisecs", "2"));
+    EXPECT_FALSE(writeKey(path, "DateTime", "Tweak millisecs", "2"));
     RemoveDirectoryA(path.c_str());
 }
 

@@ -4,7 +4,11 @@
 (E2eDriver.cpp) working Horavell-e2e.exe scenario by scenario. The screenshots the driver asks
 for are taken here with ImageMagick's import and checked for their size and content.
 
-The program runs on its recording clock (E2eClock.cpp): no scenario sets the system's clock."""
+The program runs on its recording clock (E2eClock.cpp), and the clock service's end-to-end build
+(HoravellClock-e2e.exe, E2eClockMover.cpp) records the moves it grants: no scenario sets the
+system's clock. The clock service scenario installs that build in the prefix, as `sc create`
+does, for the driver's run only; the driver, a process of the prefix's user, keeps Wine's service
+manager up meanwhile."""
 
 import argparse
 import os
@@ -20,7 +24,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 from desktop import VirtualDesktop, missing_tools  # noqa: E402
 
 SCENARIOS = ("first-run", "catch-up", "refused", "minimize-on-run", "auto-closedown",
-             "time-checks")
+             "time-checks", "clock-service")
 
 
 def windows_path(path):
@@ -87,12 +91,18 @@ def take_screenshots(desktop, shots, problems):
     return taken
 
 
+# The checks the drivers skipped: (scenario, why).
+SKIPS = []
+
+
 def run_scenario(desktop, env, args, scenario):
     prefix = Path(env["WINEPREFIX"])
     folder = prefix / "drive_c" / "horavell-e2e" / scenario
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir(parents=True)
     shutil.copy(args.program, folder / "Horavell-e2e.exe")
+    if args.service:
+        shutil.copy(args.service, folder / "HoravellClock-e2e.exe")
     shots = Path(args.artifacts) / scenario
     shutil.rmtree(shots, ignore_errors=True)
     shots.mkdir(parents=True)
@@ -122,7 +132,13 @@ def run_scenario(desktop, env, args, scenario):
         subprocess.run(["wineserver", "-k"], env=env, check=False)
         problems.append("Wine's server did not end within 60 s of the driver")
     output.seek(0)
-    print(output.read(), end="", flush=True)
+    text = output.read()
+    print(text, end="", flush=True)
+    # A check the driver cannot make here (one that only Windows can show) is a skip, counted as
+    # such in the run's summary.
+    for line in text.splitlines():
+        if line.startswith("skip "):
+            SKIPS.append((scenario, line[len("skip "):]))
     output.close()
     for problem in problems:
         print(f"FAIL {problem}", flush=True)
@@ -133,14 +149,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", help="Horavell-e2e.exe")
     parser.add_argument("--driver", help="the driver, e2e_driver.exe")
+    parser.add_argument("--service", help="the clock service's end-to-end build, "
+                                          "HoravellClock-e2e.exe")
     parser.add_argument("--unit", help="instead of the scenarios: a test executable that needs "
                                        "the desktop (the Win32 backend's tests)")
     parser.add_argument("--prefix", required=True, help="the Wine prefix of the run")
     parser.add_argument("--artifacts", help="where the screenshots go")
     parser.add_argument("scenarios", nargs="*", default=SCENARIOS)
     args = parser.parse_args()
-    if not args.unit and not (args.program and args.driver and args.artifacts):
-        parser.error("the scenarios need --program, --driver and --artifacts")
+    if not args.unit and not (args.program and args.driver and args.artifacts and args.service):
+        parser.error("the scenarios need --program, --driver, --service and --artifacts")
     missing = missing_tools() + [t for t in ("wine", "wineserver", "convert")
                                  if shutil.which(t) is None]
     if missing:
@@ -156,6 +174,10 @@ def main():
         # first program that starts in the prefix: a fresh server starts it on this one.
         subprocess.run(["wineserver", "-k"], env=env, check=False)
         subprocess.run(["wineserver", "-w"], env=env, check=False)
+        # A clock service left registered by an interrupted run would start with the prefix and
+        # take every scenario's postings.
+        subprocess.run(["wine", "sc", "delete", "HoravellClock"], env=env, check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         try:
             if args.unit:
                 ok = subprocess.run([str(HERE / "wine-run.sh"), args.unit], env=env).returncode == 0
@@ -166,6 +188,13 @@ def main():
         finally:
             subprocess.run(["wineserver", "-k"], env=env, check=False)
     print("end-to-end: " + ("passed" if ok else "FAILED"), flush=True)
+    if not args.unit:
+        # In the form scripts/ctest_tally.py reads: each scenario a case, each skip with its why.
+        for scenario, why in SKIPS:
+            print(f"{scenario} (win32_e2e) ... skipped '{why}'")
+        failed = 0 if ok else 1
+        print(f"Ran {len(args.scenarios) + len(SKIPS)} tests in 0s")
+        print("OK" if ok else "FAILED", f"(failures={failed}, skipped={len(SKIPS)})")
     return 0 if ok else 1
 
 

@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""The Windows installer under Wine, as a user meets it: a silent install into a fresh prefix of
-the test's own, the files, the Start menu shortcut, the log-on entry and the uninstall entry it
-leaves; the installed program started from its folder, with Help... opening the manual beside
-it in a stand-in for the desktop's browser; then the silent uninstall and what it leaves behind.
-A second install with the log-on entry and the right to set the clock turned off goes into a
-folder of the test's choosing and leaves nothing after its uninstall; a third is uninstalled as
-a user does it, answering Yes to removing the settings file. The portable zip's contents are
-listed.
+"""The Windows installer under Wine, as a user meets it: its pages, one screenshot each, clicked
+through as a user does; a silent install into a fresh prefix of the test's own, the files, the
+Start menu shortcut, the log-on entry and the uninstall entry it leaves, and the clock service's
+part; the installed program started from its folder, with Help... opening the manual beside it
+in a stand-in for the desktop's browser; then the silent uninstall and what it leaves behind.
+A second install with the log-on entry and the clock service turned off goes into a folder of
+the test's choosing and leaves nothing after its uninstall; a third is uninstalled as a user
+does it, answering Yes to removing the settings file. The portable zip's contents are listed.
 
-The installer under test is the one around Horavell-e2e.exe, whose clock only records what it is
-asked to set: no step here sets the system's clock, and the plain Horavell.exe is never run."""
+Under Wine every process may write where an administrator may, so setup's elevated part runs
+without a prompt; but Wine's service manager cannot trim a service's rights, so the service's
+own install refuses (ERROR_INVALID_LEVEL, 124) and the test checks that it then leaves nothing
+behind. The clock service at work is tested by run_e2e.py, installed as `sc create` does.
+
+The installer under test is the one around Horavell-e2e.exe and HoravellClock-e2e.exe, whose
+clocks only record what they are asked to set: no step here sets the system's clock, and neither
+the plain Horavell.exe nor HoravellClock.exe is ever run."""
 
 import argparse
 import os
@@ -26,6 +32,8 @@ from desktop import VirtualDesktop, missing_tools  # noqa: E402
 
 PROGRAM = "Horavell-e2e.exe"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Horavell"
+SERVICE_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\HoravellClock"
+SERVICE_REGISTRATION = r"HKLM\System\CurrentControlSet\Services\HoravellClock"
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 
 failures = []
@@ -107,6 +115,9 @@ def uninstall(prefix, folder):
 
 def default_install(prefix, args, desktop, desktop_env):
     installer = prefix.windows(args.installer)
+    # As over Horavell 1.0.0, whose setup gave the account the right to set the clock.
+    prefix.wine("reg", "add", UNINSTALL_KEY, "/v", "ClockRightGranted", "/t", "REG_DWORD",
+                "/d", "1", "/f")
     result = prefix.wine(installer, "/S", timeout=180)
     check(result.returncode == 0, f"the silent install ends with code 0 ({result.returncode})")
 
@@ -129,10 +140,9 @@ def default_install(prefix, args, desktop, desktop_env):
           prefix.reg_value(UNINSTALL_KEY, "UninstallString") ==
           f'"{prefix.windows(folder / "Uninstall.exe")}"',
           "the uninstall entry names version 1.0.0 and the uninstaller")
-    # Wine's local security policy accepts the change and keeps nothing, so this shows that
-    # the helper ran and reported a grant, not that Windows would now let the user set the clock.
+    check_service_part_left_nothing(prefix)
     check(prefix.reg_value(UNINSTALL_KEY, "ClockRightGranted") == "0x1",
-          "the helper reported the right given, and the install recorded it for the uninstall")
+          "without the service, the right 1.0.0 gave stays, and so does the note of it")
 
     record = prefix.path / "drive_c" / "users" / "Public" / "opened.txt"
     record.parent.mkdir(parents=True, exist_ok=True)
@@ -167,10 +177,61 @@ def default_install(prefix, args, desktop, desktop_env):
     check(prefix.reg_value(RUN_KEY, "Horavell") is None, "the log-on entry is gone")
 
 
+def check_service_part_left_nothing(prefix):
+    """Setup's elevated part ran and the service's install refused under Wine: nothing of the
+    service may stay."""
+    service_dir = prefix.folder("ProgramFiles") / "Horavell Clock"
+    left = sorted(p.name for p in service_dir.iterdir()) if service_dir.exists() else []
+    check(left == [], f"the refused service install leaves no folder under Program Files: {left}")
+    check(not prefix.key_exists(SERVICE_REGISTRATION) and not prefix.key_exists(SERVICE_KEY),
+          "nor a service, nor its entry in the list of installed programs")
+
+
+def pages(prefix, args, desktop, artifacts):
+    """Setup as a user clicks through it, one screenshot of each page: welcome, licence,
+    components, folder, the clock service's message during the install, finish."""
+    running = subprocess.Popen(["wine", prefix.windows(args.installer)], env=prefix.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shown = []
+    main = []
+    if not wait_until(lambda: main.extend(desktop.visible("^Horavell Setup")) or main, 30):
+        check(False, "setup shows its window")
+        running.kill()
+        return
+    window = main[0]
+    # The progress page goes on to the finish page by itself once the install is over.
+    for page in ("welcome", "licence", "components", "folder", "finish"):
+        if page == "finish":
+            # The clock service's install refuses under Wine: setup says so in a box of its own.
+            boxes = []
+            if wait_until(lambda: boxes.extend(w for w in desktop.visible("^Horavell Setup")
+                                               if w != window) or boxes, 30):
+                time.sleep(1)
+                desktop.screenshot(boxes[0], str(artifacts / "setup-service-message.png"))
+                shown.append("service-message")
+                desktop.focus(boxes[0])
+                desktop.keys("Return")
+                wait_until(lambda: boxes[0] not in desktop.visible("^Horavell Setup"), 10)
+        # The page's contents settle a moment after it shows.
+        time.sleep(1.5)
+        if window not in desktop.visible("^Horavell Setup"):
+            break
+        desktop.screenshot(window, str(artifacts / f"setup-{page}.png"))
+        shown.append(page)
+        desktop.focus(window)
+        desktop.keys("Return")
+    running.wait(60)
+    check(shown == ["welcome", "licence", "components", "folder", "service-message", "finish"],
+          f"setup's pages, each a screenshot in {artifacts}: {shown}")
+    folder = prefix.folder("LOCALAPPDATA") / "Programs" / "Horavell"
+    check((folder / PROGRAM).is_file(), "clicked through, setup installed the program")
+    check(uninstall(prefix, folder), "and its silent uninstall ends")
+
+
 def uninstall_answering_yes(prefix, args, desktop):
     """The uninstaller as a user meets it: Uninstall on its page, then the question about the
     settings file, answered Yes."""
-    prefix.wine(prefix.windows(args.installer), "/S", "/NOLOGON", "/NORIGHT", timeout=180)
+    prefix.wine(prefix.windows(args.installer), "/S", "/NOLOGON", "/NOSERVICE", timeout=180)
     folder = prefix.folder("LOCALAPPDATA") / "Programs" / "Horavell"
     (folder / "Horavell.ini").write_text("[DateTime]\r\nTweak millisecs=12.7\r\n")
     subprocess.Popen(["wine", prefix.windows(folder / "Uninstall.exe")], env=prefix.env,
@@ -217,13 +278,13 @@ def chosen_folder_without_options(prefix, args):
     folder = prefix.path / "drive_c" / "Tools" / "Horavell Clock"
     # The installer takes the rest of its command line after /D= as the folder, unquoted, as
     # Windows users type it: the words are handed over as they stand.
-    result = prefix.wine(prefix.windows(args.installer), "/S", "/NOLOGON", "/NORIGHT",
+    result = prefix.wine(prefix.windows(args.installer), "/S", "/NOLOGON", "/NOSERVICE",
                          *("/D=" + prefix.windows(folder)).split(" "), timeout=180)
     check(result.returncode == 0 and (folder / PROGRAM).is_file(),
           "/D= installs into a folder of the user's choice, with a blank in its name")
     check(prefix.reg_value(RUN_KEY, "Horavell") is None, "/NOLOGON leaves no log-on entry")
-    check(prefix.reg_value(UNINSTALL_KEY, "ClockRightGranted") is None,
-          "/NORIGHT gives no right, so the uninstall takes none back")
+    check(not (prefix.folder("ProgramFiles") / "Horavell Clock").exists(),
+          "/NOSERVICE leaves the clock service out")
     check(uninstall(prefix, folder) and not folder.exists(),
           "the uninstall of a copy that never ran leaves no folder")
 
@@ -265,6 +326,8 @@ def main():
         subprocess.run([str(HERE / "wine-prefix.sh"), "up"], env=env, check=True)
         prefix = Prefix(args.prefix, env)
         try:
+            print("---- setup's pages", flush=True)
+            pages(prefix, args, desktop, Path(args.artifacts))
             print("---- the default install", flush=True)
             default_install(prefix, args, desktop, env)
             print("---- a chosen folder, no log-on entry, no right", flush=True)

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "toolkit/Application.h"
 #include "toolkit/Button.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Menu.h"
 #include "toolkit/RadioButton.h"
@@ -71,6 +72,9 @@ void HeadlessBackend::click(const std::string& name) {
                 break;
             case ControlKind::RadioButton:
                 static_cast<RadioButton&>(control).Click();
+                break;
+            case ControlKind::CheckBox:
+                static_cast<CheckBox&>(control).Click();
                 break;
             default:
                 break;
@@ -202,11 +206,16 @@ void HeadlessBackend::dismissMenu() {
     });
 }
 
-void HeadlessBackend::answerMessageBox() {
-    script("answer the message box", [this] {
+void HeadlessBackend::answerMessageBox(MessageBoxAnswer answer) {
+    script("answer the message box", [this, answer] {
         if (m_waits.empty() || m_waits.back()->kind != Wait::MessageBox)
             fail("answer the message box: no message box is open");
-        m_waits.back()->done = true;
+        Wait& box = *m_waits.back();
+        const bool question = box.buttons == MessageBoxButtons::YesNo;
+        if (question == (answer == MessageBoxAnswer::Ok))
+            fail("answer the message box: " + box.what + " has no such button");
+        box.answer = answer;
+        box.done = true;
     });
 }
 
@@ -307,9 +316,12 @@ void HeadlessBackend::advanceBy(std::uint32_t ms) {
             if (onClockAdvance)
                 onClockAdvance(step);
         }
-        next->second.due += next->second.interval;
         // The handler may destroy its own timer.
         const std::function<void()> tick = next->second.onTick;
+        if (next->second.interval == 0)
+            m_timers.erase(next);
+        else
+            next->second.due += next->second.interval;
         deliver(tick);
     }
     if (target > m_now) {
@@ -376,6 +388,43 @@ void HeadlessBackend::destroyTimer(TimerId timer) {
     m_timers.erase(timer);
 }
 
+WaitId HeadlessBackend::createWait(WaitHandle handle, unsigned timeoutMs,
+                                   std::function<void(bool ready)> onDone) {
+    if (m_timers.size() >= m_timerLimit)
+        return 0;
+    const WaitId id = m_nextTimer++;
+    m_handleWaits[id] = {handle, std::move(onDone)};
+    m_timers[id] = {0, m_now + timeoutMs, [this, id] {
+                        const auto found = m_handleWaits.find(id);
+                        const auto timedOut = std::move(found->second.onDone);
+                        m_handleWaits.erase(found);
+                        timedOut(false);
+                    }};
+    return id;
+}
+
+void HeadlessBackend::destroyWait(WaitId wait) {
+    m_handleWaits.erase(wait);
+    m_timers.erase(wait);
+}
+
+void HeadlessBackend::makeReady(WaitHandle handle) {
+    script("handle " + std::to_string(handle) + " ready", [this, handle] {
+        std::vector<std::function<void(bool)>> ended;
+        for (auto it = m_handleWaits.begin(); it != m_handleWaits.end();) {
+            if (it->second.handle != handle) {
+                ++it;
+                continue;
+            }
+            m_timers.erase(it->first);
+            ended.push_back(std::move(it->second.onDone));
+            it = m_handleWaits.erase(it);
+        }
+        for (const auto& onDone : ended)
+            deliver([&onDone] { onDone(true); });
+    });
+}
+
 std::unique_ptr<FormPeer> HeadlessBackend::createFormPeer(Form& form) {
     return std::make_unique<HeadlessPeer>(*this, form);
 }
@@ -384,10 +433,14 @@ std::unique_ptr<ControlPeer> HeadlessBackend::createControlPeer(Control& control
     return std::make_unique<HeadlessPeer>(*this, control);
 }
 
-void HeadlessBackend::messageBox(const MessageBoxRequest& request) {
-    m_messageBoxes.push_back({request.title, request.text, request.icon});
+MessageBoxAnswer HeadlessBackend::messageBox(const MessageBoxRequest& request) {
+    m_messageBoxes.push_back({request.title, request.text, request.icon, request.buttons});
+    const bool question = request.buttons == MessageBoxButtons::YesNo;
     Wait wait{Wait::MessageBox, "the message box '" + request.text + "'"};
+    wait.buttons = request.buttons;
+    wait.answer = question ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
     waitFor(wait);
+    return wait.answer;
 }
 
 MenuItem* HeadlessBackend::popupMenu(PopupMenu& menu, Point at) {

@@ -55,6 +55,8 @@ public:
     // Time passes: the timer clock moves on by ms, firing every timer due in order of time,
     // each tick an event of its own. A nested wait inside a tick takes the next steps.
     void advance(std::uint32_t ms);
+    // The system reports `handle` ready: every wait on it ends, each an event of its own.
+    void makeReady(WaitHandle handle);
     // A mouse click on a control of the active form (a button, a radio button, or an edit field
     // or scroll bar, which then take the focus).
     void click(const std::string& name);
@@ -78,8 +80,8 @@ public:
     // In the open popup menu: choose the item of that caption ("&Exit"), or dismiss the menu.
     void chooseMenuItem(const std::string& caption);
     void dismissMenu();
-    // The open message box gets its OK.
-    void answerMessageBox();
+    // The open message box gets its answer: OK, or Yes or No for a question.
+    void answerMessageBox(MessageBoxAnswer answer = MessageBoxAnswer::Ok);
     // The taskbar button's commands.
     void minimizeFromTaskbar();
     void restoreFromTaskbar();
@@ -115,6 +117,7 @@ public:
         std::string title;
         std::string text;
         MessageBoxIcon icon = MessageBoxIcon::None;
+        MessageBoxButtons buttons = MessageBoxButtons::Ok;
     };
     const std::vector<MessageBoxRecord>& messageBoxes() const { return m_messageBoxes; }
     // The texts of the message boxes shown, in order.
@@ -181,9 +184,13 @@ public:
     void post(std::function<void()> call) override;
     TimerId createTimer(unsigned intervalMs, std::function<void()> onTick) override;
     void destroyTimer(TimerId timer) override;
+    WaitId createWait(WaitHandle handle, unsigned timeoutMs,
+                      std::function<void(bool ready)> onDone) override;
+    void destroyWait(WaitId wait) override;
+    std::size_t waitCount() const { return m_handleWaits.size(); }
     std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
     std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
-    void messageBox(const MessageBoxRequest& request) override;
+    MessageBoxAnswer messageBox(const MessageBoxRequest& request) override;
     MenuItem* popupMenu(PopupMenu& menu, Point at) override;
     WindowHandle applicationWindow() override { return 1; }
     void setApplicationTitle(const std::string& title) override { m_appWindow.title = title; }
@@ -208,10 +215,15 @@ private:
         std::string what; // for the failure messages
         std::function<void()> run;
     };
+    // A wait's timeout is a timer of interval 0, which fires once.
     struct TimerEntry {
         unsigned interval = 0;
         std::uint64_t due = 0;
         std::function<void()> onTick;
+    };
+    struct HandleWaitEntry {
+        WaitHandle handle = 0;
+        std::function<void(bool ready)> onDone;
     };
     // A wait of the backend's own that the script must end.
     struct Wait {
@@ -219,6 +231,8 @@ private:
         std::string what;
         PopupMenu* menu = nullptr;
         MenuItem* choice = nullptr;
+        MessageBoxButtons buttons = MessageBoxButtons::Ok;
+        MessageBoxAnswer answer = MessageBoxAnswer::Ok;
         bool done = false;
     };
 
@@ -241,6 +255,7 @@ private:
     std::deque<Step> m_posted; // what the program posted: runs before the next scripted step
     std::deque<Step> m_script; // what the test queued
     std::map<TimerId, TimerEntry> m_timers;
+    std::map<WaitId, HandleWaitEntry> m_handleWaits; // their timeouts under the same id
     TimerId m_nextTimer = 1;
     std::size_t m_timerLimit = 1000;
     std::uint64_t m_now = 0;

@@ -1,6 +1,7 @@
 #include "toolkit/headless/HeadlessPeer.h"
 
 #include "toolkit/Button.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "toolkit/RadioButton.h"
@@ -26,6 +27,10 @@ HeadlessPeer::HeadlessPeer(HeadlessBackend& owner, Control& shown)
     case ControlKind::RadioButton:
         state.text = control.Caption();
         state.checked = static_cast<RadioButton&>(control).Checked();
+        break;
+    case ControlKind::CheckBox:
+        state.text = control.Caption();
+        state.checked = static_cast<CheckBox&>(control).Checked();
         break;
     case ControlKind::ScrollBar: {
         auto& bar = static_cast<ScrollBar&>(control);

@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolTip>
 
@@ -202,6 +203,50 @@ void QtBackend::destroyTimer(TimerId timer) {
     m_timers.erase(found);
 }
 
+WaitId QtBackend::createWait(WaitHandle handle, unsigned timeoutMs,
+                             std::function<void(bool ready)> onDone) {
+    if (handle < 0 || timeoutMs > static_cast<unsigned>(std::numeric_limits<int>::max()))
+        return 0;
+    const WaitId id = m_nextTimer++;
+    auto* notifier =
+        new QSocketNotifier(static_cast<qintptr>(handle), QSocketNotifier::Read, m_context.get());
+    auto* timeout = new QTimer(m_context.get());
+    timeout->setSingleShot(true);
+    timeout->setTimerType(Qt::PreciseTimer);
+    QObject::connect(notifier, &QSocketNotifier::activated, m_context.get(),
+                     [this, id] { endWait(id, true); });
+    QObject::connect(timeout, &QTimer::timeout, m_context.get(),
+                     [this, id] { endWait(id, false); });
+    m_handleWaits[id] = {notifier, timeout, std::move(onDone)};
+    timeout->start(static_cast<int>(timeoutMs));
+    return id;
+}
+
+void QtBackend::endWait(WaitId wait, bool ready) {
+    const auto found = m_handleWaits.find(wait);
+    if (found == m_handleWaits.end())
+        return;
+    const std::function<void(bool)> onDone = std::move(found->second.onDone);
+    // Gone before the event runs: a descriptor that stays readable fires its notifier again at
+    // every turn of the loops the event may open.
+    destroyWait(wait);
+    deliver([&onDone, ready] { onDone(ready); });
+}
+
+void QtBackend::destroyWait(WaitId wait) {
+    const auto found = m_handleWaits.find(wait);
+    if (found == m_handleWaits.end())
+        return;
+    // Either may be the one whose signal is running now: both go once it is over.
+    found->second.notifier->setEnabled(false);
+    found->second.notifier->disconnect();
+    found->second.notifier->deleteLater();
+    found->second.timeout->stop();
+    found->second.timeout->disconnect();
+    found->second.timeout->deleteLater();
+    m_handleWaits.erase(found);
+}
+
 std::unique_ptr<FormPeer> QtBackend::createFormPeer(Form& form) {
     return std::make_unique<QtFormPeer>(*this, form);
 }
@@ -215,10 +260,18 @@ std::unique_ptr<ControlPeer> QtBackend::createControlPeer(Control& control, Cont
     return makeInputPeer(*this, control, parentWidget);
 }
 
-void QtBackend::messageBox(const MessageBoxRequest& request) {
+MessageBoxAnswer QtBackend::messageBox(const MessageBoxRequest& request) {
+    const bool question = request.buttons == MessageBoxButtons::YesNo;
     QMessageBox box(request.icon == MessageBoxIcon::Error ? QMessageBox::Critical
                                                           : QMessageBox::NoIcon,
-                    toQString(request.title), toQString(request.text), QMessageBox::Ok);
+                    toQString(request.title), toQString(request.text),
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    // Escape and the close box answer a question No, and so does Enter unless the user moved
+    // to Yes: a key pressed by chance changes nothing.
+    if (question) {
+        box.setEscapeButton(QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+    }
     const QPointer<QWidget> owner = ownerWindow(nullptr);
     setOwner(box, owner, true);
     keepUnminimized(box);
@@ -234,6 +287,10 @@ void QtBackend::messageBox(const MessageBoxRequest& request) {
     const bool hadKeyboard = hasKeyboard(box);
     box.hide();
     giveFocusBack(owner, hadKeyboard);
+    if (!question)
+        return MessageBoxAnswer::Ok;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? MessageBoxAnswer::Yes
+                                                               : MessageBoxAnswer::No;
 }
 
 MenuItem* QtBackend::popupMenu(PopupMenu& menu, Point at) {

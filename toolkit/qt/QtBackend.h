@@ -12,6 +12,7 @@
 #include <QIcon>
 
 class QObject;
+class QSocketNotifier;
 class QTimer;
 class QWidget;
 
@@ -51,9 +52,12 @@ public:
     void post(std::function<void()> call) override;
     TimerId createTimer(unsigned intervalMs, std::function<void()> onTick) override;
     void destroyTimer(TimerId timer) override;
+    WaitId createWait(WaitHandle handle, unsigned timeoutMs,
+                      std::function<void(bool ready)> onDone) override;
+    void destroyWait(WaitId wait) override;
     std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
     std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
-    void messageBox(const MessageBoxRequest& request) override;
+    MessageBoxAnswer messageBox(const MessageBoxRequest& request) override;
     MenuItem* popupMenu(PopupMenu& menu, Point at) override;
     WindowHandle applicationWindow() override { return 1; }
     void setApplicationTitle(const std::string& title) override;
@@ -76,6 +80,14 @@ private:
     friend class AppFilter;
 
     void desktopSettingsChanged();
+    void endWait(WaitId wait, bool ready);
+
+    // A wait: the descriptor's notifier and the timeout, whichever fires first.
+    struct HandleWaitEntry {
+        QSocketNotifier* notifier = nullptr;
+        QTimer* timeout = nullptr;
+        std::function<void(bool ready)> onDone;
+    };
 
     BackendClient* m_client = nullptr;
     std::unique_ptr<QObject> m_context; // receiver of posted calls; gone with the backend
@@ -83,6 +95,7 @@ private:
     std::unique_ptr<SessionEndWatch> m_sessionEnd;
     std::map<TimerId, std::unique_ptr<QTimer>> m_timers;
     TimerId m_nextTimer = 1;
+    std::map<WaitId, HandleWaitEntry> m_handleWaits; // ids from m_nextTimer too
     MessageWindows m_messageWindows;
     std::shared_ptr<std::map<std::uintptr_t, QIcon>> m_icons;
     std::uintptr_t m_nextIcon = 1;

@@ -47,9 +47,11 @@ protected:
         BackendClient* client = m_peer.backend().client();
         if (!client)
             return;
-        if (isMinimized())
-            client->minimizeCommand();
-        else if (isVisible())
+        if (isMinimized()) {
+            // Only a window that the window manager really holds minimised (heldMinimized).
+            if (heldMinimized(*this) != false)
+                client->minimizeCommand();
+        } else if (isVisible())
             client->restoreCommand();
     }
 

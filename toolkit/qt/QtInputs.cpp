@@ -1,12 +1,14 @@
 #include "toolkit/qt/QtInputs.h"
 
 #include "toolkit/BitBtn.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
 #include "toolkit/RadioButton.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/qt/QtDelivery.h"
 #include "toolkit/qt/QtLook.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -115,6 +117,39 @@ public:
 private:
     QRadioButton& button() const { return *static_cast<QRadioButton*>(widget()); }
     RadioButton& m_radio;
+    bool m_updating = false;
+};
+
+class CheckPeer : public QtPeer {
+public:
+    CheckPeer(QtDelivery& backend, CheckBox& check, QWidget* parent)
+        : QtPeer(backend, check, new QCheckBox(parent)), m_check(check) {
+        box().setFocusPolicy(Qt::StrongFocus);
+        // Every way the box turns over (a click, Space, assistive technology's toggle) is one
+        // click of the control; the box then shows what the control decided.
+        QObject::connect(&box(), &QCheckBox::toggled, [this](bool on) {
+            if (m_updating || on == m_check.Checked())
+                return;
+            this->backend().deliver([this] { m_check.Click(); });
+            setChecked(m_check.Checked());
+        });
+        build();
+        setChecked(check.Checked());
+    }
+
+    void setText(const std::string& text) override {
+        box().setText(toQString(text));
+        box().setShortcut(QKeySequence());
+    }
+    void setChecked(bool checked) override {
+        m_updating = true;
+        box().setChecked(checked);
+        m_updating = false;
+    }
+
+private:
+    QCheckBox& box() const { return *static_cast<QCheckBox*>(widget()); }
+    CheckBox& m_check;
     bool m_updating = false;
 };
 
@@ -281,6 +316,8 @@ std::unique_ptr<QtPeer> makeInputPeer(QtDelivery& backend, Control& control, QWi
         return std::make_unique<ButtonPeer>(backend, static_cast<Button&>(control), parent);
     case ControlKind::RadioButton:
         return std::make_unique<RadioPeer>(backend, static_cast<RadioButton&>(control), parent);
+    case ControlKind::CheckBox:
+        return std::make_unique<CheckPeer>(backend, static_cast<CheckBox&>(control), parent);
     case ControlKind::ScrollBar:
         return std::make_unique<ScrollBarPeer>(backend, static_cast<ScrollBar&>(control), parent);
     case ControlKind::Edit:

@@ -149,6 +149,9 @@ void follow(QLineEdit& field, EditCommand command, char ch) {
 bool handleFormKey(Form& form, const QKeyEvent& event) {
     const char typed = typedChar(event);
     KeyRoute route = form.routeKey(toKey(event.key()), toShiftState(event.modifiers()), typed);
+    // A handler may have deleted the form: a dropped key touches it no more.
+    if (route.action == KeyRoute::Action::Drop)
+        return true;
     // A key that types nothing for the form, left to a line edit that would insert a character
     // anyway: the character meets the field's key filter first, as every typed one does.
     const Control* focus = form.ActiveControl();

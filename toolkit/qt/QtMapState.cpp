@@ -22,12 +22,16 @@ constexpr std::uint32_t StateHint = 1u << 1;
 constexpr std::uint32_t NormalState = 1;
 constexpr std::uint32_t IconicState = 3;
 
+xcb_connection_t* x11Connection() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // Qt's offscreen platform may answer as X11 without a connection.
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
 void askToMapAs(QWidget& window, bool minimized) {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    // Qt's offscreen platform may answer as X11 without a connection.
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (!connection || !window.isWindow())
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
@@ -48,6 +52,31 @@ void askToMapAs(QWidget& window, bool minimized) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
                         32, HintFields, hints.data());
     xcb_flush(connection);
+}
+
+std::optional<bool> heldMinimized(const QWidget& window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window.isWindow())
+        return std::nullopt;
+    constexpr char name[] = "WM_STATE";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t wmState = atom->atom;
+    std::free(atom);
+    bool iconic = false;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // WM_STATE: the state, then the icon window.
+    const xcb_get_property_cookie_t asked =
+        xcb_get_property(connection, 0, id, wmState, wmState, 0, 1);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, asked, nullptr)) {
+        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            iconic =
+                *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == IconicState;
+        std::free(reply);
+    }
+    return iconic;
 }
 
 } // namespace horavell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class QWidget;
 
 namespace horavell {
@@ -13,5 +15,12 @@ namespace horavell {
 // back minimised when shown normal. Set just before showing, the hint is what the program asks
 // for. Nothing happens on a platform other than X11.
 void askToMapAs(QWidget& window, bool minimized);
+
+// Whether the window manager holds the window minimised (X11: WM_STATE is Iconic); empty on a
+// platform other than X11. Qt reports a window minimised from its own memory of the state as soon
+// as the window manager changes any of the window's states, so a window that was minimised, then
+// hidden and shown normal again, is reported minimised when a window manager (IceWM) writes its
+// other states before WM_STATE on the way back.
+std::optional<bool> heldMinimized(const QWidget& window);
 
 } // namespace horavell

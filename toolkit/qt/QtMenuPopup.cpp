@@ -59,6 +59,8 @@ MenuPopup::MenuPopup(const PopupMenu& menu)
         if (m_hasKeyboard && m_hasPointer)
             m_regrab.stop();
     });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* window) { focusWindowChanged(window); });
     int column = 0;
     for (MenuItem* item : menu.Items()) {
         if (!item->Visible())
@@ -126,6 +128,7 @@ void MenuPopup::popupAt(const QPoint& at) {
     m_regrabs = 0;
     m_hasKeyboard = false;
     m_hasPointer = false;
+    m_hadFocus = false;
     m_regrab.start();
     // As Qt's own menus tell assistive technology.
     QAccessibleEvent opened(this, QAccessible::PopupMenuStart);
@@ -283,6 +286,16 @@ void MenuPopup::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void MenuPopup::focusWindowChanged(QWindow* window) {
+    if (!isVisible())
+        return;
+    QWindow* own = windowHandle();
+    if (own && window == own)
+        m_hadFocus = true;
+    else if (m_hadFocus)
+        hide();
 }
 
 void MenuPopup::hideEvent(QHideEvent* event) {

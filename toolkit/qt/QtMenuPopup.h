@@ -16,10 +16,12 @@ class PopupMenu;
 // mark left of a checked item's caption, the letter after "&" underlined. Qt's own QMenu knows no
 // column breaks, so the menu is a widget of its own. Keys: the arrows move the selection (left
 // and right between columns), Enter chooses, Esc dismisses, a letter chooses its item. A click
-// outside dismisses it. A menu opened while another program still holds the pointer (a panel
-// that asks for the menu on its button press) takes the keyboard and the pointer once that
-// program lets them go, so that its letters work. Assistive technology reads it as a popup menu
-// of items (QtAccessible.h).
+// outside dismisses it, and so does the keyboard focus going elsewhere once the menu had it: a
+// compositor that keeps the pointer from an X11 popup (XWayland, where the desktop and the panel
+// are Wayland surfaces) still moves the focus on a click beside it. A menu opened while another
+// program still holds the pointer (a panel that asks for the menu on its button press) takes the
+// keyboard and the pointer once that program lets them go, so that its letters work. Assistive
+// technology reads it as a popup menu of items (QtAccessible.h).
 class MenuPopup : public QWidget {
 public:
     struct Entry {
@@ -64,6 +66,7 @@ private:
     int entryAt(const QPoint& pos) const;
     void select(int index);
     void moveSelection(int key);
+    void focusWindowChanged(QWindow* window);
 
     std::vector<Entry> m_entries;
     int m_selected = -1;
@@ -74,6 +77,8 @@ private:
     int m_regrabs = 0;
     bool m_hasKeyboard = false;
     bool m_hasPointer = false;
+    // The menu's window has had the keyboard focus since it opened.
+    bool m_hadFocus = false;
     int m_checkWidth = 0;
 };
 

@@ -19,6 +19,8 @@ constexpr char applicationClass[] = "HoravellApplication";
 constexpr char messageClass[] = "HoravellMessage";
 // A posted call is waiting in the queue of the backend.
 constexpr UINT postedCallMessage = WM_APP;
+// wParam: the wait's id; lParam: 1 when the handle became ready, 0 after the timeout.
+constexpr UINT waitEndedMessage = WM_APP + 1;
 
 // An icon made from an icon file, destroyed with the last Icon that shares it.
 class Win32IconImage : public IconImage {
@@ -71,6 +73,8 @@ Win32Backend::Win32Backend(HINSTANCE instance) : m_instance(instance) {
 Win32Backend::~Win32Backend() {
     for (const auto& [id, tick] : m_timers)
         KillTimer(m_appWindow, id);
+    while (!m_handleWaits.empty())
+        destroyWait(m_handleWaits.begin()->first);
     DestroyWindow(m_appWindow);
     for (const auto& [key, handle] : m_fonts)
         DeleteObject(handle);
@@ -213,6 +217,40 @@ void Win32Backend::destroyTimer(TimerId timer) {
 
 // ---- windows ----
 
+// Runs on a thread of the system's pool.
+void CALLBACK Win32Backend::waitEnded(void* context, BOOLEAN timedOut) {
+    const auto* wait = static_cast<const WaitContext*>(context);
+    PostMessageA(wait->window, waitEndedMessage, wait->id, timedOut ? 0 : 1);
+}
+
+WaitId Win32Backend::createWait(WaitHandle handle, unsigned timeoutMs,
+                                std::function<void(bool ready)> onDone) {
+    // INFINITE would never time out.
+    if (timeoutMs == INFINITE)
+        return 0;
+    const WaitId id = m_nextTimer++;
+    HandleWaitEntry& entry = m_handleWaits[id];
+    entry.context = std::make_unique<WaitContext>(WaitContext{m_appWindow, id});
+    entry.onDone = std::move(onDone);
+    if (!RegisterWaitForSingleObject(&entry.registration, reinterpret_cast<HANDLE>(handle),
+                                     &waitEnded, entry.context.get(), timeoutMs,
+                                     WT_EXECUTEONLYONCE)) {
+        m_handleWaits.erase(id);
+        return 0;
+    }
+    return id;
+}
+
+void Win32Backend::destroyWait(WaitId wait) {
+    const auto found = m_handleWaits.find(wait);
+    if (found == m_handleWaits.end())
+        return;
+    // Waits for a callback under way to return, so that the context outlives it; a message it
+    // posted meanwhile finds no wait of its id.
+    UnregisterWaitEx(found->second.registration, INVALID_HANDLE_VALUE);
+    m_handleWaits.erase(found);
+}
+
 std::unique_ptr<FormPeer> Win32Backend::createFormPeer(Form& form) {
     return std::make_unique<Win32FormPeer>(*this, form);
 }
@@ -248,15 +286,19 @@ HFONT Win32Backend::font(const Font& font) {
     return made;
 }
 
-void Win32Backend::messageBox(const MessageBoxRequest& request) {
+MessageBoxAnswer Win32Backend::messageBox(const MessageBoxRequest& request) {
+    const bool question = request.buttons == MessageBoxButtons::YesNo;
+    const MessageBoxAnswer closed = question ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
     if (m_client && m_client->terminated())
-        return;
+        return closed;
     // No owner: the box is centred on the screen; task-modal: the program's windows wait for it.
     ++m_openBoxes;
-    MessageBoxA(nullptr, request.text.c_str(), request.title.c_str(),
-                MB_OK | MB_TASKMODAL | MB_SETFOREGROUND |
-                    (request.icon == MessageBoxIcon::Error ? MB_ICONERROR : 0));
+    const int answer = MessageBoxA(nullptr, request.text.c_str(), request.title.c_str(),
+                                   (question ? MB_YESNO | MB_DEFBUTTON2 : MB_OK) | MB_TASKMODAL |
+                                       MB_SETFOREGROUND |
+                                       (request.icon == MessageBoxIcon::Error ? MB_ICONERROR : 0));
     --m_openBoxes;
+    return question && answer == IDYES ? MessageBoxAnswer::Yes : closed;
 }
 
 MenuItem* Win32Backend::popupMenu(PopupMenu& menu, Point at) {
@@ -339,6 +381,13 @@ LRESULT Win32Backend::applicationMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             const std::function<void()> call = std::move(m_posted.front());
             m_posted.pop_front();
             deliver(call);
+        }
+        return 0;
+    case waitEndedMessage:
+        if (const auto found = m_handleWaits.find(wParam); found != m_handleWaits.end()) {
+            const std::function<void(bool)> onDone = std::move(found->second.onDone);
+            destroyWait(wParam);
+            deliver([&onDone, lParam] { onDone(lParam != 0); });
         }
         return 0;
     case WM_TIMER:

@@ -51,9 +51,12 @@ public:
     void post(std::function<void()> call) override;
     TimerId createTimer(unsigned intervalMs, std::function<void()> onTick) override;
     void destroyTimer(TimerId timer) override;
+    WaitId createWait(WaitHandle handle, unsigned timeoutMs,
+                      std::function<void(bool ready)> onDone) override;
+    void destroyWait(WaitId wait) override;
     std::unique_ptr<FormPeer> createFormPeer(Form& form) override;
     std::unique_ptr<ControlPeer> createControlPeer(Control& control, ControlPeer& parent) override;
-    void messageBox(const MessageBoxRequest& request) override;
+    MessageBoxAnswer messageBox(const MessageBoxRequest& request) override;
     MenuItem* popupMenu(PopupMenu& menu, Point at) override;
     WindowHandle applicationWindow() override;
     void setApplicationTitle(const std::string& title) override;
@@ -111,6 +114,18 @@ private:
     int m_dpi = 96;
     std::deque<std::function<void()>> m_posted;
     std::map<UINT_PTR, std::function<void()>> m_timers;
+    // A wait runs in the system's thread pool, which posts its end to the application window.
+    struct WaitContext {
+        HWND window;
+        WaitId id;
+    };
+    struct HandleWaitEntry {
+        HANDLE registration = nullptr;
+        std::unique_ptr<WaitContext> context;
+        std::function<void(bool ready)> onDone;
+    };
+    static void CALLBACK waitEnded(void* context, BOOLEAN timedOut);
+    std::map<WaitId, HandleWaitEntry> m_handleWaits; // ids from m_nextTimer too
     UINT_PTR m_nextTimer = 1;
     std::map<std::tuple<std::string, int, bool, bool>, HFONT> m_fonts;
     std::vector<Win32FormPeer*> m_forms;

@@ -1,7 +1,7 @@
 #include "toolkit/win32/Win32ButtonPeers.h"
 
 #include "toolkit/BitBtn.h"
-#include "toolkit/RadioButton.h"
+#include "toolkit/ButtonControl.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "toolkit/win32/Win32Paint.h"
 
@@ -72,19 +72,22 @@ void Win32BitBtnPeer::seen(UINT msg) {
     InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
-Win32RadioButtonPeer::Win32RadioButtonPeer(Win32Backend& backend, RadioButton& button, HWND parent)
-    : Win32Peer(backend, button), m_radio(button) {
-    create({"BUTTON", button.Caption(), ChildStyle | BS_RADIOBUTTON, 0, parent});
+Win32ButtonControlPeer::Win32ButtonControlPeer(Win32Backend& backend, ButtonControl& button,
+                                               HWND parent)
+    : Win32Peer(backend, button), m_button(button) {
+    const DWORD kind =
+        button.controlKind() == ControlKind::RadioButton ? BS_RADIOBUTTON : BS_CHECKBOX;
+    create({"BUTTON", button.Caption(), ChildStyle | kind, 0, parent});
     setChecked(button.Checked());
 }
 
-void Win32RadioButtonPeer::setChecked(bool checked) {
+void Win32ButtonControlPeer::setChecked(bool checked) {
     SendMessageA(m_hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void Win32RadioButtonPeer::command(WORD code) {
+void Win32ButtonControlPeer::command(WORD code) {
     if (code == BN_CLICKED)
-        m_backend.deliver([this] { m_radio.Click(); });
+        m_backend.deliver([this] { m_button.Click(); });
 }
 
 } // namespace horavell

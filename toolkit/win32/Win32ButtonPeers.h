@@ -7,7 +7,7 @@ namespace horavell {
 
 class BitBtn;
 class Button;
-class RadioButton;
+class ButtonControl;
 
 // A push button: the system's BUTTON, drawn as the default button while it is the one Enter
 // clicks. A click reaches Button::Click.
@@ -44,11 +44,11 @@ private:
     bool m_hot = false;
 };
 
-// A radio button: a BUTTON whose check the component keeps (the group's rule is its own); a
-// click reaches RadioButton::Click.
-class Win32RadioButtonPeer : public Win32Peer {
+// A radio button or a check box: a BUTTON whose check the component keeps (a radio group's
+// rule is its own); a click, or Space while it has the focus, reaches ButtonControl::Click.
+class Win32ButtonControlPeer : public Win32Peer {
 public:
-    Win32RadioButtonPeer(Win32Backend& backend, RadioButton& button, HWND parent);
+    Win32ButtonControlPeer(Win32Backend& backend, ButtonControl& button, HWND parent);
 
     void setChecked(bool checked) override;
 
@@ -56,7 +56,7 @@ protected:
     void command(WORD code) override;
 
 private:
-    RadioButton& m_radio;
+    ButtonControl& m_button;
 };
 
 } // namespace horavell

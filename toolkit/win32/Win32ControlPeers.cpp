@@ -2,13 +2,13 @@
 
 #include "toolkit/Bevel.h"
 #include "toolkit/BitBtn.h"
+#include "toolkit/ButtonControl.h"
 #include "toolkit/Edit.h"
 #include "toolkit/GroupBox.h"
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/Panel.h"
-#include "toolkit/RadioButton.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/win32/Win32ButtonPeers.h"
 #include "toolkit/win32/Win32EditPeer.h"
@@ -37,7 +37,8 @@ std::unique_ptr<Win32Peer> makeControlPeer(Win32Backend& backend, Control& contr
     case ControlKind::BitBtn:
         return make<Win32BitBtnPeer, BitBtn>(backend, control, parent);
     case ControlKind::RadioButton:
-        return make<Win32RadioButtonPeer, RadioButton>(backend, control, parent);
+    case ControlKind::CheckBox:
+        return make<Win32ButtonControlPeer, ButtonControl>(backend, control, parent);
     case ControlKind::Edit:
         return make<Win32EditPeer, Edit>(backend, control, parent);
     case ControlKind::ScrollBar:

@@ -21,7 +21,6 @@ using test::makeTime;
 constexpr std::int64_t second = 1000;
 constexpr std::int64_t minute = 60 * second;
 constexpr std::int64_t hour = 60 * minute;
-constexpr const char* postFailed = "Unable to post time - pls contact Wexmoor Software.";
 
 SystemTime withoutWeekday(SystemTime time) {
     time.wDayOfWeek = 0;
@@ -29,7 +28,7 @@ SystemTime withoutWeekday(SystemTime time) {
 }
 
 // A run as the main window starts it: FirstTick set, LastPostTick 0, the caption suffix in place,
-// the clock at 5 March 2024 08:05:07.250 UTC with local time one hour ahead.
+// the clock at 5 March 2027 08:05:07.250 UTC with local time one hour ahead.
 class CorrectionTick : public ::testing::Test {
 protected:
     test::FakeClock clock;
@@ -37,7 +36,7 @@ protected:
     CorrectionState state;
 
     CorrectionTick() {
-        clock.setUtc(makeTime(2024, 3, 5, 8, 5, 7, 250));
+        clock.setUtc(makeTime(2027, 3, 5, 8, 5, 7, 250));
         clock.localOffsetMs = hour;
         state.CaptionSuffix = " ";
     }
@@ -76,7 +75,7 @@ TEST_F(CorrectionTick, CaptionShowsLocalTimeBeforeTheCorrectionEverySecond) {
     tick();
     nextTick();
     EXPECT_EQ(host.captions,
-              (std::vector<std::string>{"Horavell - 9:05:07 AM ", "Horavell - 9:05:13 AM "}));
+              (std::vector<std::string>{"Horavell - 9:05:07 AM ", "Horavell - 9:05:38 AM "}));
 }
 
 TEST_F(CorrectionTick, CaptionTakesTheSuffixAsItIs) {
@@ -137,6 +136,8 @@ TEST_P(CorrectionTickPosting, SetsTheClockToTheReadingPlusTheCorrection) {
     clock.tickCount = 2 * 3600 * 1000;
     state.AppliedTweak = c.rate;
     state.FirstTick = c.firstTick;
+    // A regular posting an interval after the last one.
+    state.CoveredTick = clock.tickCount - TweakIntervalMs();
     if (c.lastPostBeforeNowMs) {
         state.LastPostTime = localNow() - static_cast<double>(*c.lastPostBeforeNowMs) / msPerDay;
     }
@@ -157,14 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   false, std::nullopt, makeTime(2024, 2, 29, 23, 59, 56)},
                       PostingCase{"a fraction rounds to the ms", makeTime(2024, 3, 5, 10), 12.7,
                                   false, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 13)},
-                      PostingCase{"catch-up of one day", makeTime(2024, 3, 5, 10), 100, true,
-                                  24 * hour, makeTime(2024, 3, 5, 10, 0, 7, 200)},
-                      PostingCase{"catch-up of half an interval", makeTime(2024, 3, 5, 10), 100,
-                                  true, 10 * minute, makeTime(2024, 3, 5, 10, 0, 0, 50)},
-                      PostingCase{"negative catch-up", makeTime(2024, 3, 5, 10), 100, true,
-                                  -40 * minute, makeTime(2024, 3, 5, 9, 59, 59, 800)},
-                      PostingCase{"no earlier posting: one interval", makeTime(2024, 3, 5, 10), 100,
-                                  true, std::nullopt, makeTime(2024, 3, 5, 10, 0, 0, 100)}),
+                      PostingCase{"catch-up of one day", makeTime(2027, 3, 5, 10), 100, true,
+                                  24 * hour, makeTime(2027, 3, 5, 10, 0, 7, 200)},
+                      PostingCase{"catch-up of half an interval", makeTime(2027, 3, 5, 10), 100,
+                                  true, 10 * minute, makeTime(2027, 3, 5, 10, 0, 0, 50)},
+                      PostingCase{"negative catch-up", makeTime(2027, 3, 5, 10), 100, true,
+                                  -40 * minute, makeTime(2027, 3, 5, 9, 59, 59, 800)},
+                      PostingCase{"no earlier posting: one interval", makeTime(2027, 3, 5, 10), 100,
+                                  true, std::nullopt, makeTime(2027, 3, 5, 10, 0, 0, 100)}),
     [](const ::testing::TestParamInfo<PostingCase>& test) {
         std::string name;
         for (const char* p = test.param.what; *p; ++p) {
@@ -206,10 +207,12 @@ TEST_F(CorrectionTick, AFailedSettingIsShownEveryIntervalAndNothingIsRecorded) {
         tickUntilPosted();
         requestedAheadMs.push_back(lastRequestAheadMs());
     }
-    EXPECT_EQ(host.messages, std::vector<std::string>(3, postFailed));
+    ASSERT_EQ(host.answers.size(), 3u);
+    for (const ClockAnswer& answer : host.answers)
+        EXPECT_FALSE(answer.set);
     EXPECT_TRUE(host.recordedPostTimes.empty());
-    // The catch-up that failed is not tried again: the later postings add one interval's rate.
-    EXPECT_EQ(requestedAheadMs, (std::vector<std::int64_t>{7200, 100, 100}));
+    // Each posting that failed is made up by the next: the catch-up and every interval since.
+    EXPECT_EQ(requestedAheadMs, (std::vector<std::int64_t>{7200, 7300, 7400}));
     EXPECT_EQ(state.LastPostTick, clock.tickCount);
 }
 
@@ -235,9 +238,10 @@ TEST_F(CorrectionTick, FractionalRatesAddUpOverThePostings) {
     };
     const Case cases[] = {
         {12.7, 10, {13, 12, 13}, 127},
-        {-93.6, 5, {-94, -93, -94, -93, -94}, -468},
-        {1000.0 / 72.0, 72, {14, 14, 14, 14, 13}, 1000}, // loses 1 second every day
-        {0.25, 8, {0, 0, 1, 0, 0}, 2},                   // halves of the carry go to even
+        {-93.6, 5, {-94, -93, -94, -94, -93}, -468},
+        // Loses 1 second every day: 72 postings 1201 s apart cover 86,472 s, 1000.8 ms of drift.
+        {1000.0 / 72.0, 72, {14, 14, 14, 14, 14}, 1001},
+        {0.25, 8, {0, 1, 0, 0, 0}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -305,7 +309,8 @@ TEST_F(CorrectionTick, WhatThePortsRoundingDropsGoesIntoTheNextPosting) {
         tickUntilPosted();
     }
     EXPECT_EQ(moved() - before, 1004);
-    EXPECT_NEAR(state.CarriedMs, 0.0, 1e-9);
+    // What is left is the rate's share of the second by which each posting came late.
+    EXPECT_NEAR(state.CarriedMs, 10 * 100.0 / 1200.0, 1e-9);
 }
 
 // A posting whose move comes to no whole millisecond asks nothing of the clock (no password
@@ -316,8 +321,8 @@ TEST_F(CorrectionTick, AMoveOfNoWholeMillisecondAsksNothingAndCountsAsMade) {
         double rate;
         std::vector<std::string> events; // of the first tick and three postings
     };
-    const std::vector<std::string> made = {"record", "close"};
-    const std::vector<std::string> asked = {"message", "close"};
+    const std::vector<std::string> made = {"record", "answered", "close"};
+    const std::vector<std::string> asked = {"failed", "close"};
     const auto events = [](std::initializer_list<std::vector<std::string>> postings) {
         std::vector<std::string> all = {"minimize"};
         for (const auto& posting : postings) {
@@ -335,7 +340,7 @@ TEST_F(CorrectionTick, AMoveOfNoWholeMillisecondAsksNothingAndCountsAsMade) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         test::FakeClock runClock;
-        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.setUtc(makeTime(2027, 3, 5, 8));
         runClock.refuseSet = true;
         runClock.tickCount = 5 * minute;
         test::FakeTickHost runHost{runClock};
@@ -373,8 +378,6 @@ TEST_F(CorrectionTick, ACorrectionOutsideTheCalendarFailsBeforeTheClockIsSet) {
     const Case cases[] = {
         {makeTime(9999, 12, 31, 23, 59, 59), 5000, false, invalid},
         {makeTime(1, 1, 1, 0, 0, 1), -5000, false, invalid},
-        {makeTime(2024, 3, 5), 1e300, false, invalid},
-        {makeTime(2024, 3, 5), -1e308, true, "Floating point overflow"}, // times 72
     };
     for (const auto& c : cases) {
         clock.setUtc(c.reading);
@@ -409,22 +412,22 @@ TEST_F(CorrectionTick, AutoClosedownClosesAfterTheFirstRegularPosting) {
         {"started late: catch-up, then a regular posting",
          2 * 3600 * 1000,
          false,
-         {"record"},
-         {"record", "close"}},
+         {"record", "answered"},
+         {"record", "answered", "close"}},
         {"started early: the first posting is regular",
          5 * 60 * 1000,
          false,
          {},
-         {"record", "close"}},
+         {"record", "answered", "close"}},
         {"the setting fails: message, then close",
          2 * 3600 * 1000,
          true,
-         {"message"},
-         {"message", "close"}},
+         {"failed"},
+         {"failed", "close"}},
     };
     for (const auto& c : cases) {
         test::FakeClock runClock;
-        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.setUtc(makeTime(2027, 3, 5, 8));
         runClock.tickCount = c.startTickCount;
         runClock.refuseSet = c.refuseSet;
         test::FakeTickHost runHost{runClock};
@@ -478,7 +481,7 @@ TEST_F(CorrectionTick, TicksNestedInTheFirstTicksMessage) {
     EXPECT_EQ(nested, 3);
     EXPECT_EQ(clock.setCalls.size(), 1u);
     EXPECT_EQ(host.captions.size(), 4u);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"message", "minimize"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"failed", "minimize"}));
     EXPECT_FALSE(state.FirstTick);
 
     // The next regular posting fails too; its own nested ticks do not post, and once its message
@@ -486,7 +489,7 @@ TEST_F(CorrectionTick, TicksNestedInTheFirstTicksMessage) {
     host.events.clear();
     tickUntilPosted();
     EXPECT_EQ(clock.setCalls.size(), 2u);
-    EXPECT_EQ(host.events, (std::vector<std::string>{"message", "close"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"failed", "close"}));
 }
 
 // A setting that the system does not answer at once is waited for. The ticks of the wait show
@@ -500,15 +503,15 @@ TEST_F(CorrectionTick, AnAnswerThatComesLaterIsWaitedFor) {
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"the first tick's catch-up, set", true, true, {"wait", "record", "minimize"}},
-        {"the first tick's catch-up, refused", true, false, {"wait", "message", "minimize"}},
-        {"a regular posting, set", false, true, {"wait", "record", "close"}},
-        {"a regular posting, refused", false, false, {"wait", "message", "close"}},
+        {"the first tick's catch-up, set", true, true, {"wait", "record", "answered", "minimize"}},
+        {"the first tick's catch-up, refused", true, false, {"wait", "failed", "minimize"}},
+        {"a regular posting, set", false, true, {"wait", "record", "answered", "close"}},
+        {"a regular posting, refused", false, false, {"wait", "failed", "close"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::FakeClock runClock;
-        runClock.setUtc(makeTime(2024, 3, 5, 8));
+        runClock.setUtc(makeTime(2027, 3, 5, 8));
         runClock.tickCount = 2 * hour;
         runClock.holdAnswers = true;
         test::FakeTickHost runHost{runClock};
@@ -518,6 +521,7 @@ TEST_F(CorrectionTick, AnAnswerThatComesLaterIsWaitedFor) {
         run.AppliedTweak = 100;
         run.FirstTick = c.firstTick;
         run.LastPostTime = LocalNow(runClock) - 1;
+        run.CoveredTick = runClock.tickCount - TweakIntervalMs(); // a regular posting's interval
         const std::int64_t before = runClock.utcMs;
         // Half an hour of ticks goes by before the answer comes.
         int nested = 0;
@@ -570,7 +574,7 @@ TEST_F(CorrectionTick, AFailedRecordStillLetsThePostingsOptionsFollow) {
     state.AppliedTweak = 100;
     state.LastPostTime = localNow() - 1;
     EXPECT_THROW(tick(), EIniFileException);
-    EXPECT_EQ(host.events, std::vector<std::string>{"minimize"});
+    EXPECT_EQ(host.events, (std::vector<std::string>{"answered", "minimize"}));
     EXPECT_FALSE(state.FirstTick);
 
     host.events.clear();
@@ -583,8 +587,208 @@ TEST_F(CorrectionTick, AFailedRecordStillLetsThePostingsOptionsFollow) {
             host.events.push_back("error");
         }
     }
-    EXPECT_EQ(host.events, (std::vector<std::string>{"close", "error"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"answered", "close", "error"}));
     EXPECT_EQ(clock.setCalls.size(), 2u);
+}
+
+// Each posting adds the rate for the tick count since the last one, so that the timer's lateness
+// loses nothing: the rate x elapsed ms / 1,200,000, the whole milliseconds moved and the rest
+// carried.
+TEST_F(CorrectionTick, APostingAddsTheRateForTheTimeSinceTheLastOne) {
+    struct Case {
+        const char* what;
+        double rate;
+        std::uint32_t elapsedMs;
+        std::int64_t movedMs;
+        double carriedMs;
+    };
+    const Case cases[] = {
+        {"a tick 0.98 s late: the rate for 1200.98 s", 1200.0, 1'200'980, 1201, -0.02},
+        {"a millisecond late", 100.0, 1'200'001, 100, 100.0 / 1'200'000},
+        {"a second late, a slowing rate", -93.6, 1'201'000, -94, 94 - 93.6 * 1201 / 1200},
+        {"across the tick count's wrap", 600.0, 1'230'000, 615, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = CorrectionState{};
+        state.FirstTick = false;
+        state.AppliedTweak = c.rate;
+        state.LastPostTick = state.CoveredTick = 4'294'000'000u;
+        state.LastSeenTick = state.CoveredTick + c.elapsedMs - 1000;
+        clock.tickCount = state.CoveredTick + c.elapsedMs;
+        const std::int64_t before = clock.utcMs;
+        tick();
+        EXPECT_EQ(clock.utcMs - before, c.movedMs);
+        EXPECT_NEAR(state.CarriedMs, c.carriedMs, 1e-9);
+        EXPECT_EQ(state.CoveredTick, clock.tickCount);
+    }
+}
+
+// Precise time checks (to 20 ms), in the mornings and evenings of six days, of a PC that runs
+// from 07:00 to 23:00 and whose clock loses a second a day while running and two while off: they
+// measure the rate while off, 27.78 ms per interval, and the 40 hours off among them have been
+// corrected at it (unless `corrected` is false: they were not corrected at all).
+TimeCheckLog checksThatMeasureTheTimeOff(bool corrected = true) {
+    TimeCheckLog log;
+    for (int day = 0; day < 6; ++day) {
+        for (const int at : {8, 22}) {
+            const double offMs = day * 8.0 * hour;
+            const double runMs = static_cast<double>(day * msPerDay + (at - 7) * hour) - offMs;
+            TimeCheck check;
+            check.trueMs = (46'000 + day) * msPerDay + at * hour;
+            check.pcMs = check.trueMs + std::llround(-(runMs + 2 * offMs) / msPerDay * 1000);
+            check.offMs = offMs;
+            check.errorMs = 20.0;
+            log.checks.push_back(check);
+        }
+    }
+    log.offMs = 5 * 8.0 * hour;
+    if (corrected)
+        log.offPostedMs = 1000.0 / 36 * 120;
+    return log;
+}
+
+// The start reckons the time since the last posting: from it to the boot the PC was off, and
+// since the boot it has run. Once the checks measure the rate while off, the time off is caught
+// up at it, even at a start shortly after the boot; until then a start within an interval of the
+// boot catches nothing up, and a later one the whole time at the rate in force.
+TEST_F(CorrectionTick, TheStartCatchesTheTimeOffUpAtTheRateWhileOff) {
+    struct Case {
+        const char* what;
+        bool measured;
+        std::int64_t uptimeMs;
+        std::int64_t lastPostBeforeBootMs; // negative: after the boot
+        std::optional<std::int64_t> firstTickMovesMs;
+        double timeOffMs; // what the checks count as time off
+    };
+    const Case cases[] = {
+        // 27.78 x 24 intervals off + 13.89 x 0.1 interval running
+        {"two minutes after the boot, measured", true, 2 * minute, 8 * hour, 668, 8.0 * hour},
+        {"two minutes after the boot, not measured", false, 2 * minute, 8 * hour, std::nullopt,
+         0.0},
+        // 27.78 x 24 + 13.89 x 3
+        {"an hour after the boot, measured", true, hour, 8 * hour, 708, 8.0 * hour},
+        // 13.89 x 27 intervals, off or not
+        {"an hour after the boot, not measured", false, hour, 8 * hour, 375, 0.0},
+        // No boot since the last posting: 13.89 x 1.5 intervals
+        {"restarted without a boot", true, 5 * hour, -(4 * hour + 30 * minute), 21, 0.0},
+    };
+    // The first start once the rate is measured makes up the earlier time off too: 27.78 x 120
+    // intervals more.
+    state = CorrectionState{};
+    state.AppliedTweak = 1000.0 / 72;
+    state.TimeChecks = checksThatMeasureTheTimeOff(false);
+    clock.tickCount = 2 * minute;
+    state.LastPostTime = localNow() - static_cast<double>(2 * minute + 8 * hour) / msPerDay;
+    const std::int64_t start = clock.utcMs;
+    tick();
+    EXPECT_EQ(clock.utcMs - start, 668 + 3333);
+    EXPECT_NEAR(state.TimeChecks.offPostedMs, 1000.0 / 36 * 144, 0.5); // the fit, to whole ms
+    clock.setCalls.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = CorrectionState{};
+        state.AppliedTweak = 1000.0 / 72;
+        if (c.measured)
+            state.TimeChecks = checksThatMeasureTheTimeOff();
+        const double offBefore = state.TimeChecks.offMs;
+        clock.tickCount = static_cast<std::uint32_t>(c.uptimeMs);
+        state.LastPostTime =
+            localNow() - static_cast<double>(c.uptimeMs + c.lastPostBeforeBootMs) / msPerDay;
+        const std::int64_t before = clock.utcMs;
+        tick();
+        ASSERT_EQ(clock.setCalls.size(), c.firstTickMovesMs ? 1u : 0u);
+        if (c.firstTickMovesMs) {
+            EXPECT_EQ(clock.utcMs - before, *c.firstTickMovesMs);
+        }
+        EXPECT_NEAR(state.TimeChecks.offMs - offBefore, c.timeOffMs, 0.01);
+        EXPECT_TRUE(host.questions.empty());
+        clock.setCalls.clear();
+    }
+}
+
+// A gap between ticks is a sleep: counted as time off, and made up at the rate while off once
+// it is measured, at the rate in force until then.
+TEST_F(CorrectionTick, ASleepIsMadeUpAtTheRateWhileOff) {
+    for (const bool measured : {true, false}) {
+        SCOPED_TRACE(measured);
+        state = CorrectionState{};
+        state.AppliedTweak = 1000.0 / 72;
+        state.FirstTick = false;
+        if (measured)
+            state.TimeChecks = checksThatMeasureTheTimeOff();
+        const double offBefore = state.TimeChecks.offMs;
+        clock.tickCount = 10 * hour;
+        state.LastPostTick = state.CoveredTick = state.LastSeenTick = clock.tickCount;
+        for (int i = 0; i < 600; ++i)
+            nextTick();
+        clock.advance(8 * hour + second); // asleep
+        const std::int64_t before = clock.utcMs;
+        tick();
+        ASSERT_EQ(clock.setCalls.size(), 1u);
+        clock.setCalls.clear();
+        // Asleep 8 h, running 10 min and a second:
+        // 27.78 x 24 + 13.89 x 0.5008, or 13.89 x 24.5008.
+        EXPECT_EQ(clock.utcMs - before, measured ? 674 : 340);
+        EXPECT_DOUBLE_EQ(state.TimeChecks.offMs - offBefore, measured ? 8.0 * hour : 0.0);
+    }
+}
+
+// A move beyond ten minutes, or a catch-up from a "Last date/time" that is no posting of this
+// program's, asks first; No skips it, counting from now. A move beyond a week is only skipped.
+TEST_F(CorrectionTick, ALargeMoveOrAStrangeLastPostingAsksFirst) {
+    struct Case {
+        const char* what;
+        double rate;
+        double lastPostDaysAgo;
+        bool asks, skippedWithMessage;
+    };
+    const Case cases[] = {
+        {"a day's catch-up", 100, 1, false, false},
+        {"a catch-up of 18 minutes", 5000, 3, true, false},
+        {"a last posting 50 years ago, before the first release", 100, 50 * 365.25, true, false},
+        {"a last posting two hours ahead", 100, -2.0 / 24, true, false},
+        {"a last posting ten minutes ahead", 100, -10.0 / 1440, false, false},
+        {"a catch-up of 8.3 days", 5000, 2000, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
+            state = CorrectionState{};
+            host.questions.clear();
+            host.skipped.clear();
+            host.recordedPostTimes.clear();
+            host.moveAnswer = yes;
+            clock.setCalls.clear();
+            clock.tickCount = 2 * hour;
+            state.AppliedTweak = c.rate;
+            state.LastPostTime = localNow() - c.lastPostDaysAgo;
+            tick();
+            EXPECT_EQ(host.questions.size(), c.asks ? 1u : 0u);
+            EXPECT_EQ(host.skipped.size(), c.skippedWithMessage ? 1u : 0u);
+            const bool moves = !c.skippedWithMessage && (!c.asks || yes);
+            EXPECT_EQ(clock.setCalls.size(), moves ? 1u : 0u);
+            // Made or skipped, the posting is recorded and nothing more is owed.
+            EXPECT_EQ(host.recordedPostTimes.size(), 1u);
+            const std::int64_t before = clock.utcMs;
+            tickUntilPosted();
+            EXPECT_EQ(clock.utcMs - before,
+                      20 * minute + second + std::llround(c.rate * 1201 / 1200));
+        }
+    }
+}
+
+TEST_F(CorrectionTick, TheQuestionSaysHowMuchAndWhy) {
+    clock.tickCount = 2 * hour;
+    state.AppliedTweak = 100;
+    state.LastPostTime = systemTimeToDateTime(makeTime(1977, 3, 5, 9, 5, 7));
+    tick();
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0],
+              "Horavell would move the clock forward by 36.5 hours to make up for the time since "
+              "its last posting, on 1977-03-05 at 09:05:07, a date before Horavell's first "
+              "release. Move the clock?\n\nNo skips it: the clock stays as it is, and the "
+              "corrections count from now.");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,12 @@ protected:
         return names;
     }
 
+    // One key written as a save of its own.
+    bool writeKey(const std::string& file, const std::string& section, const std::string& key,
+                  const std::string& value) {
+        return store.write(file, {ProfileKeyChange{section, key, value}});
+    }
+
     IniFileStore store;
 
 private:
@@ -62,8 +69,8 @@ TEST_F(IniFileStoreTest, CreatesTheDirectoriesAndTheFileOnTheFirstWrite) {
     const std::string ini = path("config/horavell/Horavell.ini");
     EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), std::nullopt);
 
-    ASSERT_TRUE(store.writeString(ini, "DateTime", "Tweak millisecs", "0"));
-    ASSERT_TRUE(store.writeString(ini, "Calib. Dlg", "Drift", "31"));
+    ASSERT_TRUE(writeKey(ini, "DateTime", "Tweak millisecs", "0"));
+    ASSERT_TRUE(writeKey(ini, "Calib. Dlg", "Drift", "31"));
     EXPECT_EQ(fileText(ini), "[DateTime]\nTweak millisecs=0\n[Calib. Dlg]\nDrift=31\n");
     EXPECT_EQ(store.readString(ini, "calib. dlg", "DRIFT"), "31");
     EXPECT_EQ(mode(path("config")), 0700u);
@@ -81,7 +88,7 @@ TEST_F(IniFileStoreTest, ReadsTheFileAfreshAndEditsItInPlace) {
     putFile(ini, "; mine\r\n[DateTime]\r\nTweak millisecs = 69 \r\n\r\n[Other]\r\nx=1\r\n");
     EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), "69");
 
-    ASSERT_TRUE(store.writeString(ini, "DateTime", "Last date/time", "45356.3368894676"));
+    ASSERT_TRUE(writeKey(ini, "DateTime", "Last date/time", "45356.3368894676"));
     EXPECT_EQ(fileText(ini), "; mine\r\n[DateTime]\r\nTweak millisecs = 69 \r\n"
                              "Last date/time=45356.3368894676\r\n\r\n[Other]\r\nx=1\r\n");
     EXPECT_EQ(mode(ini), 0640u);
@@ -91,7 +98,7 @@ TEST_F(IniFileStoreTest, ReadsTheFileAfreshAndEditsItInPlace) {
 TEST_F(IniFileStoreTest, CutsALongValueAt1023Characters) {
     const std::string ini = path("Horavell.ini");
     const std::string megabyte(1 << 20, '7');
-    ASSERT_TRUE(store.writeString(ini, "DateTime", "Tweak millisecs", megabyte));
+    ASSERT_TRUE(writeKey(ini, "DateTime", "Tweak millisecs", megabyte));
     EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), megabyte.substr(0, 1023));
 }
 
@@ -102,7 +109,7 @@ TEST_F(IniFileStoreTest, KeepsTheBytesOfABinaryFile) {
         binary.push_back(static_cast<char>(i * 131 % 251));
     }
     putFile(ini, binary);
-    ASSERT_TRUE(store.writeString(ini, "Options", "Display Hints", "1"));
+    ASSERT_TRUE(writeKey(ini, "Options", "Display Hints", "1"));
     const std::string written = fileText(ini);
     EXPECT_EQ(written.substr(0, binary.size()), binary);
     EXPECT_EQ(store.readString(ini, "Options", "Display Hints"), "1");
@@ -115,32 +122,52 @@ TEST_F(IniFileStoreTest, WritesThroughASymbolicLinkAndKeepsTheLink) {
     const std::string ini = path("Horavell.ini");
     fs::create_symlink("dotfiles/Horavell.ini", ini);
 
-    ASSERT_TRUE(store.writeString(ini, "Options", "Display Hints", "0"));
+    ASSERT_TRUE(writeKey(ini, "Options", "Display Hints", "0"));
     EXPECT_TRUE(fs::is_symlink(ini));
     EXPECT_EQ(fileText(target), "[Options]\nDisplay Hints=0\n");
     EXPECT_EQ(store.readString(ini, "Options", "Display Hints"), "0");
+}
+
+// A save's changes reach the file together: all of them, or, where one cannot be written, none.
+TEST_F(IniFileStoreTest, ASaveWritesAllItsChangesOrNone) {
+    const std::string ini = path("Horavell.ini");
+    const std::string old = "[DateTime]\nTweak millisecs=12.7\n[Time checks]\nCount=2\n";
+    putFile(ini, old);
+    EXPECT_FALSE(store.write(ini, {ProfileKeyChange{"DateTime", "Tweak millisecs", "69"},
+                                   ProfileSectionChange{"Time checks", {{"Count", "0"}}},
+                                   ProfileKeyChange{"Options", "Bad\nname", "1"}}));
+    EXPECT_EQ(fileText(ini), old);
+
+    ASSERT_TRUE(store.write(ini, {ProfileKeyChange{"DateTime", "Tweak millisecs", "69"},
+                                  ProfileSectionChange{"Time checks", {{"Count", "0"}}},
+                                  ProfileKeyChange{"Options", "Display Hints", "1"}}));
+    EXPECT_EQ(fileText(ini), "[DateTime]\nTweak millisecs=69\n[Time checks]\nCount=0\n"
+                             "[Options]\nDisplay Hints=1\n");
+    EXPECT_EQ(store.readSection(ini, "time checks"), (std::vector<ProfileEntry>{{"Count", "0"}}));
+    EXPECT_EQ(store.readSection(path("missing.ini"), "Time checks"), std::vector<ProfileEntry>{});
+    EXPECT_EQ(entries(), std::vector<std::string>{"Horavell.ini"});
 }
 
 // The test runs as root, whom file modes do not stop; these failures stop root as well.
 TEST_F(IniFileStoreTest, AFailedWriteReportsFailureAndLeavesTheFileAsItWas) {
     const std::string notADirectory = path("plain");
     putFile(notADirectory, "[Options]\n");
-    EXPECT_FALSE(store.writeString(notADirectory + "/Horavell.ini", "Options", "x", "1"));
-    EXPECT_FALSE(store.writeString(notADirectory + "/sub/Horavell.ini", "Options", "x", "1"));
+    EXPECT_FALSE(writeKey(notADirectory + "/Horavell.ini", "Options", "x", "1"));
+    EXPECT_FALSE(writeKey(notADirectory + "/sub/Horavell.ini", "Options", "x", "1"));
     EXPECT_EQ(store.readString(notADirectory + "/Horavell.ini", "Options", "x"), std::nullopt);
 
     const std::string aDirectory = path("dir.ini");
     fs::create_directory(aDirectory);
-    EXPECT_FALSE(store.writeString(aDirectory, "Options", "x", "1"));
+    EXPECT_FALSE(writeKey(aDirectory, "Options", "x", "1"));
     EXPECT_TRUE(fs::is_directory(aDirectory));
 
     const std::string ini = path("Horavell.ini");
     const std::string old = "[Options]\nDisplay Hints=1\n";
     putFile(ini, old);
-    EXPECT_FALSE(store.writeString(ini, "Options", "Display\nHints", "0"));
+    EXPECT_FALSE(writeKey(ini, "Options", "Display\nHints", "0"));
 
     fs::create_symlink("loop.ini", path("loop.ini"));
-    EXPECT_FALSE(store.writeString(path("loop.ini"), "Options", "x", "1"));
+    EXPECT_FALSE(writeKey(path("loop.ini"), "Options", "x", "1"));
 
     EXPECT_EQ(fileText(ini), old);
     EXPECT_EQ(entries(),
@@ -153,7 +180,15 @@ TEST_F(IniFileStoreTest, AFailedWriteReportsFailureAndLeavesTheFileAsItWas) {
 TEST_F(IniFileStoreTest, ASpecialFileAtThePathGivesTheReadAndWriteErrors) {
     ASSERT_EQ(::mkfifo(path("fifo.ini").c_str(), 0600), 0);
     fs::create_symlink("fifo.ini", path("link-to-fifo.ini"));
-    fs::create_symlink("/dev/null", path("device.ini"));
+    // A device of the test's own, the terminal side of a pseudo-terminal: a store that lost its
+    // check would put a file in its place in /dev/pts, which refuses new files, never in /dev.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string device = ::ptsname(terminal);
+    ASSERT_EQ(fs::status(device).type(), fs::file_type::character);
+    fs::create_symlink(device, path("device.ini"));
     fs::create_directory(path("folder.ini"));
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -168,10 +203,12 @@ TEST_F(IniFileStoreTest, ASpecialFileAtThePathGivesTheReadAndWriteErrors) {
     for (const char* name :
          {"fifo.ini", "link-to-fifo.ini", "device.ini", "folder.ini", "socket.ini"}) {
         EXPECT_EQ(store.readString(path(name), "Options", "Display Hints"), std::nullopt) << name;
-        EXPECT_FALSE(store.writeString(path(name), "Options", "Display Hints", "1")) << name;
+        EXPECT_FALSE(writeKey(path(name), "Options", "Display Hints", "1")) << name;
     }
     ::alarm(0);
     ::close(listener);
+    EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+    ::close(terminal);
     EXPECT_EQ(fs::status(path("fifo.ini")).type(), fs::file_type::fifo);
     EXPECT_TRUE(fs::is_symlink(path("device.ini")));
     EXPECT_EQ(fs::status(path("socket.ini")).type(), fs::file_type::socket);
@@ -188,12 +225,12 @@ TEST_F(IniFileStoreTest, AReadOnlyFileIsNeverReplaced) {
         putFile(ini, old);
         ::chmod(ini.c_str(), readOnly);
         EXPECT_EQ(store.readString(ini, "DateTime", "Tweak millisecs"), "12.7");
-        EXPECT_FALSE(store.writeString(ini, "DateTime", "Tweak millisecs", "-5000")) << readOnly;
+        EXPECT_FALSE(writeKey(ini, "DateTime", "Tweak millisecs", "-5000")) << readOnly;
         EXPECT_EQ(fileText(ini), old);
         EXPECT_EQ(mode(ini), readOnly);
 
         fs::create_symlink("Horavell.ini", path("link.ini"));
-        EXPECT_FALSE(store.writeString(path("link.ini"), "DateTime", "Tweak millisecs", "1"));
+        EXPECT_FALSE(writeKey(path("link.ini"), "DateTime", "Tweak millisecs", "1"));
         EXPECT_EQ(fileText(ini), old);
         fs::remove(path("link.ini"));
         fs::remove(ini);
@@ -210,8 +247,8 @@ TEST_F(IniFileStoreTest, AReadOnlyFolderFailsEverySaveOfAPlainUser) {
     fs::create_directory(path("locked"));
     putFile(ini, "[DateTime]\nTweak millisecs=12.7\n");
     ::chmod(path("locked").c_str(), 0555);
-    EXPECT_FALSE(store.writeString(ini, "DateTime", "Tweak millisecs", "-5000"));
-    EXPECT_FALSE(store.writeString(path("locked/new/Horavell.ini"), "DateTime", "x", "1"));
+    EXPECT_FALSE(writeKey(ini, "DateTime", "Tweak millisecs", "-5000"));
+    EXPECT_FALSE(writeKey(path("locked/new/Horavell.ini"), "DateTime", "x", "1"));
     ::chmod(path("locked").c_str(), 0700);
     EXPECT_EQ(fileText(ini), "[DateTime]\nTweak millisecs=12.7\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(path("locked")), fs::directory_iterator()), 1);
@@ -233,7 +270,7 @@ TEST_F(IniFileStoreTest, ASaveRemovesTheTemporaryFilesOfSavesThatDied) {
     const int busy = ::open(path(".Horavell.ini.save-busy00").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(busy, LOCK_EX), 0);
 
-    ASSERT_TRUE(store.writeString(ini, "DateTime", "Tweak millisecs", "69"));
+    ASSERT_TRUE(writeKey(ini, "DateTime", "Tweak millisecs", "69"));
     ::close(busy);
     std::vector<std::string> expected = mine;
     expected.push_back(".Horavell.ini.save-busy00");
@@ -255,7 +292,7 @@ TEST_F(IniFileStoreTest, AFullDiskLeavesTheOldFileWhole) {
     rlimit limited = saved;
     limited.rlim_cur = 16;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = store.writeString(ini, "DateTime", "Tweak millisecs", "-5000");
+    const bool written = writeKey(ini, "DateTime", "Tweak millisecs", "-5000");
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,8 @@ TEST(IniReadTest, ReadsLinesEndedByCrLfAndTheLastLineWithoutEnding) {
     EXPECT_EQ(iniRead(text, "Options", "Auto Closedown"), "1");
     EXPECT_EQ(iniRead(text, "options", "display hints"), "0");
     EXPECT_EQ(iniRead("[A]\na=1\r", "A", "a"), "1");
+    EXPECT_EQ(iniRead("[A]\ra=1\r[B]\rb=2", "B", "b"), "2");
+    EXPECT_EQ(iniRead("[A]\ra=1\r[B]\rb=2", "A", "a"), "1");
     EXPECT_EQ(iniRead("", "Options", "Display Hints"), std::nullopt);
     EXPECT_EQ(iniRead(std::string("\0\xFF[\n=\n", 6), "Options", "Display Hints"), std::nullopt);
 }
@@ -118,7 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LeavesKeysBeforeAnySectionAlone", "x=1\n", "S", "x", "2", "x=1\n[S]\nx=2\n"},
         WriteCase{"KeepsWhatFollowsTheValuesLine", "[A]\na=1\n\n;end", "A", "a", "",
                   "[A]\na=\n\n;end"},
-        WriteCase{"TakesAValueAsItStands", "[A]\n", "A", "q", "\"x\" = ;y", "[A]\nq=\"x\" = ;y\n"}),
+        WriteCase{"TakesAValueAsItStands", "[A]\n", "A", "q", "\"x\" = ;y", "[A]\nq=\"x\" = ;y\n"},
+        // Classic Mac OS and some editors end lines with a CR alone.
+        WriteCase{"ReplacesAValueInAFileOfCrEndings", "[A]\ra=1\rb=2\r", "A", "a", "3",
+                  "[A]\ra=3\rb=2\r"},
+        WriteCase{"AddsKeysAndSectionsInCrEndings", "[A]\ra=1", "B", "b", "2",
+                  "[A]\ra=1\r[B]\rb=2\r"},
+        WriteCase{"KeepsABlankLineOfAnotherEndingAfterAnAddedKey", "[A]\ra=1\n\n[B]\r", "A", "b",
+                  "2", "[A]\ra=1\nb=2\r\n\n[B]\r"}),
     test::caseName);
 
 TEST(IniWriteTest, RefusesNamesAndValuesThatWouldNotReadBack) {
@@ -133,6 +143,56 @@ TEST(IniWriteTest, RefusesNamesAndValuesThatWouldNotReadBack) {
         EXPECT_EQ(iniWrite("[S]\nk=1\n", c.section, c.key, c.value), std::nullopt)
             << c.section << "/" << c.key << "=" << c.value;
     }
+}
+
+TEST(IniSectionTest, ReadsASectionsKeysInOrderEachNameOnce) {
+    EXPECT_EQ(iniSection(Messy, "datetime"),
+              (std::vector<ProfileEntry>{{"Tweak millisecs", "12.7"}}));
+    EXPECT_EQ(iniSection("[A]\r\nb = 2 \r\n;c=3\r\na=1\r\nB=4\r\n[C]\r\nc=5\r\n[A]\r\nd=6", "a"),
+              (std::vector<ProfileEntry>{{"b", "2"}, {"a", "1"}}));
+    EXPECT_EQ(iniSection(Messy, "Nothing"), std::vector<ProfileEntry>{});
+}
+
+struct SectionCase {
+    std::string name;
+    std::string before;
+    std::vector<ProfileEntry> entries;
+    std::string after;
+};
+
+class IniReplaceSectionTest : public testing::TestWithParam<SectionCase> {};
+
+TEST_P(IniReplaceSectionTest, ReplacesTheKeysAndKeepsEveryOtherLine) {
+    const SectionCase& c = GetParam();
+    EXPECT_EQ(iniReplaceSection(c.before, "Time checks", c.entries), c.after);
+    EXPECT_EQ(iniSection(c.after, "Time checks"), c.entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, IniReplaceSectionTest,
+    testing::Values(
+        SectionCase{"NewFile", "", {{"Count", "0"}}, "[Time checks]\nCount=0\n"},
+        SectionCase{"FewerKeysThanBefore",
+                    "[DateTime]\r\nx=1\r\n[time checks]\r\nCount=2\r\nCheck 2 PC time=5\r\n"
+                    "; mine\r\n\r\n[Options]\r\ny=2\r\n",
+                    {{"Count", "1"}},
+                    "[DateTime]\r\nx=1\r\n[time checks]\r\nCount=1\r\n; mine\r\n\r\n"
+                    "[Options]\r\ny=2\r\n"},
+        SectionCase{"AtTheEndWithoutALastLineEnding",
+                    "[Time checks]\rCount=1",
+                    {{"A", "1"}, {"B", "2"}},
+                    "[Time checks]\rA=1\rB=2\r"},
+        SectionCase{
+            "AddedAfterALastLineWithoutEnding", "[A]\na=1", {}, "[A]\na=1\n[Time checks]\n"}),
+    test::caseName);
+
+TEST(IniReplaceSectionTest, RefusesEntriesThatWouldNotReadBack) {
+    for (const std::vector<ProfileEntry>& entries :
+         {std::vector<ProfileEntry>{{"a=b", "1"}}, std::vector<ProfileEntry>{{"a", "1\r2"}},
+          std::vector<ProfileEntry>{{"Count", "1"}, {"count", "2"}}}) {
+        EXPECT_EQ(iniReplaceSection("[Time checks]\n", "Time checks", entries), std::nullopt);
+    }
+    EXPECT_EQ(iniReplaceSection("", "a]", {}), std::nullopt);
 }
 
 // Windows Notepad and other editors start a UTF-8 file with a byte-order mark.

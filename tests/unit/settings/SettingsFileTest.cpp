@@ -33,28 +33,44 @@ TEST(SettingsFileTest, ReadsEachKindWithItsDefaultWhereTheKeyIsMissing) {
     EXPECT_THROW(file.readReal("DateTime", "Tweak millisecs", 0.0, '.'), EConvertError);
 }
 
-TEST(SettingsFileTest, WritesEachKindAndReportsAFailedWriteWithTheFullPath) {
+// A save's keys reach the store together, at the commit, in one write of the file.
+TEST(SettingsFileTest, CommitsASavesKeysInOneWriteAndReportsAFailureWithTheFullPath) {
     test::FakeProfileStore store;
+    store.put(Ini, "Time checks", "Check 9 PC time", "1");
     SettingsFile file(store, Ini);
     file.writeString("A", "text", "x y");
     file.writeInteger("A", "integer", -5000);
     file.writeFlag("A", "flag", true);
     file.writeReal("A", "real", 12.7, ',');
+    file.writeSection("Time checks", {{"Count", "0"}});
+    EXPECT_EQ(store.commits, 0);
+    EXPECT_EQ(file.readString("A", "text", "none"), "none");
+
+    file.commit();
+    EXPECT_EQ(store.commits, 1);
     EXPECT_EQ(store.writes, (std::vector<test::FakeProfileStore::Write>{
                                 {Ini, "A", "text", "x y"},
                                 {Ini, "A", "integer", "-5000"},
                                 {Ini, "A", "flag", "1"},
                                 {Ini, "A", "real", "12,7"},
+                                {Ini, "Time checks", "Count", "0"},
                             }));
+    EXPECT_EQ(file.readSection("Time checks"), (std::vector<ProfileEntry>{{"Count", "0"}}));
+    file.commit();
+    EXPECT_EQ(store.commits, 1) << "a save with nothing to write does not touch the file";
 
     store.readOnly.insert(Ini);
+    file.writeFlag("A", "flag", false);
     try {
-        file.writeFlag("A", "flag", false);
+        file.commit();
         FAIL() << "the write went through";
     } catch (const EIniFileException& error) {
         EXPECT_STREQ(error.what(), "Unable to write to C:\\Tools\\Horavell.ini");
     }
     EXPECT_EQ(store.get(Ini, "A", "flag"), "1");
+    store.readOnly.clear();
+    file.commit();
+    EXPECT_EQ(store.commits, 2) << "the failed save's keys are not written again";
 }
 
 } // namespace

@@ -23,16 +23,6 @@ using Write = FakeProfileStore::Write;
 
 const std::string Ini = "C:\\Tools\\Horavell.ini";
 
-// A store that refuses the writes of one key, as a file that turns read-only halfway would.
-class FailingStore : public FakeProfileStore {
-public:
-    std::string failingKey;
-    bool writeString(const std::string& path, const std::string& section, const std::string& key,
-                     const std::string& value) override {
-        return key != failingKey && FakeProfileStore::writeString(path, section, key, value);
-    }
-};
-
 // The main window's settings as one run of the program holds them, over a settings file in
 // C:\Tools\ held in memory.
 struct Program {
@@ -56,7 +46,7 @@ struct Program {
         return store.writes;
     }
 
-    FailingStore store;
+    FakeProfileStore store;
     test::FakeProgramFiles files;
     CorrectionState state;
     test::FakeSettingsHost host{state};
@@ -190,18 +180,30 @@ TEST_F(SettingsTest, ReadsARealWrittenWithTheOtherDecimalMark) {
     EXPECT_EQ(state.LastPostTime, 45356.3368894676);
 }
 
-TEST_F(SettingsTest, StopsTheLoadWhereTheSliderPositionOverflows) {
-    put("DateTime", "Tweak millisecs", "1E10");
-    put("Calib. Dlg", "Drift", "31");
-
-    loadFails("Invalid floating point operation");
-    EXPECT_EQ(state.AppliedTweak, 1e10);
-    EXPECT_EQ(host.position, 0);
-    EXPECT_EQ(state.CalibDrift, 0);
-
-    // The rate was read and goes back as it was; the keys the load never reached stay as stored.
-    EXPECT_EQ(save(), (std::vector<Write>{{Ini, "DateTime", "Tweak millisecs", "10000000000"}}));
-    EXPECT_EQ(store.get(Ini, "Calib. Dlg", "Drift"), "31");
+// A rate beyond an hour a day is no clock's drift: the load stops there as at a text that is not
+// a number, and the stored text stays until the user gives a rate.
+TEST(SettingsLoadTest, RefusesARateBeyondTheLargest) {
+    struct Case {
+        std::string stored;
+        bool loads;
+    };
+    for (const Case& c : {Case{"50000", true}, Case{"-50000", true}, Case{"50000.001", false},
+                          Case{"1e9", false}, Case{"-1E10", false}}) {
+        Program run;
+        run.put("DateTime", "Tweak millisecs", c.stored);
+        run.put("Calib. Dlg", "Drift", "31");
+        if (c.loads) {
+            run.settings.LoadSettings(run.state, run.host);
+            EXPECT_EQ(run.state.CalibDrift, 31) << c.stored;
+            continue;
+        }
+        run.loadFails("'" + c.stored + "' is beyond the largest rate, 50000 ms");
+        EXPECT_EQ(run.state.AppliedTweak, 0.0) << c.stored;
+        EXPECT_EQ(run.host.sliderChanges, 0) << c.stored;
+        EXPECT_EQ(run.state.CalibDrift, 0) << c.stored;
+        EXPECT_EQ(run.save(), std::vector<Write>{}) << c.stored;
+        EXPECT_EQ(run.store.get(Ini, "DateTime", "Tweak millisecs"), c.stored);
+    }
 }
 
 TEST_F(SettingsTest, AfterAFailedLoadSavesOnlyTheValuesTheUserGave) {
@@ -275,6 +277,25 @@ TEST_F(SettingsTest, RecordsAFreshLocalNowAsTheLastPostTime) {
             }
         },
         EIniFileException);
+}
+
+// A save, a posting's record and a noted check each write the file once, so that a kill leaves
+// the old settings or the new ones.
+TEST_F(SettingsTest, EachOperationWritesTheFileOnce) {
+    test::FakeClock clock;
+    const std::function<void()> operations[] = {
+        [&] { settings.SaveSettings(state, host); },
+        [&] { settings.RecordPostTime(state, host, clock); },
+        [&] { settings.SaveTimeChecks(state, host); },
+    };
+    settings.LoadSettings(state, host);
+    state.TimeChecks.checks = {{1, 2, 0.0}};
+    for (const auto& operation : operations) {
+        store.commits = 0;
+        operation();
+        EXPECT_EQ(store.commits, 1);
+    }
+    EXPECT_EQ(store.get(Ini, "Time checks", "Posted millisecs"), "0");
 }
 
 TEST_F(SettingsTest, AddressesTheFileInThePlatformsSettingsDirectory) {

@@ -24,20 +24,26 @@ constexpr std::int64_t Day = 86'400'000;
 // 5 March 2024, 08:05:07.250 local time, in ms since 30 December 1899.
 constexpr std::int64_t March5 = 45'356 * Day + 29'107'250;
 
-const TimeCheckLog TwoChecks{
-    {{March5 + 4'100, March5, 0.0}, {March5 + 2 * Day - 1'750, March5 + 2 * Day, 1'000.0}},
-    1'041.5};
+const TimeCheckLog TwoChecks{{{March5 + 4'100, March5, 0.0, 0.0},
+                              {March5 + 2 * Day - 1'750, March5 + 2 * Day, 1'000.0, 28'800'000.5}},
+                             1'041.5,
+                             57'600'000.0,
+                             1'500.25};
 
 // The section as TwoChecks writes it with "," as the decimal mark.
 const std::vector<Write> TwoChecksWrites = {
     {Ini, "Time checks", "Check 1 PC time", "45356,3369369213"},
     {Ini, "Time checks", "Check 1 true time", "45356,3368894676"},
     {Ini, "Time checks", "Check 1 posted millisecs", "0"},
+    {Ini, "Time checks", "Check 1 off millisecs", "0"},
     {Ini, "Time checks", "Check 2 PC time", "45358,336869213"},
     {Ini, "Time checks", "Check 2 true time", "45358,3368894676"},
     {Ini, "Time checks", "Check 2 posted millisecs", "1000"},
+    {Ini, "Time checks", "Check 2 off millisecs", "28800000,5"},
     {Ini, "Time checks", "Count", "2"},
     {Ini, "Time checks", "Posted millisecs", "1041,5"},
+    {Ini, "Time checks", "Off millisecs", "57600000"},
+    {Ini, "Time checks", "Off posted millisecs", "1500,25"},
 };
 
 struct Program {
@@ -149,7 +155,8 @@ TEST(TimeChecksSectionTest, IsReadAlsoWhenAnEarlierKeyFails) {
     EXPECT_EQ(run.settings.timeChecksError(), "");
 }
 
-// While there are checks, each posting's record writes the sum of the corrections posted.
+// While there are checks, each posting's record writes the sum of the corrections posted and of
+// the time off.
 TEST(TimeChecksSectionTest, ThePostingsRecordWritesThePostedSumWhileThereAreChecks) {
     Program run;
     run.state.TimeChecks = TwoChecks;
@@ -163,7 +170,24 @@ TEST(TimeChecksSectionTest, ThePostingsRecordWritesThePostedSumWhileThereAreChec
     run.settings.RecordPostTime(run.state, run.host, clock);
     EXPECT_EQ(run.store.writes,
               (std::vector<Write>{{Ini, "DateTime", "Last date/time", "45356.3368894676"},
-                                  {Ini, "Time checks", "Posted millisecs", "1055.5"}}));
+                                  {Ini, "Time checks", "Posted millisecs", "1055.5"},
+                                  {Ini, "Time checks", "Off millisecs", "57600000"},
+                                  {Ini, "Time checks", "Off posted millisecs", "1500.25"}}));
+}
+
+// A file written before the time off was kept reads as no time off.
+TEST(TimeChecksSectionTest, ChecksWithoutTimeOffReadAsNone) {
+    Program run;
+    for (const Write& write : TwoChecksWrites)
+        if (write.key.find("off millisecs") == std::string::npos &&
+            write.key.find("Off millisecs") == std::string::npos)
+            run.put(write.key, write.value);
+    run.host.settings.decimalSeparator = ',';
+    run.settings.LoadSettings(run.state, run.host);
+    ASSERT_EQ(run.state.TimeChecks.checks.size(), 2u);
+    EXPECT_EQ(run.state.TimeChecks.checks[1].offMs, 0.0);
+    EXPECT_EQ(run.state.TimeChecks.offMs, 0.0);
+    EXPECT_EQ(run.state.TimeChecks.checks[1].postedMs, 1'000.0);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "toolkit/Menu.h"
 #include "toolkit/Timer.h"
 
+#include <functional>
+#include <utility>
+
 namespace horavell::test {
 namespace {
 
@@ -170,6 +173,41 @@ TEST_F(ToolkitTest, TheMainFormIsOutOfReachWhileTheApplicationIsMinimised) {
     backend.clickCloseBox();
     EXPECT_THROW(backend.runQueued(), HeadlessFailure);
     EXPECT_NE(reported.find("no form"), std::string::npos) << reported;
+}
+
+// A form shown while the window is down (the About box from the tray) is not the window's: no
+// further command of a window that stays down takes it along. The forms that went with the window
+// are minimised while it is on the taskbar and away while it is hidden.
+TEST_F(ToolkitTest, AFormShownWhileTheWindowIsDownStaysOnItsOwnThroughFurtherCommands) {
+    Form* main = app.CreateForm<Form>();
+    Form* about = newForm("About");
+    main->Show();
+    const auto display = [&](const Form* form) {
+        const HeadlessBackend::Rendered* shown = backend.rendered(*form);
+        return shown ? shown->display : FormDisplay::Hidden;
+    };
+    const auto displays = [&] { return std::pair{display(main), display(about)}; };
+    using enum FormDisplay;
+    const struct {
+        const char* step;
+        std::function<void()> take;
+        std::pair<FormDisplay, FormDisplay> shown;
+    } steps[] = {
+        {"minimise", [&] { app.Minimize(); }, {Minimized, Hidden}},
+        {"hide", [&] { app.showWindow(AppWindowCommand::Hide); }, {Away, Hidden}},
+        {"About from the tray", [&] { about->Show(); }, {Away, Shown}},
+        {"back on the taskbar, minimised",
+         [&] { app.showWindow(AppWindowCommand::ShowMinimized); },
+         {Minimized, Shown}},
+        {"minimise again", [&] { app.Minimize(); }, {Minimized, Shown}},
+        {"hide again", [&] { app.showWindow(AppWindowCommand::Hide); }, {Away, Shown}},
+        {"restore", [&] { app.Restore(); }, {Shown, Shown}},
+        {"minimise with both up", [&] { app.Minimize(); }, {Minimized, Minimized}},
+    };
+    for (const auto& step : steps) {
+        step.take();
+        EXPECT_EQ(displays(), step.shown) << step.step;
+    }
 }
 
 TEST_F(ToolkitTest, SessionEndNotifiesThenHaltsAlsoFromAModalWait) {

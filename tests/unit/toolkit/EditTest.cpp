@@ -41,8 +41,9 @@ TEST_F(EditTest, EveryTypedCharacterPassesTheFilterControlCharactersIncluded) {
     backend.pressKey(Key::Home);
     backend.pressKey(Key::Backspace);
     backend.typeText("3\t");
+    backend.pressKey(Key::Space);
     backend.runQueued();
-    EXPECT_EQ(seen, std::string("1a2\x16\x16\b3\t"));
+    EXPECT_EQ(seen, std::string("1a2\x16\x16\b3\t "));
     EXPECT_EQ(edit->Text(), "13");
     EXPECT_EQ(backend.rendered(*edit)->text, "13");
 }

@@ -153,6 +153,10 @@ TEST_F(FormKeyboardTest, TheFieldsFilterDecidesWhatTheNativeFieldDoes) {
         {"Ctrl+X", 'x', 0x18, {Edit, drift, EditCommand::Cut, 0x18}},
         {"Ctrl+Z", 'z', 0x1A, {Edit, drift, EditCommand::Undo, 0x1A}},
         {"another control character", 'a', 0x01, {Edit, drift, EditCommand::None, 0x01}},
+        {"the last control character", 'a', 0x1F, {Edit, drift, EditCommand::None, 0x1F}},
+        {"a space, the first printable one", 'a', ' ', {Edit, drift, EditCommand::Insert, ' '}},
+        // As a Windows edit field takes it (Ctrl+Backspace types it there).
+        {"DEL", 'a', 0x7F, {Edit, drift, EditCommand::Insert, 0x7F}},
     };
     form->Show();
     for (const FilteredCase& c : cases) {
@@ -185,6 +189,42 @@ TEST_F(FormKeyboardTest, AKeyWhoseHandlerFailedOrThatHidItsFormGoesNoFurther) {
     form->Hide();
     EXPECT_EQ(form->routeChar('r'), KeyRoute{KeyRoute::Action::Drop});
     EXPECT_TRUE(clicks.empty());
+}
+
+// A handler may delete its form outright (not through Release): the key goes no further, and
+// nothing of the form is touched again (the sanitizer build tells).
+TEST_F(ToolkitTest, AKeyWhoseHandlerDeletedItsFormGoesNoFurther) {
+    const struct {
+        const char* name;
+        bool onTheButton; // else on the field
+        std::function<void(HeadlessBackend&)> press;
+    } cases[] = {
+        {"Enter on the field: the default button's click", false,
+         [](HeadlessBackend& b) { b.pressKey(Key::Enter); }},
+        {"Space on the button", true, [](HeadlessBackend& b) { b.pressKey(Key::Space); }},
+        {"the mnemonic's letter", true, [](HeadlessBackend& b) { b.pressKey(letterKey('r')); }},
+        {"Alt and the mnemonic's letter", false,
+         [](HeadlessBackend& b) { b.pressKey(letterKey('r'), ssAlt); }},
+        {"a key on the field: its filter", false,
+         [](HeadlessBackend& b) { b.pressKey(letterKey('x')); }},
+        {"a character typed into the field: its filter", false,
+         [](HeadlessBackend& b) { b.typeText("7"); }},
+    };
+    for (const auto& c : cases) {
+        Form* form = newForm("Dialog");
+        auto* field = add<Edit>(form, "Field");
+        auto* button = add<BitBtn>(form, "Button");
+        button->setCaption("&Reset");
+        button->setKind(BitBtnKind::OK);
+        button->OnClick = [form](Component&) { delete form; };
+        field->OnKeyPress = [form](Component&, char&) { delete form; };
+        const std::weak_ptr<void> alive = form->lifetime();
+        form->Show();
+        form->setActiveControl(c.onTheButton ? static_cast<Control*>(button) : field);
+        c.press(backend);
+        backend.runQueued();
+        EXPECT_TRUE(alive.expired()) << c.name;
+    }
 }
 
 TEST(Mnemonic, IsTheLetterAfterASingleAmpersand) {

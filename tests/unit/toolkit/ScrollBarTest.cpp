@@ -56,7 +56,8 @@ TEST_F(ScrollBarTest, TheUsersMovesAnnounceTheNewValueText) {
     bar->setPosition(20);
     bar->Scroll(ScrollCode::ToMin);
     bar->Scroll(ScrollCode::ToMin);
-    EXPECT_EQ(backend.announcements(), (std::vector<std::string>{"at 52", "at 70", "at 80", "at 0"}));
+    EXPECT_EQ(backend.announcements(),
+              (std::vector<std::string>{"at 52", "at 70", "at 80", "at 0"}));
 }
 
 TEST_F(ScrollBarTest, NarrowingTheRangeMovesThePositionInto) {

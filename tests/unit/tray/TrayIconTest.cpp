@@ -566,6 +566,29 @@ TEST_F(TrayIconTest, WithoutANotificationAreaMinimizingStaysOnTheTaskbarAndSaysS
     EXPECT_FALSE(backend.applicationWindowState().visible);
 }
 
+TEST_F(TrayIconTest, ANotificationAreaThatAppearsTakesTheWindowLeftOnTheTaskbar) {
+    TTrayIcon* tray = newTray();
+    shell.notificationArea = false;
+    backend.minimizeFromTaskbar();
+    backend.answerMessageBox();
+    backend.runQueued();
+    ASSERT_TRUE(backend.applicationWindowState().minimized);
+    shell.takeMessages();
+
+    shell.notificationArea = true;
+    shell.restart();
+    EXPECT_EQ(shell.takeMessages(), Messages{Add});
+    EXPECT_TRUE(shell.iconShown());
+    EXPECT_FALSE(backend.applicationWindowState().visible);
+    EXPECT_FALSE(tray->addPending());
+
+    // A window shown meanwhile stays: the icon is not due.
+    app.Restore();
+    shell.restart();
+    EXPECT_TRUE(backend.applicationWindowState().visible);
+    EXPECT_EQ(shell.takeMessages(), Messages{Delete});
+}
+
 TEST_F(TrayIconTest, ANotificationAreaThatGoesAwayBringsTheHiddenWindowBackMinimized) {
     TTrayIcon* tray = newTray();
     app.Minimize();

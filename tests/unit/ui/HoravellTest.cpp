@@ -104,6 +104,42 @@ TEST_F(HoravellTest, AFirstRunWithoutSettingsTakesTheDefaultsAndItsCloseCreatesT
     EXPECT_EQ(store.writes, defaultSettingsWrites(IniPath));
 }
 
+// A second start on a settings file that a running copy holds asks that copy to come up and ends
+// at once: nothing shown, the file neither read nor written.
+TEST_F(HoravellTest, ASecondStartOnTheSameSettingsFileEndsAndCallsTheRunningCopyUp) {
+    instance.heldByAnother = {IniPath};
+    putSetting("DateTime", "Tweak millisecs", "69");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(instance.claims, std::vector<std::string>{IniPath});
+    EXPECT_EQ(instance.shownByAnother, 1);
+    EXPECT_EQ(backend.mainForm, nullptr) << "no window was shown";
+    EXPECT_EQ(store.commits, 0);
+    for (const auto& request : shell.requests)
+        EXPECT_NE(request.message, ShellMessage::Add) << "no icon was shown";
+}
+
+// The running copy, asked by a later start: from the notification area it comes back as Tweak...
+// brings it; on the screen it stays as it is, the slider where the user left it.
+TEST_F(HoravellTest, ALaterStartBringsTheRunningCopyUpFromTheNotificationArea) {
+    putSetting("DateTime", "Tweak millisecs", "69");
+    backend.dragThumb("MainScrollBar", {40, 100});
+    at([&](TMainForm& form) {
+        instance.showRequested();
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_EQ(form.state().SliderTweak, 100.0);
+    });
+    backend.click("CancelBitBtn");
+    at([&](TMainForm& form) {
+        EXPECT_FALSE(backend.applicationWindowState().visible);
+        instance.showRequested();
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_EQ(form.MainScrollBar->Position(), 69);
+    });
+    backend.clickCloseBox();
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(instance.claims, std::vector<std::string>{IniPath});
+}
+
 TEST_F(HoravellTest, TheRoadOfOneCorrection) {
     backend.click("CancelBitBtn");
     // 1. The icon's menu brings the window back with the rate in force on the slider.
@@ -147,6 +183,36 @@ TEST_F(HoravellTest, TheRoadOfOneCorrection) {
     EXPECT_EQ(setting("DateTime", "Tweak millisecs"), "100");
     EXPECT_FALSE(shell.iconShown());
 }
+
+// A PC started with a dead clock battery, its date mended since: the last posting on record is
+// years old, and its catch-up is asked in a Yes/No box. Yes moves the clock; No moves nothing and
+// records now as the last posting.
+class OldLastPostingTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OldLastPostingTest, ItsCatchUpIsAskedFirst) {
+    const bool yes = GetParam();
+    clock.tickCount = 120 * Minute;
+    putSetting("DateTime", "Last date/time", "36526"); // 1 January 2000
+    putSetting("DateTime", "Tweak millisecs", "100");
+    backend.advance(1000);
+    backend.answerMessageBox(yes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No);
+    at([&](TMainForm&) {
+        ASSERT_EQ(backend.messageBoxes().size(), 1u);
+        const auto& box = backend.messageBoxes().back();
+        EXPECT_EQ(box.title, "Horavell");
+        EXPECT_EQ(box.buttons, MessageBoxButtons::YesNo);
+        EXPECT_EQ(box.text.rfind("Horavell would move the clock forward by 19.1 hours to make up "
+                                 "for the time since its last posting, on 2000-01-01 at ",
+                                 0),
+                  0u)
+            << box.text;
+        EXPECT_EQ(clock.setCalls.size(), yes ? 1u : 0u);
+        EXPECT_NE(setting("DateTime", "Last date/time"), "36526");
+    });
+    backend.clickCloseBox();
+    EXPECT_EQ(run(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Answers, OldLastPostingTest, ::testing::Bool());
 
 TEST_F(HoravellTest, RestoringFromTheTrayNeitherReloadsTheSettingsNorRestartsTheTimer) {
     putSetting("DateTime", "Tweak millisecs", "100");
@@ -294,9 +360,9 @@ const FailedStart failedStarts[] = {
     {"RealThatIsNoNumber",
      [](ProgramTest& t) { t.putSetting("DateTime", "Last date/time", "noon"); },
      "'noon' is not a valid floating point value."},
-    {"RateBeyondTheSlidersIntegers",
+    {"RateBeyondTheLargest",
      [](ProgramTest& t) { t.putSetting("DateTime", "Tweak millisecs", "1E20"); },
-     "Invalid floating point operation."},
+     "'1E20' is beyond the largest rate, 50000 ms."},
     {"NoTimerToGive", [](ProgramTest& t) { t.backend.setTimerLimit(0); },
      "Not enough timers available."},
 };
@@ -308,7 +374,8 @@ TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTh
             throw horavell::Error("The program file is gone");
         }
     } unknownPlace;
-    Ports failingPorts{clock, store, locale, unknownPlace, shell, osVersion, help};
+    Ports failingPorts{clock,     store, locale,   unknownPlace, shell,
+                       osVersion, help,  remedies, instance,     timeServers};
     backend.answerMessageBox();
     backend.advance(1000);
     at([&](TMainForm& form) {

@@ -153,7 +153,8 @@ TEST_F(MainWindowTest, ShowsEveryControlAsDesignedWithTheFocusOnOK) {
 
         EXPECT_EQ(form.MainTimer->Interval(), 1000u);
         EXPECT_TRUE(form.TrayIcon->Active());
-        EXPECT_EQ(form.TrayIcon->Hint(), "Horavell");
+        // After the settings load the tip tells the rate in force (see PostingReportsTest).
+        EXPECT_EQ(form.TrayIcon->Hint(), "Horavell: 0 ms per 20 min");
         ASSERT_NE(form.TrayIcon->Icon().image(), nullptr);
         EXPECT_EQ(form.TrayIcon->Icon().image()->file(), programIconFile());
         EXPECT_EQ(form.TrayIcon->PopupMenu(), form.TrayPopupMenu);
@@ -307,7 +308,8 @@ TEST_F(MainWindowTest, EnterClicksTheFocusedButtonOrOKAndEscCancels) {
         EXPECT_EQ(form.state().AppliedTweak, 5000.0);
         EXPECT_FALSE(backend.applicationWindowState().visible);
     });
-    chooseFromTray("&Tweak...");
+    chooseFromTray("&Tweak..."); // back with the focus on OK
+    backend.click("MainScrollBar");
     backend.pressKey(Key::Tab); // from the slider to Reset
     backend.pressKey(Key::Enter);
     at([&](TMainForm& form) {

@@ -2,6 +2,7 @@
 #include "ui/TimeChecks.h"
 
 #include "settings/ValueText.h"
+#include "tests/support/NamedCases.h"
 #include "tests/unit/ui/ProgramFixture.h"
 #include "toolkit/BitBtn.h"
 #include "toolkit/Button.h"
@@ -196,6 +197,7 @@ TEST_F(TimeChecksTest, AMistypedCheckIsMarkedAndRemoved) {
         EXPECT_EQ(setting("Time checks", "Count"), "3");
         EXPECT_EQ(setting("Time checks", "Check 2 true time"),
                   formatReal(march(3, 10, 0, 2) / double(Day), '.'));
+        EXPECT_FALSE(setting("Time checks", "Check 4 PC time")) << "the section is written whole";
     });
     backend.pressKey(Key::Escape);
     backend.pressKey(Key::Escape);
@@ -239,6 +241,46 @@ TEST_F(TimeChecksTest, ADamagedSectionIsToldAndReplacedOnlyByANewCheck) {
     EXPECT_EQ(backend.messageBoxTexts(),
               std::vector<std::string>{"'x' is not a valid integer value."});
 }
+
+struct AbsurdValue {
+    std::string name, key, value, message;
+};
+
+class AbsurdCheckTest : public TimeChecksTest, public testing::WithParamInterface<AbsurdValue> {};
+
+// Values no run of the program writes (beyond the calendar, or a posted sum beyond any the
+// program could post) are a damaged section: the dialog still opens, says so, and a new check
+// replaces them.
+TEST_P(AbsurdCheckTest, IsADamagedSectionAndTheDialogStillOpens) {
+    const AbsurdValue& c = GetParam();
+    storeChecks({{march(1, 10, 0, 0), march(1, 10, 0, 0), 0.0},
+                 {march(3, 10, 0, 0), march(3, 10, 0, 2), 0.0}});
+    putSetting("Time checks", c.key, c.value);
+    backend.answerMessageBox(); // the load's error at start
+    openTimeChecks();
+    at([&](TMainForm&) {
+        EXPECT_EQ(dialog().ResultLabel->Caption(),
+                  "The time checks in the settings file could not be read (" + c.message +
+                      "); a new check replaces them.");
+    });
+    noteTrueTime("10:00:00");
+    at([&](TMainForm&) { EXPECT_EQ(setting("Time checks", "Count"), "1"); });
+    backend.pressKey(Key::Escape);
+    backend.pressKey(Key::Escape);
+    backend.clickCloseBox();
+    run();
+    EXPECT_FALSE(setting("Time checks", "Check 2 PC time"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AbsurdCheckTest,
+                         testing::Values(AbsurdValue{"PostedSum", "Check 2 posted millisecs",
+                                                     "1e308", "'1e308' is not a valid posted sum"},
+                                         AbsurdValue{"DateBeyondTheCalendar", "Check 1 PC time",
+                                                     "1e11", "'1e11' is not a valid date and time"},
+                                         AbsurdValue{"DateBeforeTheCalendar", "Check 2 true time",
+                                                     "-693594",
+                                                     "'-693594' is not a valid date and time"}),
+                         caseName);
 
 } // namespace
 } // namespace horavell::test

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "tests/support/FakeClock.h"
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -99,21 +100,43 @@ TEST(TimeChecksText, ALineShowsTheTrueDateBothTimesAndTheDifference) {
         "2026-03-05   9:05:12 AM   9:05:07 AM   +5.0 s   far off the line: mistyped?");
     EXPECT_EQ(checkLine({at(2026, 3, 5, 10, 0, 0), at(2026, 3, 5, 10, 0, 0), 0.0}, false, comma),
               "2026-03-05   10:00:00   10:00:00   +0,0 s");
+    EXPECT_EQ(checkLine({std::numeric_limits<std::int64_t>::max(),
+                         std::numeric_limits<std::int64_t>::min(), 0.0},
+                        false, {}),
+              "a check outside the calendar: remove it");
 }
 
 TEST(TimeChecksText, TheResultTellsTheDriftItsErrorAndTheRate) {
     LocaleSettings comma;
     comma.decimalSeparator = ',';
-    EXPECT_EQ(resultSentence(DriftFit{-830.0, 100.0, 9.2, {false, false, false}}, 3, {}),
-              "Without correction your computer's clock loses 0.83 s a day (+/- 0.10 s, 3 checks "
-              "over 9 days). The rate that corrects it: 11.528 ms every 20 minutes.");
-    EXPECT_EQ(resultSentence(DriftFit{6739.2, 353.6, 1.0, {false, false}}, 2, comma),
+    EXPECT_EQ(
+        resultSentence(DriftFit{-830.0, 100.0, 9.2, {false, false, false}, std::nullopt}, 3, {}),
+        "Without correction your computer's clock loses 0.83 s a day (+/- 0.10 s, 3 checks "
+        "over 9 days). The rate that corrects it: 11.528 ms every 20 minutes.");
+    EXPECT_EQ(resultSentence(DriftFit{6739.2, 353.6, 1.0, {false, false}, std::nullopt}, 2, comma),
               "Without correction your computer's clock gains 6,74 s a day (+/- 0,35 s, 2 checks "
               "over 1 day). The rate that corrects it: -93,600 ms every 20 minutes.");
-    EXPECT_EQ(resultSentence(DriftFit{-1000.0, 9000.0, 4.0, {false, true, false}}, 3, {}),
-              "Without correction your computer's clock loses 1.00 s a day (+/- 9.00 s, 3 checks "
-              "over 4 days). The rate that corrects it: 13.889 ms every 20 minutes. A check far "
-              "off the line was probably mistyped: remove it.");
+    EXPECT_EQ(
+        resultSentence(DriftFit{-1000.0, 9000.0, 4.0, {false, true, false}, std::nullopt}, 3, {}),
+        "Without correction your computer's clock loses 1.00 s a day (+/- 9.00 s, 3 checks "
+        "over 4 days). The rate that corrects it: 13.889 ms every 20 minutes. A check far "
+        "off the line was probably mistyped: remove it.");
+    // Checks that span nights off tell both drifts, and the rate while off is used once it is
+    // known well enough.
+    EXPECT_EQ(
+        resultSentence(
+            DriftFit{-1000.0, 20.0, 9.0, {false, false, false, false}, Drift{500.0, 40.0}}, 4, {}),
+        "Without correction your computer's clock loses 1.00 s a day (+/- 0.02 s) while "
+        "running and gains 0.50 s a day (+/- 0.04 s) while off (4 checks over 9 days). The "
+        "rates that correct it: 13.889 ms every 20 minutes while running, -6.944 ms while "
+        "off, made up at each start.");
+    EXPECT_EQ(
+        resultSentence(DriftFit{-1000.0, 300.0, 7.0, {false, false, false}, Drift{-2000.0, 900.0}},
+                       3, {}),
+        "Without correction your computer's clock loses 1.00 s a day (+/- 0.30 s) while "
+        "running and loses 2.00 s a day (+/- 0.90 s) while off (3 checks over 7 days). The "
+        "rates that correct it: 13.889 ms every 20 minutes while running, 27.778 ms while "
+        "off, not yet used: note more checks after a night off.");
     EXPECT_EQ(resultSentence(std::nullopt, 0, {}),
               "Type the true time over the PC time and press Note. Note more checks on later "
               "days.");

@@ -5,6 +5,7 @@
 #include "toolkit/Menu.h"
 #include "toolkit/ScrollBar.h"
 #include "ui/About.h"
+#include "ui/Calibration.h"
 
 #include <functional>
 #include <ostream>
@@ -139,6 +140,29 @@ TEST_F(TrayMenuTest, TweakOnTheRateInForceOnlyBringsTheWindowBack) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(TrayMenuTest, TweakBringsTheWindowBackWithTheFocusOnOK) {
+    backend.click("MainScrollBar");
+    at([&](TMainForm& form) { EXPECT_EQ(form.ActiveControl(), form.MainScrollBar); });
+    backend.click("CancelBitBtn");
+    chooseFromTray("&Tweak...");
+    at([&](TMainForm& form) {
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_EQ(form.ActiveControl(), form.OKBitBtn);
+    });
+
+    // With the calibration dialog open, the dialog keeps the focus.
+    backend.click("CalibrateBitBtn");
+    backend.minimizeFromTaskbar();
+    chooseFromTray("&Tweak...");
+    at([&](TMainForm& form) {
+        EXPECT_TRUE(backend.applicationWindowState().visible);
+        EXPECT_TRUE(backend.messageBoxTexts().empty());
+        form.CalibrationForm->Close();
+    });
+    backend.clickCloseBox();
+    run();
+}
+
 TEST_F(TrayMenuTest, DisplayHintsSwitchesTheWindowsHints) {
     backend.click("CancelBitBtn");
     chooseFromTray("&Display Hints");
@@ -205,24 +229,6 @@ TEST_F(TrayMenuTest, AboutWhileMinimisedTakesTheIconAwayUntilItCloses) {
     chooseFromTray("&Exit");
     EXPECT_EQ(run(), 0);
     EXPECT_FALSE(shell.iconShown());
-}
-
-TEST_F(TrayMenuTest, TweakWithARateBeyondTheSlidersIntegersLeavesTheProgramMinimised) {
-    putSetting("DateTime", "Tweak millisecs", "1E20");
-    backend.answerMessageBox(); // the start-up load's report
-    backend.dragThumb("MainScrollBar", {30});
-    backend.click("CancelBitBtn");
-    chooseFromTray("&Tweak...");
-    backend.answerMessageBox();
-    at([&](TMainForm& form) {
-        EXPECT_EQ(form.MainScrollBar->Position(), 30);
-        EXPECT_FALSE(backend.applicationWindowState().visible);
-        EXPECT_TRUE(shell.iconShown());
-    });
-    chooseFromTray("&Exit");
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(backend.messageBoxes().size(), 2u);
-    EXPECT_EQ(backend.messageBoxes()[1].text, "Invalid floating point operation.");
 }
 
 // Auto Closedown after a posting that comes while a modal wait is open: the wait ends and so does

@@ -1,0 +1,239 @@
+#include "platform/win32/Win32ServiceClock.h"
+
+#include "core/ClockServiceMessages.h"
+#include "platform/win32/ClockCorrection.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <windows.h>
+
+namespace horavell {
+
+namespace {
+
+constexpr DWORD answerTimeoutMs = 5000;
+
+// GetNamedPipeServerProcessId came with Windows Vista.
+using ServerProcessQuery = BOOL(WINAPI*)(HANDLE, PULONG);
+
+ServerProcessQuery serverProcessQuery() {
+    static const ServerProcessQuery query = [] {
+        const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        const FARPROC found =
+            kernel ? GetProcAddress(kernel, "GetNamedPipeServerProcessId") : nullptr;
+        // void (*)() converts to and from every function pointer type without a warning.
+        return reinterpret_cast<ServerProcessQuery>(reinterpret_cast<void (*)()>(found));
+    }();
+    return query;
+}
+
+struct ServiceState {
+    bool installed = false;
+    DWORD process = 0; // while it runs
+};
+
+ServiceState serviceState() {
+    ServiceState state;
+    const SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    if (!manager)
+        return state;
+    if (const SC_HANDLE service = OpenServiceA(manager, clockServiceName, SERVICE_QUERY_STATUS)) {
+        state.installed = true;
+        SERVICE_STATUS_PROCESS status{};
+        DWORD size = 0;
+        if (QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(&status),
+                                 sizeof status, &size) &&
+            status.dwCurrentState == SERVICE_RUNNING)
+            state.process = status.dwProcessId;
+        CloseServiceHandle(service);
+    } else if (GetLastError() != ERROR_SERVICE_DOES_NOT_EXIST) {
+        // There is a service of that name that this account may not look at: it is there.
+        state.installed = true;
+    }
+    CloseServiceHandle(manager);
+    return state;
+}
+
+// One request to the service: connect, check the server, write, read, each step as far as it
+// goes without waiting, picked up again at every answer().
+class ServiceSetting final : public ClockSetting {
+public:
+    ServiceSetting(std::int64_t ms, DWORD serviceProcess)
+        : m_request(moveRequestText(ms)), m_serviceProcess(serviceProcess),
+          m_started(::GetTickCount()) {
+        m_overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (!m_overlapped.hEvent)
+            m_answer = ClockAnswer::failed(ClockTrouble::None);
+    }
+    ~ServiceSetting() override {
+        finishIo();
+        if (m_pipe != INVALID_HANDLE_VALUE)
+            CloseHandle(m_pipe);
+        if (m_overlapped.hEvent)
+            CloseHandle(m_overlapped.hEvent);
+    }
+
+    std::optional<ClockAnswer> answer() override {
+        if (m_answer)
+            return m_answer;
+        step();
+        if (!m_answer && ::GetTickCount() - m_started > answerTimeoutMs)
+            fail(ClockAnswer::failed(ClockTrouble::NoAnswer));
+        return m_answer;
+    }
+
+private:
+    enum class Stage { Connecting, Writing, Reading };
+
+    void fail(ClockAnswer why = ClockAnswer::failed(ClockTrouble::None)) {
+        finishIo();
+        m_answer = std::move(why);
+    }
+
+    // Stops an operation still under way, so that its buffer and event may go.
+    void finishIo() {
+        if (!m_pending)
+            return;
+        CancelIo(m_pipe);
+        DWORD done = 0;
+        GetOverlappedResult(m_pipe, &m_overlapped, &done, TRUE);
+        m_pending = false;
+    }
+
+    // Whether the operation under way has ended; `done` the bytes it moved.
+    std::optional<bool> ended(DWORD& done) {
+        if (GetOverlappedResult(m_pipe, &m_overlapped, &done, FALSE)) {
+            m_pending = false;
+            return true;
+        }
+        if (GetLastError() == ERROR_IO_INCOMPLETE)
+            return std::nullopt;
+        m_pending = false;
+        return false;
+    }
+
+    void step() {
+        if (m_stage == Stage::Connecting && !connect())
+            return;
+        if (m_stage == Stage::Writing && !write())
+            return;
+        if (m_stage == Stage::Reading)
+            read();
+    }
+
+    bool connect() {
+        m_pipe = CreateFileA(
+            clockServicePipe, GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+            OPEN_EXISTING, FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+            nullptr);
+        if (m_pipe == INVALID_HANDLE_VALUE) {
+            // The service serves one request at a time: try again at the next answer().
+            if (GetLastError() != ERROR_PIPE_BUSY)
+                fail(ClockAnswer::failed(ClockTrouble::NoService,
+                                         "the Horavell clock service runs, but its pipe is not "
+                                         "there (error " +
+                                             std::to_string(GetLastError()) + ")"));
+            return false;
+        }
+        // Only the service's own process may answer: a program that took the pipe's name while
+        // the service was not running is not asked.
+        ULONG server = 0;
+        const ServerProcessQuery query = serverProcessQuery();
+        if (!query || !query(m_pipe, &server) || server != m_serviceProcess) {
+            fail(ClockAnswer::failed(ClockTrouble::None,
+                                     "another program holds the Horavell clock service's pipe"));
+            return false;
+        }
+        DWORD mode = PIPE_READMODE_MESSAGE;
+        if (!SetNamedPipeHandleState(m_pipe, &mode, nullptr, nullptr)) {
+            fail();
+            return false;
+        }
+        m_stage = Stage::Writing;
+        if (!WriteFile(m_pipe, m_request.data(), static_cast<DWORD>(m_request.size()), nullptr,
+                       &m_overlapped) &&
+            GetLastError() != ERROR_IO_PENDING) {
+            fail();
+            return false;
+        }
+        m_pending = true;
+        return true;
+    }
+
+    bool write() {
+        DWORD done = 0;
+        const std::optional<bool> written = ended(done);
+        if (!written)
+            return false;
+        if (!*written || done != m_request.size()) {
+            fail();
+            return false;
+        }
+        m_stage = Stage::Reading;
+        ResetEvent(m_overlapped.hEvent);
+        if (!ReadFile(m_pipe, m_buffer, sizeof m_buffer, nullptr, &m_overlapped) &&
+            GetLastError() != ERROR_IO_PENDING) {
+            fail();
+            return false;
+        }
+        m_pending = true;
+        return true;
+    }
+
+    void read() {
+        DWORD done = 0;
+        const std::optional<bool> got = ended(done);
+        if (!got)
+            return;
+        m_answer =
+            clockAnswerFrom(*got ? parseAnswer(std::string_view(m_buffer, done)) : std::nullopt);
+    }
+
+    std::string m_request;
+    DWORD m_serviceProcess;
+    DWORD m_started;
+    HANDLE m_pipe = INVALID_HANDLE_VALUE;
+    OVERLAPPED m_overlapped{};
+    bool m_pending = false;
+    Stage m_stage = Stage::Connecting;
+    char m_buffer[clockServiceMessageLimit] = {};
+    std::optional<ClockAnswer> m_answer;
+};
+
+// The program's own road while the service is installed but not running: a lacking right is then
+// not the cause to tell, the stopped service is.
+class StoppedServiceSetting final : public ClockSetting {
+public:
+    explicit StoppedServiceSetting(std::unique_ptr<ClockSetting> own) : m_own(std::move(own)) {}
+
+    std::optional<ClockAnswer> answer() override {
+        std::optional<ClockAnswer> answer = m_own->answer();
+        if (answer && answer->trouble == ClockTrouble::NoRight)
+            return ClockAnswer::failed(ClockTrouble::NoService,
+                                       "the Horavell clock service is installed but not running");
+        return answer;
+    }
+
+private:
+    std::unique_ptr<ClockSetting> m_own;
+};
+
+} // namespace
+
+std::unique_ptr<ClockSetting> Win32ServiceClock::SetSystemTime(const ClockReading& reading,
+                                                               const SystemTime& utc) {
+    const ServiceState service = serviceState();
+    const auto from = fileTimeFromSystemTime(reading.utc);
+    const auto to = fileTimeFromSystemTime(utc);
+    if (service.installed && !service.process)
+        return std::make_unique<StoppedServiceSetting>(m_own.SetSystemTime(reading, utc));
+    if (!service.process || !from || !to)
+        return m_own.SetSystemTime(reading, utc);
+    const auto units = static_cast<std::int64_t>(*to) - static_cast<std::int64_t>(*from);
+    return std::make_unique<ServiceSetting>(units / static_cast<std::int64_t>(fileTimeUnitsPerMs),
+                                            service.process);
+}
+
+} // namespace horavell

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace horavell {
+
+// Something the system can report ready, for the program's loop to wait on instead of asking
+// again and again: on Linux a file descriptor, ready when it can be read without blocking; on
+// Windows a waitable object's HANDLE (an event, for instance), ready once it is signalled. The
+// port that hands one out owns it and keeps it open while anything may wait on it.
+using WaitHandle = std::intptr_t;
+
+} // namespace horavell
