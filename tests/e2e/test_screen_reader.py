@@ -75,7 +75,14 @@ class ScreenReaderTest(unittest.TestCase):
         self.orca.skip()
         self.run_.start()
         self.addCleanup(self.run_.kill)
+        self.addCleanup(self.note_key_errors)
         self.run_.first_tick()
+
+    def note_key_errors(self):
+        """How often Qt's bridge printed that the screen reader did not answer for a key in time
+        (QSpiApplication::keyEventError); the key then goes on to the program all the same."""
+        errors = self.run_.errors().count("QSpiApplication::keyEventError")
+        self.transcript.append(f"  keyEventError messages of the run: {errors}")
 
     def step(self, keys, *expected):
         """Presses the keys (xdotool names, one press each) and waits until Orca says the
