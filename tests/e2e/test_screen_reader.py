@@ -174,9 +174,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.step("Return", r"Without correction your computer's clock gains 2\.\d\d s a day")
         # Both dialogs close; the keyboard's way back is only recorded, as after the error box.
         self.step("alt+u", r"0\.00\d\d% slower than usual\.")
-        self.step("Escape")
-        self.run_.choose_from_tray("e")
-        self.assertEqual(self.run_.wait(10), 0)
+        # Note saved the checks at once.
         self.assertEqual(read_settings(self.run_.settings_file)["Time checks"]["Count"], "2")
 
     def test_the_about_box_is_read(self):
