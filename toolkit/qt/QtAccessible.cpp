@@ -14,9 +14,11 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
+#include <QWindow>
 
 namespace horavell {
 
@@ -344,23 +346,40 @@ void announceNameChanged(QWidget& widget) {
 
 namespace {
 
-// An announcement made before the bridge to the screen reader was up (the rate of the settings
-// file, told while the program starts): told the moment it is.
+// An announcement made before the screen reader can take it: while the bridge is not up, or no
+// window of the program has had the keyboard yet (the rate of the settings file, told while
+// the program starts, when the bridge's connection may still be on its way). Told the moment
+// the bridge is up and a window of the program has the keyboard.
 class PendingAnnouncement : public QAccessible::ActivationObserver {
 public:
-    PendingAnnouncement() { QAccessible::installActivationObserver(this); }
+    PendingAnnouncement() {
+        QAccessible::installActivationObserver(this);
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [this](QWindow* now) {
+            if (now)
+                tell();
+        });
+    }
     void accessibilityActiveChanged(bool active) override {
-        if (active && !text.empty())
-            announceText(std::exchange(text, {}));
+        if (active)
+            tell();
+    }
+    static bool ready() {
+        return QAccessible::isActive() && QGuiApplication::focusWindow() != nullptr;
     }
     std::string text;
+
+private:
+    void tell() {
+        if (!text.empty() && ready())
+            announceText(std::exchange(text, {}));
+    }
 };
 
 } // namespace
 
 void announceText(const std::string& text) {
     static PendingAnnouncement pending;
-    if (!QAccessible::isActive()) {
+    if (!PendingAnnouncement::ready()) {
         pending.text = text;
         return;
     }
