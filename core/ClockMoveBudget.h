@@ -1,21 +1,22 @@
 #pragma once
 
+#include "core/Correction.h"
+#include "core/CorrectionLimits.h"
+
 #include <cstdint>
 
 namespace horavell {
 
 // How far the clock service moves the clock for Horavell, and how fast. All figures are
 // milliseconds of the clock's move (either direction counts by its size) or milliseconds of time
-// passed.
-//
-// They are the program's own bounds on what it asks of the clock. The largest rate it takes is
-// 50,000 ms every 20 minutes (an hour a day, ten times the slider's full scale; a stored rate
-// beyond it does not load). The largest single move it asks for, a catch-up the user agreed to,
-// is a week. The service grants no more.
-inline constexpr std::int64_t largestRateMs = 50'000;
-inline constexpr std::int64_t postingIntervalMs = 1'200'000;
-inline constexpr std::int64_t largestMoveMs = 7 * 86'400'000LL;
-static_assert(largestMoveMs == 604'800'000, "a week");
+// passed. They are the program's own bounds on what it asks of the clock (core/CorrectionLimits.h):
+// the largest rate it takes and the largest single move it asks for, a catch-up the user agreed
+// to. The service grants no more.
+inline constexpr std::int64_t largestRateMs = static_cast<std::int64_t>(MaxTweakMs);
+inline constexpr std::int64_t postingIntervalMs = static_cast<std::int64_t>(TweakInterval * 60'000);
+inline constexpr std::int64_t largestMoveMs = static_cast<std::int64_t>(MaxMoveMs);
+static_assert(largestRateMs == MaxTweakMs && largestMoveMs == MaxMoveMs,
+              "the bounds are whole milliseconds");
 
 // What the clock service grants over time: a budget that holds one largest move and fills again at
 // the largest rate (50,000 ms for every 20 minutes passed), starting full. The program's own

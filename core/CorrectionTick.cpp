@@ -178,6 +178,16 @@ std::optional<ClockAnswer> settingAnswer(CorrectionState& state, ClockPort& cloc
         ~Answered() { pending = false; }
     } answered{state.PostingPending};
     if (!host.waitForAnswer([&] { return (answer = setting->answer()).has_value(); })) {
+        // The program ends with the setting unanswered. The system acts on a request it has
+        // received even once the program has gone (a password prompt answered later still
+        // moves the clock), and a request sent cannot be taken back: the posting is recorded as
+        // made, so that the next start never catches its interval up a second time. Should the
+        // system refuse it after all, that one posting goes uncorrected. Nothing may be shown
+        // while the program ends, so a record that fails is dropped.
+        try {
+            host.recordPostTime();
+        } catch (const Error&) {
+        }
         return std::nullopt;
     }
     return answer;

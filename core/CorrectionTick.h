@@ -61,7 +61,8 @@ public:
 // made. Until the system has answered a setting, the tick waits through the host; the ticks of
 // that wait only show the clock, and the steps after the setting (the record, the host's
 // postingAnswered, Auto Closedown, Minimize on Run) follow the answer. When the program ends during
-// the wait, the tick ends there.
+// the wait, the posting is recorded as made (the system may still act on it) and the tick ends
+// there.
 void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host);
 
 } // namespace horavell

@@ -22,6 +22,11 @@ struct Point {
     double offDays; // time off since the first check noted
     double ms;      // the clock's own offset
     double errorMs; // how well it is known
+    // Relative to a check read by hand, whose weight is exactly 1.
+    double weight() const {
+        const double relative = CheckReadingErrorMs / errorMs;
+        return relative * relative;
+    }
 };
 
 // The sums of a set of points, from which the fit through the set without any one of them
@@ -29,25 +34,28 @@ struct Point {
 // not one fit each. The points are taken about the means of all of them, which keeps the
 // differences of the sums small.
 struct Sums {
-    double count = 0.0, run = 0.0, off = 0.0, ms = 0.0;
+    double count = 0.0; // of the points themselves
+    double weight = 0.0, run = 0.0, off = 0.0, ms = 0.0;
     double runRun = 0.0, runOff = 0.0, offOff = 0.0, runMs = 0.0, offMs = 0.0, msMs = 0.0;
-    double errors = 0.0; // of the squared errorMs
 
     void add(const Point& p, double sign) {
+        const double w = sign * p.weight();
         count += sign;
-        run += sign * p.runDays;
-        off += sign * p.offDays;
-        ms += sign * p.ms;
-        runRun += sign * p.runDays * p.runDays;
-        runOff += sign * p.runDays * p.offDays;
-        offOff += sign * p.offDays * p.offDays;
-        runMs += sign * p.runDays * p.ms;
-        offMs += sign * p.offDays * p.ms;
-        msMs += sign * p.ms * p.ms;
-        errors += sign * p.errorMs * p.errorMs;
+        weight += w;
+        run += w * p.runDays;
+        off += w * p.offDays;
+        ms += w * p.ms;
+        runRun += w * p.runDays * p.runDays;
+        runOff += w * p.runDays * p.offDays;
+        offOff += w * p.offDays * p.offDays;
+        runMs += w * p.runDays * p.ms;
+        offMs += w * p.offDays * p.ms;
+        msMs += w * p.ms * p.ms;
     }
 };
 
+// Each sum but `count` weighs every point by the inverse square of its error, relative to a
+// check read by hand: a time server's check counts for as much as a few hundred of those.
 // A fit in coordinates taken about the means of the points fitted: the offset is the mean offset
 // plus each rate times its time's distance from that time's mean. With one rate the time is all
 // the time, running or off; with two, the time running and the time off.
@@ -55,10 +63,13 @@ struct Fit {
     bool twoRates = false;
     std::array<double, 2> means{};
     double meanMs = 0.0;
-    std::array<double, 2> slopes{};                 // ms a day
-    std::array<std::array<double, 2>, 2> inverse{}; // of the sums of products of the distances
-    double sigmaMs = 0.0; // one offset's standard deviation: scatter or the checks' precision
-    double count = 0.0;
+    std::array<double, 2> slopes{}; // ms a day
+    std::array<std::array<double, 2>, 2>
+        inverse{}; // of the weighted sums of the distances' products
+    // How much wider than their errors the checks scatter about the fit, at least 1: the errors
+    // of the rates and the predictions grow by it.
+    double scale = 1.0;
+    double weight = 0.0; // the weights' sum
 };
 
 std::array<double, 2> timesOf(const Point& point, bool twoRates) {
@@ -75,10 +86,10 @@ std::optional<Fit> fitOf(const Sums& sums, bool twoRates) {
         return std::nullopt;
     Fit fit;
     fit.twoRates = twoRates;
-    fit.count = sums.count;
-    const double meanRun = sums.run / sums.count;
-    const double meanOff = sums.off / sums.count;
-    fit.meanMs = sums.ms / sums.count;
+    fit.weight = sums.weight;
+    const double meanRun = sums.run / sums.weight;
+    const double meanOff = sums.off / sums.weight;
+    fit.meanMs = sums.ms / sums.weight;
     const double rr = sums.runRun - sums.run * meanRun;
     const double ro = sums.runOff - sums.run * meanOff;
     const double oo = sums.offOff - sums.off * meanOff;
@@ -108,10 +119,12 @@ std::optional<Fit> fitOf(const Sums& sums, bool twoRates) {
         fit.slopes[1] = fit.inverse[1][0] * rm + fit.inverse[1][1] * om;
         explained = fit.slopes[0] * rm + fit.slopes[1] * om;
     }
-    const double squares = std::max(mm - explained, 0.0);
-    const double scatter =
-        sums.count > parameters ? std::sqrt(squares / (sums.count - parameters)) : 0.0;
-    fit.sigmaMs = std::max(scatter, std::sqrt(std::max(sums.errors, 0.0) / sums.count));
+    // The weighted squares of the residuals: as many as the degrees of freedom where the checks
+    // scatter as their errors say.
+    const double squares =
+        std::max(mm - explained, 0.0) / (CheckReadingErrorMs * CheckReadingErrorMs);
+    if (sums.count > parameters)
+        fit.scale = std::max(1.0, std::sqrt(squares / (sums.count - parameters)));
     return fit;
 }
 
@@ -136,20 +149,24 @@ std::optional<double> deviationsOff(const Sums& all, const Point& point, bool tw
     const double d1 = times[1] - fit->means[1];
     const double spread = d0 * (fit->inverse[0][0] * d0 + fit->inverse[0][1] * d1) +
                           d1 * (fit->inverse[1][0] * d0 + fit->inverse[1][1] * d1);
-    const double predictionSigma = fit->sigmaMs * std::sqrt(1.0 + 1.0 / fit->count + spread);
+    const double predictionSigma =
+        fit->scale *
+        std::sqrt(point.errorMs * point.errorMs +
+                  CheckReadingErrorMs * CheckReadingErrorMs * (1.0 / fit->weight + spread));
     const double predicted = fit->meanMs + fit->slopes[0] * d0 + fit->slopes[1] * d1;
     return std::abs(point.ms - predicted) / predictionSigma;
 }
 
 } // namespace
 
-void noteTimeCheck(TimeCheckLog& log, std::int64_t pcMs, std::int64_t trueMs, double errorMs) {
+void noteTimeCheck(TimeCheckLog& log, std::int64_t pcMs, std::int64_t trueMs, double errorMs,
+                   std::string server) {
     if (log.checks.empty()) {
         log.postedMs = 0.0;
         log.offMs = 0.0;
         log.offPostedMs = 0.0;
     }
-    log.checks.push_back({pcMs, trueMs, log.postedMs, log.offMs, errorMs});
+    log.checks.push_back({pcMs, trueMs, log.postedMs, log.offMs, errorMs, std::move(server)});
 }
 
 bool isValidCheck(const TimeCheck& check) {
@@ -223,10 +240,16 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
         sums.add(points[*worst], -1.0);
     }
 
+    for (const Point& point : points) {
+        const std::array<double, 2> times = timesOf(point, all.twoRates);
+        fit.fittedMs.push_back(centre.ms + all.meanMs + all.slopes[0] * (times[0] - all.means[0]) +
+                               all.slopes[1] * (times[1] - all.means[1]));
+    }
     fit.msPerDay = all.slopes[0];
-    fit.standardError = all.sigmaMs * std::sqrt(all.inverse[0][0]);
+    const double unitError = all.scale * CheckReadingErrorMs;
+    fit.standardError = unitError * std::sqrt(all.inverse[0][0]);
     if (all.twoRates)
-        fit.off = Drift{all.slopes[1], all.sigmaMs * std::sqrt(all.inverse[1][1])};
+        fit.off = Drift{all.slopes[1], unitError * std::sqrt(all.inverse[1][1])};
     return fit;
 }
 

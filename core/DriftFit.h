@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace horavell {
@@ -22,8 +23,12 @@ struct TimeCheck {
     // The time the PC was off or asleep from the first check of the list up to this one, in ms:
     // the clock was kept by the hardware clock then, which drifts at a rate of its own.
     double offMs = 0.0;
-    // How well the offset is known, in ms: a check typed in the dialog is read to the second.
+    // How well the offset is known, in ms: a check typed in the dialog is read to the second; a
+    // time server's is known to half the round trip and the server's own distance from its
+    // reference.
     double errorMs = CheckReadingErrorMs;
+    // The time server that gave the check; empty for a check read off a clock by the user.
+    std::string server = {};
 
     friend bool operator==(const TimeCheck&, const TimeCheck&) = default;
 };
@@ -37,6 +42,10 @@ struct TimeCheckLog {
     // What the postings have given the time off since the first check (ms): at the rate in
     // force until the checks measure the rate while off, then the whole time off at that rate.
     double offPostedMs = 0.0;
+    // The time server the user asks (empty: the first the system is configured with), and
+    // whether the program checks with it once a day by itself.
+    std::string server = {};
+    bool dailyServerCheck = false;
 
     friend bool operator==(const TimeCheckLog&, const TimeCheckLog&) = default;
 };
@@ -55,10 +64,10 @@ inline constexpr double MaxPostedMs = static_cast<double>(EndCheckMs - FirstChec
 bool isValidCheck(const TimeCheck& check);
 
 // Adds a check taken now: the PC's local time `pcMs` against the true `trueMs`, known to within
-// `errorMs`, with the log's sums of posted corrections and time off (both start again from 0 at
-// the first check).
+// `errorMs`, from `server` (none: read by the user), with the log's sums of posted corrections
+// and time off (both start again from 0 at the first check).
 void noteTimeCheck(TimeCheckLog& log, std::int64_t pcMs, std::int64_t trueMs,
-                   double errorMs = CheckReadingErrorMs);
+                   double errorMs = CheckReadingErrorMs, std::string server = {});
 
 // The clock's own offset at a check: how far the PC clock was ahead of true time (negative:
 // behind) less what the program had posted, in ms. A line through these offsets is the drift
@@ -91,12 +100,15 @@ struct DriftFit {
     // When the checks span time off that varies between them: the drift while off, and msPerDay
     // is then the drift while running.
     std::optional<Drift> off;
+    // For each check, in the order given: the fit's own offset at it, where its line runs.
+    std::vector<double> fittedMs = {};
 };
 
-// The least-squares fit of the checks' own offsets against true time, with the standard errors
-// of its rates: from the scatter about the fit, but never below what the checks' precision
-// allows (the root mean square of their errorMs; two checks give the line through both, with
-// that error alone). When the checks' time off varies by FitMinimumOffSpreadMs or more and the
+// The least-squares fit of the checks' own offsets against true time, each check weighed by the
+// inverse square of its errorMs (a time server's check outweighs many read by hand), with the
+// standard errors of its rates: from the checks' errors, grown by how much wider they scatter
+// about the fit than those say (two checks give the line through both, with their errors
+// alone). When the checks' time off varies by FitMinimumOffSpreadMs or more and the
 // checks tell the two apart, the offsets are fitted against the time running and the time off,
 // each with its rate. A check is far off (a mistyped time) when, fitted without it, the others
 // put it more than four standard deviations of a prediction away; the worst such check is

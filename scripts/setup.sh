@@ -53,8 +53,9 @@ readonly moreDesktopPackages=(icewm haskell-gtk-sni-tray-utils)
 
 # A Wayland session for the program (tests/e2e/test_wayland.py): sway headless with swaybar (a
 # StatusNotifierItem host) and XWayland, xhost to let the tests' root client into XWayland, grim
-# for screenshots, wtype for keys, and Qt's Wayland platform for the program itself.
-readonly waylandPackages=(sway xwayland x11-xserver-utils grim wtype qt6-wayland)
+# for screenshots, wtype for keys, Qt's Wayland platform for the program itself, and weston, where
+# Qt draws the title bars.
+readonly waylandPackages=(sway xwayland x11-xserver-utils grim wtype qt6-wayland weston)
 
 # Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
 # as a screen reader does, and GNOME's Orca screen reader itself (it brings its speech client;

@@ -6,6 +6,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/ValueText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -19,6 +20,10 @@ constexpr char CountKey[] = "Count";
 constexpr char PostedKey[] = "Posted millisecs";
 constexpr char OffKey[] = "Off millisecs";
 constexpr char OffPostedKey[] = "Off posted millisecs";
+constexpr char ServerKey[] = "Server";
+constexpr char DailyServerCheckKey[] = "Daily server check";
+// The longest server name kept: a host name is at most 253 characters, a port 6 more.
+constexpr std::size_t longestServerName = 260;
 
 std::string checkKey(std::size_t number, const char* what) {
     return "Check " + std::to_string(number) + " " + what;
@@ -68,6 +73,26 @@ public:
             throw EConvertError("'" + text(key).value_or("") + "' is not a valid posted sum");
         return ms;
     }
+    // How well a check is known, in ms; a check of files written before the errors were kept was
+    // read by hand.
+    double error(const std::string& key) const {
+        if (!text(key))
+            return CheckReadingErrorMs;
+        const double ms = real(key);
+        if (!(ms > 0.0 && ms <= MaxPostedMs))
+            throw EConvertError("'" + text(key).value_or("") + "' is not a valid error");
+        return ms;
+    }
+    // A time server's name as the user typed it: printable, of a host name's length.
+    std::string serverName(const std::string& key) const {
+        const std::string name = text(key).value_or("");
+        const bool printable = std::all_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= ' ' && c != 0x7f;
+        });
+        if (name.size() > longestServerName || !printable)
+            throw EConvertError("'" + name + "' is not a valid time server");
+        return name;
+    }
     // A time off, in ms; files written before the time off was kept have none: 0.
     double timeOff(const std::string& key) const {
         if (!text(key))
@@ -98,11 +123,15 @@ TimeCheckLog readTimeChecks(SettingsFile& file, char decimalSeparator) {
         check.trueMs = section.dateTime(checkKey(n, "true time"));
         check.postedMs = section.posted(checkKey(n, "posted millisecs"));
         check.offMs = section.timeOff(checkKey(n, "off millisecs"));
+        check.errorMs = section.error(checkKey(n, "error millisecs"));
+        check.server = section.serverName(checkKey(n, "server"));
         log.checks.push_back(check);
     }
     log.postedMs = section.text(PostedKey) ? section.posted(PostedKey) : 0.0;
     log.offMs = section.timeOff(OffKey);
     log.offPostedMs = section.text(OffPostedKey) ? section.posted(OffPostedKey) : 0.0;
+    log.server = section.serverName(ServerKey);
+    log.dailyServerCheck = readFlag(section.text(DailyServerCheckKey).value_or(""), false);
     return log;
 }
 
@@ -118,11 +147,20 @@ void writeTimeChecks(SettingsFile& file, const TimeCheckLog& log, char decimalSe
         real(checkKey(i + 1, "true time"), serialOf(check.trueMs));
         real(checkKey(i + 1, "posted millisecs"), check.postedMs);
         real(checkKey(i + 1, "off millisecs"), check.offMs);
+        // A check read by hand keeps the section as it was before time servers.
+        if (!check.server.empty()) {
+            real(checkKey(i + 1, "error millisecs"), check.errorMs);
+            entries.push_back({checkKey(i + 1, "server"), check.server});
+        }
     }
     entries.push_back({CountKey, formatInteger(static_cast<std::int32_t>(log.checks.size()))});
     real(PostedKey, log.postedMs);
     real(OffKey, log.offMs);
     real(OffPostedKey, log.offPostedMs);
+    if (!log.server.empty())
+        entries.push_back({ServerKey, log.server});
+    if (log.dailyServerCheck)
+        entries.push_back({DailyServerCheckKey, formatFlag(true)});
     file.writeSection(TimeChecksSection, std::move(entries));
 }
 

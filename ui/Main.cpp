@@ -1,6 +1,9 @@
 #include "ui/Main.h"
 
 #include "core/CorrectionTick.h"
+#include "core/DateTime.h"
+#include "core/DriftFit.h"
+#include "core/Errors.h"
 #include "ports/InstancePort.h"
 #include "ports/LocalePort.h"
 #include "ports/ProgramFilesPort.h"
@@ -19,6 +22,7 @@
 #include "ui/Layout.h"
 #include "ui/Pictures.h"
 #include "ui/TimeChecks.h"
+#include "ui/TimeChecksText.h"
 
 #include <string>
 #include <utility>
@@ -128,6 +132,7 @@ TMainForm::TMainForm(Component* owner, Ports& ports)
     setColor(Color::BtnFace);
     buildControls();
     buildComponents();
+    m_dailyCheck = std::make_unique<ServerCheck>(*this, ports.clock, ports.timeServers);
 
     OnCreate = [this](Component& sender) { FormCreate(sender); };
     OnShow = [this](Component& sender) { FormShow(sender); };
@@ -317,6 +322,62 @@ void TMainForm::showTrayHint() {
 
 void TMainForm::MainTimerTimer(Component& /*Sender*/) {
     runCorrectionTick(m_state, m_ports.clock, *m_host);
+    checkWithServerDaily();
+}
+
+void TMainForm::checkWithServerDaily() {
+    const TimeCheckLog& log = m_state.TimeChecks;
+    // The dialog makes its own checks while it is open.
+    if (!log.dailyServerCheck || m_dailyCheck->running() || TimeChecksForm)
+        return;
+    // The tick count runs on through sleep, so a resume a day later tries at its first tick.
+    const std::uint32_t tick = m_ports.clock.GetTickCount();
+    if (m_dailyCheckTick && tick - *m_dailyCheckTick < static_cast<std::uint32_t>(msPerDay))
+        return;
+    m_dailyCheckTick = tick;
+    // A server's check of less than a day ago (in this run or the last): the next is due a day
+    // after it.
+    const std::int64_t now = checkMsOf(m_ports.clock.GetLocalTime());
+    for (const TimeCheck& check : log.checks)
+        if (const std::int64_t age = now - check.pcMs;
+            !check.server.empty() && age >= 0 && age < msPerDay) {
+            m_dailyCheckTick = tick - static_cast<std::uint32_t>(age);
+            return;
+        }
+    std::string server = log.server;
+    if (server.empty())
+        if (const std::vector<std::string> configured = m_ports.timeServers.configuredServers();
+            !configured.empty())
+            server = configured.front();
+    if (server.empty())
+        return;
+    try {
+        m_dailyCheck->start(
+            server, [this, server](const ServerCheckEnd& end) { serverChecked(end, server); });
+    } catch (const Error&) {
+        // A server that cannot even be asked tells the user nothing here; the dialog's own
+        // check says why.
+    }
+}
+
+// A good answer is noted as the dialog notes it; a missing or bad one is simply tried again the
+// next day.
+void TMainForm::serverChecked(const ServerCheckEnd& end, const std::string& server) {
+    if (!end.reading)
+        return;
+    TimeCheckLog& log = m_state.TimeChecks;
+    noteTimeCheck(log, end.reading->pcMs, end.reading->trueMs, end.reading->uncertaintyMs, server);
+    m_settings.SaveTimeChecks(m_state, *m_host);
+    const std::optional<DriftFit> fit = fitDrift(log.checks);
+    if (!fit || m_toldServerRate)
+        return;
+    const double rate = DriftToTweak(fit->msPerDay);
+    const double error = std::abs(DriftToTweak(fit->standardError));
+    if (!(std::abs(rate - m_state.AppliedTweak) > error))
+        return;
+    m_toldServerRate = true;
+    application().MessageBox(serverRateMessage(rate, error, m_state.AppliedTweak, m_locale),
+                             application().Title());
 }
 
 void TMainForm::OKBitBtnClick(Component& /*Sender*/) {
@@ -347,6 +408,7 @@ void TMainForm::CalibrateBitBtnClick(Component& /*Sender*/) {
 bool TMainForm::openTimeChecks() {
     TimeChecksContext context{
         m_ports.clock,
+        m_ports.timeServers,
         [this] { return m_locale; },
         [this] { m_settings.SaveTimeChecks(m_state, *m_host); },
         [this] { return m_settings.timeChecksError(); },

@@ -7,6 +7,7 @@
 #include "toolkit/Form.h"
 #include "ui/Ports.h"
 #include "ui/PostingReports.h"
+#include "ui/ServerCheck.h"
 #include "ui/TrayHint.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ class MenuItem;
 class Panel;
 class PopupMenu;
 class ScrollBar;
+class ServerCheck;
 class TAboutForm;
 class TCalibrationForm;
 class TTimeChecksForm;
@@ -104,6 +106,10 @@ private:
     // The tray icon's tip, for the rate in force and the run's last posting.
     void showTrayHint();
     bool openTimeChecks();
+    // Once a day, where the user asked for it: a check with the time server, noted without a
+    // word; the user is told once a run when the checks then give another rate.
+    void checkWithServerDaily();
+    void serverChecked(const ServerCheckEnd& end, const std::string& server);
     void ApplicationSettingChange(Component& Sender);
     void ApplicationEndSession(Component& Sender);
 
@@ -113,6 +119,9 @@ private:
     Settings m_settings;
     PostingReports m_reports;
     std::optional<LastPosting> m_lastPosting;
+    std::unique_ptr<ServerCheck> m_dailyCheck;
+    std::optional<std::uint32_t> m_dailyCheckTick; // the tick count of the last try
+    bool m_toldServerRate = false;
     std::unique_ptr<Host> m_host;
 };
 

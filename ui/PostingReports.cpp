@@ -93,8 +93,8 @@ void PostingReports::reportAutomaticSync(const ClockAnswer& answer) {
     const bool turnOff = m_app.AskYesNo(
         text + "\n\nTurn automatic time synchronisation off now, so that Horavell corrects the "
                "clock? The system may ask for a password once.\n\nNo keeps it on: Horavell then "
-               "posts nothing while it stays on, without saying so again, and corrects the clock "
-               "again once it is off.",
+               "changes nothing while it stays on, without saying so again, and corrects the "
+               "clock again at the first posting after it is off.",
         m_app.Title());
     if (turnOff)
         applyRemedy(ClockRemedy::TurnOffAutomaticSync,
@@ -111,7 +111,10 @@ void PostingReports::reportAuthorisation(const ClockAnswer& answer) {
                          "\n\nThe system did not let you set the clock. " + NothingChanged;
     const std::string group = m_remedies.clockGroup();
     if (group.empty()) {
-        m_app.MessageBox(what + systemWords(answer.detail), m_app.Title());
+        m_app.MessageBox(what + systemWords(answer.detail) +
+                             "\n\nThe manual's \"Setting the clock without a password\" says how "
+                             "an administrator lets you set it without one.",
+                         m_app.Title());
         return;
     }
     std::string text = what + systemWords(answer.detail) + "\n\nMembers of the group \"" + group +

@@ -48,12 +48,12 @@ ServerCheck::ServerCheck(Component& owner, ClockPort& clock, TimeServerPort& ser
 ServerCheck::~ServerCheck() = default;
 
 void ServerCheck::start(const std::string& server,
-                        std::function<void(const ServerReading&)> onReading) {
+                        std::function<void(const ServerCheckEnd&)> onEnd) {
     stop();
     m_server = server;
     m_nonce = m_servers.randomBytes();
     m_exchange = m_servers.ask(server, sntpRequest(nonceOf(m_nonce)));
-    m_onReading = std::move(onReading);
+    m_onEnd = std::move(onEnd);
     m_startTick = m_clock.GetTickCount();
     waitAgain();
 }
@@ -69,11 +69,9 @@ bool ServerCheck::running() const {
 
 void ServerCheck::waitAgain() {
     const std::uint32_t waited = m_clock.GetTickCount() - m_startTick;
-    if (waited >= ServerCheckTimeoutMs) {
-        stop();
-        throw Error("The time server " + m_server + " did not answer within " +
-                    std::to_string(ServerCheckTimeoutMs / 1000) + " seconds");
-    }
+    if (waited >= ServerCheckTimeoutMs)
+        return end({std::nullopt, "The time server " + m_server + " did not answer within " +
+                                      std::to_string(ServerCheckTimeoutMs / 1000) + " seconds"});
     m_wait->start(m_exchange->handle(), ServerCheckTimeoutMs - waited);
 }
 
@@ -82,18 +80,15 @@ void ServerCheck::answered(bool ready) {
     try {
         if (ready)
             reply = m_exchange->reply();
-    } catch (const Error&) {
-        stop();
-        throw;
+    } catch (const Error& failure) {
+        return end({std::nullopt, failure.what()});
     }
     if (!reply)
         return waitAgain();
     const SntpAnswer answer =
         readSntpAnswer(reply->datagram, nonceOf(m_nonce), reply->sentUnixMs, reply->receivedUnixMs);
-    if (answer.fault != SntpFault::None) {
-        stop();
-        throw Error("The time server " + m_server + " " + why(answer));
-    }
+    if (answer.fault != SntpFault::None)
+        return end({std::nullopt, "The time server " + m_server + " " + why(answer)});
     // The PC's local time at the answer's arrival: its UTC reading moved by the zone's offset
     // of the moment, which the two readings give to the minute (every zone is whole minutes
     // ahead of UTC or behind it).
@@ -101,10 +96,14 @@ void ServerCheck::answered(bool ready) {
     const std::int64_t localMs = checkMsOf(m_clock.GetLocalTime());
     const std::int64_t toLocalMs = std::llround((localMs - utcMs) / 60'000.0) * 60'000;
     const std::int64_t pcMs = std::llround(reply->receivedUnixMs) + toLocalMs;
-    const ServerReading reading{pcMs, pcMs + std::llround(answer.offsetMs), answer.uncertaintyMs};
-    const auto onReading = std::move(m_onReading);
+    end({ServerReading{pcMs, pcMs + std::llround(answer.offsetMs), answer.uncertaintyMs}, {}});
+}
+
+void ServerCheck::end(ServerCheckEnd result) {
+    const auto onEnd = std::move(m_onEnd);
     stop();
-    onReading(reading);
+    if (onEnd)
+        onEnd(result);
 }
 
 } // namespace horavell

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace horavell {
@@ -25,19 +26,25 @@ struct ServerReading {
 // The longest the program waits for a time server, looking its name up included.
 inline constexpr unsigned ServerCheckTimeoutMs = 5000;
 
+// How a check with a time server ended: with a reading, or with the program's message saying
+// why not (the server did not answer, or its answer cannot be used).
+struct ServerCheckEnd {
+    std::optional<ServerReading> reading;
+    std::string failure;
+};
+
 // One exchange with a time server, waited for by the window's loop so that the window goes on
-// meanwhile. The answer is checked as an NTP client must check it; a server that does not
-// answer, or whose answer cannot be used, is an Error with the program's message, raised from
-// the event in which it became known, so that the error box shows it.
+// meanwhile. The answer is checked as an NTP client must check it.
 class ServerCheck {
 public:
     // The wait belongs to `owner` (the dialog), and goes with it.
     ServerCheck(Component& owner, ClockPort& clock, TimeServerPort& servers);
     ~ServerCheck();
 
-    // Asks `server`; onReading runs with the reading once a good answer has come. A check
-    // under way is given up first.
-    void start(const std::string& server, std::function<void(const ServerReading&)> onReading);
+    // Asks `server`; onEnd runs once, from the event in which the check ended, with its reading
+    // or the reason it has none. A check under way is given up first. A name that names no
+    // server, or no socket to be had, raises Error at once.
+    void start(const std::string& server, std::function<void(const ServerCheckEnd&)> onEnd);
     // Gives up the check under way, if any.
     void stop();
     bool running() const;
@@ -45,6 +52,7 @@ public:
 private:
     void waitAgain();
     void answered(bool ready);
+    void end(ServerCheckEnd result);
 
     ClockPort& m_clock;
     TimeServerPort& m_servers;
@@ -53,7 +61,7 @@ private:
     std::array<std::uint8_t, 8> m_nonce{};
     std::unique_ptr<TimeServerExchange> m_exchange;
     std::uint32_t m_startTick = 0;
-    std::function<void(const ServerReading&)> m_onReading;
+    std::function<void(const ServerCheckEnd&)> m_onEnd;
 };
 
 } // namespace horavell

@@ -1,18 +1,25 @@
 #include "ui/TimeChecks.h"
 
 #include "core/DriftFit.h"
+#include "core/Errors.h"
 #include "core/TimeText.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
 #include "toolkit/Button.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
+#include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/Timer.h"
+#include "ui/DriftPicture.h"
 #include "ui/Layout.h"
 #include "ui/Pictures.h"
+#include "ui/ServerCheck.h"
 #include "ui/TimeChecksText.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -24,7 +31,7 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     setName("TimeChecksForm");
     setCaption("Horavell - Time checks");
     setClientWidth(436);
-    setClientHeight(232);
+    setClientHeight(408);
     setPosition(FormPosition::ScreenCenter);
     setFont({"Arial", 13});
 
@@ -46,13 +53,29 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
         "Time checks: date, PC time, true time, PC ahead (+) or behind (-)");
     RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 58, 100, 25}, "&Remove");
     RemoveButton->setTabOrder(3);
-    ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 154, 420, 46});
+    ServerLabel = place<Label>(*this, *this, "ServerLabel", {8, 158, 72, 20}, "Time server:");
+    ServerLabel->setAutoSize(false);
+    ServerEdit = place<Edit>(*this, *this, "ServerEdit", {82, 154, 178, 24});
+    ServerEdit->setTabOrder(4);
+    ServerEdit->setAccessibleName("Time server");
+    ServerButton = place<Button>(*this, *this, "ServerButton", {268, 154, 160, 25},
+                                 "Check with a &time server");
+    ServerButton->setTabOrder(5);
+    DailyCheckBox = place<CheckBox>(*this, *this, "DailyCheckBox", {8, 184, 420, 20},
+                                    "Check once a &day when a time server answers");
+    DailyCheckBox->setTabOrder(6);
+    DriftImage = place<Image>(*this, *this, "DriftImage", {8, 208, 420, 96});
+    ScaleLabel = place<Label>(*this, *this, "ScaleLabel", {8, 306, 420, 16});
+    ScaleLabel->setAutoSize(false);
+    ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 326, 420, 46});
     ResultLabel->setAutoSize(false);
     ResultLabel->setWordWrap(true);
-    UseButton = place<Button>(*this, *this, "UseButton", {8, 204, 100, 25}, "&Use this rate");
-    UseButton->setTabOrder(4);
-    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 204, 75, 25}, "&Cancel",
-                              BitBtnKind::Cancel, cancelGlyph(), 5);
+    UseButton = place<Button>(*this, *this, "UseButton", {8, 376, 100, 25}, "&Use this rate");
+    UseButton->setTabOrder(7);
+    // The checks are kept whichever way the dialog closes: the button closes it.
+    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 376, 75, 25}, "&Close",
+                              BitBtnKind::Cancel, cancelGlyph(), 8);
+    m_serverCheck = std::make_unique<ServerCheck>(*this, m_context.clock, m_context.servers);
     TimeTimer = new Timer(this);
     TimeTimer->setName("TimeTimer");
     TimeTimer->setInterval(1000);
@@ -65,10 +88,22 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     CheckListBox->OnClick = [this](Component& sender) { CheckListBoxClick(sender); };
     RemoveButton->OnClick = [this](Component& sender) { RemoveButtonClick(sender); };
     UseButton->OnClick = [this](Component& sender) { UseButtonClick(sender); };
+    ServerButton->OnClick = [this](Component& sender) { ServerButtonClick(sender); };
+    DailyCheckBox->OnClick = [this](Component& sender) { DailyCheckBoxClick(sender); };
 }
+
+TTimeChecksForm::~TTimeChecksForm() = default;
 
 // The focus starts on Note, so that the field runs; Tab or a click puts it in the field.
 void TTimeChecksForm::FormShow(Component&) {
+    const TimeCheckLog& log = m_state.TimeChecks;
+    std::string server = log.server;
+    if (server.empty())
+        if (const std::vector<std::string> configured = m_context.servers.configuredServers();
+            !configured.empty())
+            server = configured.front();
+    ServerEdit->setText(server);
+    DailyCheckBox->setChecked(log.dailyServerCheck);
     showPcTime();
     showChecks();
     setActiveControl(NoteButton);
@@ -127,6 +162,39 @@ void TTimeChecksForm::RemoveButtonClick(Component&) {
     application().Announce(ResultLabel->Caption());
 }
 
+// The check is noted once the server's answer has come; the window goes on meanwhile. The
+// server the user asked is kept for the next time, and for the daily check.
+void TTimeChecksForm::ServerButtonClick(Component&) {
+    std::string server = ServerEdit->Text();
+    server.erase(0, server.find_first_not_of(' '));
+    server.erase(server.find_last_not_of(' ') + 1);
+    if (server.empty())
+        throw Error("Type the name of a time server first, such as ntp.example.org");
+    ServerButton->setEnabled(false);
+    try {
+        m_serverCheck->start(server, [this, server](const ServerCheckEnd& end) {
+            ServerButton->setEnabled(true);
+            if (!end.reading)
+                throw Error(end.failure);
+            TimeCheckLog& log = m_state.TimeChecks;
+            noteTimeCheck(log, end.reading->pcMs, end.reading->trueMs, end.reading->uncertaintyMs,
+                          server);
+            log.server = server;
+            showChecks();
+            m_context.saveChecks();
+            application().Announce(ResultLabel->Caption());
+        });
+    } catch (...) {
+        ServerButton->setEnabled(true);
+        throw;
+    }
+}
+
+void TTimeChecksForm::DailyCheckBoxClick(Component&) {
+    m_state.TimeChecks.dailyServerCheck = DailyCheckBox->Checked();
+    m_context.saveChecks();
+}
+
 void TTimeChecksForm::UseButtonClick(Component&) {
     if (!m_rate)
         return;
@@ -151,6 +219,36 @@ void TTimeChecksForm::showChecks() {
         sentence = "The time checks in the settings file could not be read (" + damaged +
                    "); a new check replaces them.";
     ResultLabel->setCaption(sentence);
+    showPicture(fit);
+}
+
+void TTimeChecksForm::showPicture(const std::optional<DriftFit>& fit) {
+    const std::vector<TimeCheck>& checks = m_state.TimeChecks.checks;
+    std::vector<DriftMark> marks;
+    for (const TimeCheck& check : checks)
+        marks.push_back({check.trueMs, ownOffsetMs(check), check.errorMs, !check.server.empty()});
+    // The fitted drift through the checks in the order of their true times.
+    std::vector<DriftSegment> segments;
+    if (fit) {
+        std::vector<std::size_t> order(checks.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return checks[a].trueMs < checks[b].trueMs;
+        });
+        for (std::size_t i = 1; i < order.size(); ++i)
+            segments.push_back({checks[order[i - 1]].trueMs, fit->fittedMs[order[i - 1]],
+                                checks[order[i]].trueMs, fit->fittedMs[order[i]]});
+    }
+    const DriftPicture picture =
+        drawDrift(marks, segments, DriftImage->Width(), DriftImage->Height());
+    DriftImage->setPicture(picture.bitmap);
+    const LocaleSettings locale = m_context.locale();
+    const std::string scale = checks.empty()
+                                  ? std::string()
+                                  : driftScaleText(picture.topOffsetMs, picture.bottomOffsetMs,
+                                                   picture.firstMs, picture.lastMs, locale);
+    ScaleLabel->setCaption(scale);
+    DriftImage->setAccessibleName(driftPictureName(fit, checks.size(), locale));
 }
 
 } // namespace horavell

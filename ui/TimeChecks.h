@@ -3,10 +3,12 @@
 #include "core/Correction.h"
 #include "ports/ClockPort.h"
 #include "ports/LocalePort.h"
+#include "ports/TimeServerPort.h"
 #include "toolkit/Form.h"
 #include "ui/SliderRate.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,14 +16,18 @@ namespace horavell {
 
 class BitBtn;
 class Button;
+class CheckBox;
 class Edit;
+class Image;
 class Label;
 class ListBox;
+class ServerCheck;
 class Timer;
 
 // What the time-check dialog needs of the program around it.
 struct TimeChecksContext {
     ClockPort& clock;
+    TimeServerPort& servers;
     // The regional settings of the moment.
     std::function<LocaleSettings()> locale;
     // Writes the checks to the settings file; raises the file's write error.
@@ -36,11 +42,14 @@ struct TimeChecksContext {
 // and once two lie a day apart the sentence below tells the clock's own drift, the corrections
 // the program posted meanwhile taken out, and the rate that corrects it. Use this rate puts that
 // rate on the main window's slider exactly and closes the dialog with the result OK, for the
-// calibration dialog to close too; Cancel leaves the rate alone. The checks themselves are the
-// user's record: noting and removing one is kept at once, whichever way the dialog closes.
+// calibration dialog to close too; Cancel leaves the rate alone. A time server can give a check
+// too, to the millisecond; the clock is never set from its answer. The picture shows each check's
+// own offset with its error and the fitted drift. The checks themselves are the user's record:
+// noting and removing one is kept at once, whichever way the dialog closes.
 class TTimeChecksForm : public Form {
 public:
     TTimeChecksForm(Component* owner, CorrectionState& state, TimeChecksContext context);
+    ~TTimeChecksForm() override;
 
     Label* TimeLabel = nullptr;
     Edit* TimeEdit = nullptr;
@@ -48,6 +57,12 @@ public:
     Label* ListLabel = nullptr;
     ListBox* CheckListBox = nullptr;
     Button* RemoveButton = nullptr;
+    Label* ServerLabel = nullptr;
+    Edit* ServerEdit = nullptr;
+    Button* ServerButton = nullptr;
+    CheckBox* DailyCheckBox = nullptr;
+    Image* DriftImage = nullptr;
+    Label* ScaleLabel = nullptr;
     Label* ResultLabel = nullptr;
     Button* UseButton = nullptr;
     BitBtn* CancelBitBtn = nullptr;
@@ -59,19 +74,23 @@ public:
     void NoteButtonClick(Component& Sender);
     void CheckListBoxClick(Component& Sender);
     void RemoveButtonClick(Component& Sender);
+    void ServerButtonClick(Component& Sender);
+    void DailyCheckBoxClick(Component& Sender);
     void UseButtonClick(Component& Sender);
 
 private:
     // The field follows the PC clock until the user edits it or puts the focus in it.
     void showPcTime();
-    // The list, the sentence and the buttons again from the checks.
+    // The list, the picture, the sentence and the buttons again from the checks.
     void showChecks();
+    void showPicture(const std::optional<DriftFit>& fit);
 
     CorrectionState& m_state;
     TimeChecksContext m_context;
     bool m_edited = false; // the user edited the field since it last showed the PC time
     bool m_showingPcTime = false;
     std::optional<double> m_rate; // the rate of the checks' drift, once there is one
+    std::unique_ptr<ServerCheck> m_serverCheck;
 };
 
 } // namespace horavell

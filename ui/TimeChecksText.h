@@ -24,8 +24,10 @@ SystemTime recordOfCheckMs(std::int64_t ms);
 // "'<text>' is not a valid time" for any other text.
 std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const LocaleSettings& locale);
 
-// One line of the list: the true date, the PC time, the true time (each in the locale's long time
-// format) and how far the PC was ahead, "+5.2 s" ("-3.0 s" when behind), marked when far off. A
+// One line of the list: the true date, the PC time to the tenth of a second, the true time (each
+// in the locale's long time format; a time server's to the tenth too) and how far the PC was
+// ahead, "+5.2 s" ("-3.0 s" when behind), marked when a time
+// server gave it and when far off. A
 // check that is not valid (isValidCheck) shows as one to remove.
 std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale);
 
@@ -33,5 +35,20 @@ std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings&
 // apart yet) and how many checks there are.
 std::string resultSentence(const std::optional<DriftFit>& fit, std::size_t checks,
                            const LocaleSettings& locale);
+
+// The scale of the drift's picture, for the label under it: the own offsets at its top and
+// bottom edges and the true dates at its left and right.
+std::string driftScaleText(double topOffsetMs, double bottomOffsetMs, std::int64_t firstMs,
+                           std::int64_t lastMs, const LocaleSettings& locale);
+
+// What the drift's picture shows, as a screen reader names it: the number of checks and the
+// drift they give.
+std::string driftPictureName(const std::optional<DriftFit>& fit, std::size_t checks,
+                             const LocaleSettings& locale);
+
+// What the daily check with a time server tells the user when the checks give a rate other than
+// the one in force (both ms every 20 minutes; `error` that of the checks' rate).
+std::string serverRateMessage(double rate, double error, double inForce,
+                              const LocaleSettings& locale);
 
 } // namespace horavell

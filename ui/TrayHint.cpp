@@ -9,10 +9,12 @@ namespace horavell {
 
 namespace {
 
-// A number of milliseconds to two decimals at most, with its sign ("+13.89", "-5000", "0").
-std::string signedMs(double ms, char decimalSeparator) {
+// A number of milliseconds to `decimals` (0 or 2) at most, with its sign ("+13.89", "-5000",
+// "0").
+std::string signedMs(double ms, int decimals, char decimalSeparator) {
+    const double scale = decimals == 0 ? 1.0 : 100.0;
     // Beyond a trillion the hundredths no longer matter, and the product could overflow.
-    const double rounded = std::abs(ms) < 1e12 ? std::round(ms * 100.0) / 100.0 : ms;
+    const double rounded = std::abs(ms) < 1e12 ? std::round(ms * scale) / scale : ms;
     if (rounded == 0.0)
         return "0";
     return (rounded > 0.0 ? "+" : "") + formatReal(rounded, decimalSeparator);
@@ -47,11 +49,11 @@ const char* troubleWords(ClockTrouble trouble) {
 std::string trayHint(double appliedTweak, const std::optional<LastPosting>& last,
                      const LocaleSettings& locale) {
     std::string hint =
-        "Horavell: " + signedMs(appliedTweak, locale.decimalSeparator) + " ms per 20 min";
+        "Horavell: " + signedMs(appliedTweak, 2, locale.decimalSeparator) + " ms per 20 min";
     if (!last)
         return hint;
     if (last->made)
-        return hint + "\nLast: " + signedMs(last->movedMs, locale.decimalSeparator) + " ms at " +
+        return hint + "\nLast: " + signedMs(last->movedMs, 0, locale.decimalSeparator) + " ms at " +
                LongTimeText(last->localTime, locale);
     return hint + "\nLast failed: " + troubleWords(last->trouble);
 }

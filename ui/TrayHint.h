@@ -18,9 +18,10 @@ struct LastPosting {
 };
 
 // The tray icon's tip: the rate in force (ms per 20-minute interval) and, once a posting has
-// been answered in this run, what it moved or why it failed, so that a glance at the icon tells
-// whether the corrections land. At most 63 characters, the longest tip that every notification
-// area shows whole:
+// been answered in this run, what it moved (to the millisecond) or why it failed, so that a
+// glance at the icon tells whether the corrections land. Within 63 characters, the longest tip
+// that every notification area shows whole, for every rate of the slider and every posting
+// short of a catch-up of days:
 //     Horavell: +13.89 ms per 20 min
 //     Last: +14 ms at 10:20:03
 std::string trayHint(double appliedTweak, const std::optional<LastPosting>& last,

@@ -144,7 +144,8 @@ class PendingPostingTest(unittest.TestCase):
                 self.assertEqual(saved["Options"], {"Auto Closedown": "0",
                                                     "Minimize on Run": "0",
                                                     "Display Hints": "1"})
-                self.assertEqual(float(saved["DateTime"]["Last date/time"]), self.last_post)
+                # The posting is recorded at the end: timedated may still act on it.
+                self.assertGreater(float(saved["DateTime"]["Last date/time"]), self.last_post)
 
 
 def main():

@@ -28,7 +28,7 @@ OPTIONS = argparse.Namespace(program=None, artifacts=None)
 MAIN_SIZE = (424, 108)
 CALIBRATION_SIZE = (436, 79)
 CALIBRATION_PLACE = (208, 125)
-TIME_CHECKS_SIZE = (436, 232)
+TIME_CHECKS_SIZE = (436, 408)
 ABOUT_SIZE = (251, 273)
 
 # Points to click, in the main window's client area: the middle of each button and of the
@@ -39,9 +39,6 @@ CALIBRATE_BUTTON = (372, 92)
 SLIDER_LEFT_ARROW = (68 + 7, 4 + 8 + 12)
 # In the calibration dialog's client area: the time-check button at 172, 52, 97 x 25.
 TIME_CHECKS_BUTTON = (172 + 48, 52 + 12)
-
-UNABLE_TO_POST = "org.freedesktop.timedate1.AutomaticTimeSyncEnabled"
-
 
 def serial(moment):
     """A date-time as the settings file holds it: days since 30 December 1899."""
@@ -257,8 +254,9 @@ class ProgramTest(unittest.TestCase):
         self.assertNotEqual(rate, round(rate))
         self.assertEqual(saved["Calib. Dlg"]["Drift"], "0")
 
-    def test_a_refused_posting_shows_the_message_and_records_nothing(self):
+    def test_automatic_synchronisation_on_asks_once_and_no_keeps_it(self):
         self.bus.control("SetNTP", True, False)
+        self.bus.control("Clear")
         settings = self.folder / "config" / "horavell" / "Horavell.ini"
         last_post = now_serial() - 1 / 24
         write_settings(settings, last_post=last_post, tweak=-100)
@@ -266,17 +264,18 @@ class ProgramTest(unittest.TestCase):
 
         main, _ = run.first_tick()
         message = run.window(r"^Horavell$")
-        self.shoot(message, "message", tuple(self.desktop.geometry(message)[2:]))
-        calls = self.bus.calls()
-        self.assertEqual([(round(c["usec_utc"] / 100_000), c["outcome"]) for c in calls],
-                         [(-3, UNABLE_TO_POST)])  # an hour is 3 intervals of -100 ms
-        self.assertIn(UNABLE_TO_POST, run.errors())
-        # The caption clock runs on while the message is open.
+        self.shoot(message, "automatic-sync-box", tuple(self.desktop.geometry(message)[2:]))
+        # timedated's NTP property is read first: nothing is asked of it while it is on.
+        self.assertEqual(self.bus.calls(), [])
+        self.assertIn("automatic time synchronisation (NTP) is on", run.errors())
+        # The caption clock runs on while the box is open.
         first = self.desktop.name(main)
         self.assertTrue(wait_until(lambda: self.desktop.name(main) != first, 3))
+        # Enter gives the default answer, No: synchronisation stays on.
         self.desktop.focus(message)
         self.desktop.keys("Return")
         self.wait_hidden(message)
+        self.assertEqual(self.bus.ntp_calls(), [])
 
         # One step towards Slower and OK: -101 in force.
         self.desktop.click(main, *SLIDER_LEFT_ARROW)
@@ -287,6 +286,52 @@ class ProgramTest(unittest.TestCase):
         saved = read_settings(settings)
         self.assertEqual(float(saved["DateTime"]["Last date/time"]), last_post)
         self.assertEqual(saved["DateTime"]["Tweak millisecs"], "-101")
+
+    def test_automatic_synchronisation_turned_off_on_yes(self):
+        self.bus.control("SetNTP", True, False)
+        self.bus.control("Clear")
+        write_settings(self.folder / "config" / "horavell" / "Horavell.ini",
+                       last_post=now_serial() - 1 / 24, tweak=-100)
+        run = self.start(uptime=3600)
+
+        main, _ = run.first_tick()
+        question = run.window(r"^Horavell$")
+        self.desktop.focus(question)
+        self.desktop.keys("alt+y")
+        self.assertTrue(wait_until(lambda: self.bus.ntp_calls(), 10), "no SetNTP call")
+        # SetNTP(false, interactive), with polkit allowed to prompt.
+        self.assertEqual(self.bus.ntp_calls(), [(False, True, True)])
+        self.wait_hidden(question)
+        done = run.window(r"^Horavell$")
+        self.shoot(done, "automatic-sync-off", tuple(self.desktop.geometry(done)[2:]))
+        self.desktop.focus(done)
+        self.desktop.keys("Return")
+        self.wait_hidden(done)
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main)
+        self.choose(run, "e")
+        self.assertEqual(run.wait(10), 0)
+
+    def test_a_posting_that_asks_for_a_password_says_so_once(self):
+        self.bus.control("Authorize", "challenge")
+        settings = self.folder / "config" / "horavell" / "Horavell.ini"
+        write_settings(settings, last_post=now_serial() - 1 / 24, tweak=-100)
+        run = self.start(uptime=3600)
+
+        main, _ = run.first_tick()
+        message = run.window(r"^Horavell$")
+        self.shoot(message, "password-box", tuple(self.desktop.geometry(message)[2:]))
+        self.assertEqual([c["outcome"] for c in self.bus.calls()], ["set"])
+        self.desktop.focus(message)
+        self.desktop.keys("Return")
+        self.wait_hidden(message)
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main)
+        self.choose(run, "e")
+        self.assertEqual(run.wait(10), 0)
+        # The clock was moved: the posting is recorded.
+        self.assertGreater(float(read_settings(settings)["DateTime"]["Last date/time"]),
+                           now_serial() - 0.01)
 
     def test_a_first_run_soon_after_start_posts_nothing_and_saves_the_defaults(self):
         run = self.start(uptime=5 * 60)

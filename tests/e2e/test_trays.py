@@ -185,8 +185,9 @@ class TrayTest(unittest.TestCase):
         properties = host.properties(item)
         self.assertEqual((str(properties["Menu"]), bool(properties["ItemIsMenu"]),
                           str(properties["Id"]), str(properties["Status"]),
-                          str(properties["ToolTip"][2])),
-                         ("/MenuBar", False, "horavell", "Active", "Horavell"))
+                          str(properties["ToolTip"][2]).split("\n")[0]),
+                         ("/MenuBar", False, "horavell", "Active",
+                          "Horavell: 0 ms per 20 min"))  # the tip: the rate in force first
         self.assertEqual([(int(width), int(height)) for width, height, _ in
                           properties["IconPixmap"]], [(16, 16), (22, 22), (32, 32)])
         menu = host.menu(service, "/MenuBar")

@@ -4,7 +4,8 @@ as the StatusNotifierItem host (sway.py), once through XWayland (the road the pr
 an X server runs beside Wayland) and once on Qt's Wayland platform (no X server). Each run is one
 short journey: start, OK into the tray, the menu by mouse and keyboard with Escape and a click
 beside it, Tweak..., the calibration dialog in front, About, and Exit with the settings saved.
-Screenshots go to DIR.
+And weston 10, where Qt draws the title bar: the caption clock ticks there. Screenshots go to
+DIR.
 
     test_wayland.py --program build/dev/app/horavell [--artifacts DIR]
 """
@@ -22,7 +23,7 @@ from pathlib import Path
 import sway
 from desktop import ProgramRun, VirtualDesktop, run_program_tests
 from test_program import CALIBRATE_BUTTON, OK_BUTTON, read_settings
-from testbus import TestBus, wait_until
+from testbus import TestBus, stop_process, wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 ICON_GREEN = "#008000"
@@ -269,6 +270,66 @@ class SwayTest(unittest.TestCase):
         self.sway.keys("e")
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file)["Options"]["Minimize on Run"], "1")
+
+
+class WestonTest(unittest.TestCase):
+    """weston 10 on its headless backend, which draws no title bars: Qt draws the program's."""
+
+    def test_the_caption_clock_ticks_in_the_title_bar_that_qt_draws(self):
+        missing = [tool for tool in ("weston", "weston-screenshooter", "compare")
+                   if shutil.which(tool) is None]
+        if missing:
+            self.skipTest(f"needs {', '.join(missing)}")
+        folder = Path(tempfile.mkdtemp(prefix="horavell-weston-"))
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        runtime = folder / "runtime"
+        runtime.mkdir(mode=0o700)
+        env = {"PATH": "/usr/bin:/bin", "HOME": str(folder), "XDG_RUNTIME_DIR": str(runtime)}
+        weston = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=wayland-weston", "--width=800",
+             "--height=600", "--use-pixman", "--debug"], env=env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(stop_process, weston)
+        self.assertTrue(wait_until(lambda: (runtime / "wayland-weston").exists(), 15))
+        bus = TestBus(folder / "bus")
+        bus.start()
+        self.addCleanup(bus.stop)
+        own_runtime = folder / "program-runtime"
+        own_runtime.mkdir(mode=0o700)
+        program_env = bus.environment(env)
+        program_env.update({"WAYLAND_DISPLAY": str(runtime / "wayland-weston"),
+                            "XDG_RUNTIME_DIR": str(own_runtime),
+                            "XDG_CONFIG_HOME": str(folder / "config"), "LC_ALL": "C.UTF-8",
+                            "TZ": "UTC"})
+        program = subprocess.Popen([OPTIONS.program], env=program_env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        self.addCleanup(stop_process, program)
+        artifacts = Path(OPTIONS.artifacts or folder)
+        artifacts.mkdir(parents=True, exist_ok=True)
+
+        def shoot(name):
+            before = set(folder.glob("wayland-screenshot-*.png"))
+            subprocess.run(["weston-screenshooter"],
+                           env=dict(env, WAYLAND_DISPLAY="wayland-weston"), cwd=folder,
+                           capture_output=True, timeout=30)
+            taken = wait_until(lambda: set(folder.glob("wayland-screenshot-*.png")) - before, 10)
+            self.assertTrue(taken, "weston took no screenshot")
+            path = artifacts / f"weston-{name}.png"
+            shutil.move(str(taken.pop()), path)
+            SwayTest.figures.append(f"screenshot weston {name}: {path}")
+            return path
+
+        # Below weston's own panel, whose clock shows minutes, only the caption clock changes.
+        time.sleep(3)
+        first = shoot("first")
+        time.sleep(2)
+        second = shoot("two-seconds-later")
+        result = subprocess.run(["compare", "-metric", "AE", f"{first}[800x560+0+40]",
+                                 f"{second}[800x560+0+40]", "null:"],
+                                capture_output=True, text=True)
+        self.assertGreater(int(float(result.stderr.split()[0])), 0,
+                           f"the caption clock stands still ({first}, {second})")
 
 
 def main():

@@ -6,6 +6,7 @@ a bus, so that nothing ever reaches the system's own timedated and the machine's
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -82,9 +83,19 @@ class TestBus:
         text = self.record.read_text(encoding="utf-8")
         return [json.loads(line) for line in text.splitlines() if line.strip()]
 
+    def ntp_calls(self):
+        """The SetNTP calls received so far: (use_ntp, interactive, allow_prompt) each."""
+        reply = subprocess.run(
+            ["dbus-send", f"--bus={self.address}", "--print-reply",
+             "--dest=net.horavell.TestTimeService", "/net/horavell/TestTimeService",
+             "net.horavell.TestTimeService.NtpCalls"],
+            check=True, capture_output=True, text=True, timeout=10).stdout
+        flags = [word == "true" for word in re.findall(r"boolean (true|false)", reply)]
+        return [tuple(flags[i:i + 3]) for i in range(0, len(flags), 3)]
+
     def control(self, method, *args):
         """Calls a method of the service's control interface (Refuse, Stall, Delay, Serve,
-        Clear) or of its timedate1 interface (SetNTP)."""
+        Clear, RefuseNtp, Authorize) or of its timedate1 interface (SetNTP)."""
         interface = "net.horavell.TestTimeService"
         path = "/net/horavell/TestTimeService"
         if method == "SetNTP":

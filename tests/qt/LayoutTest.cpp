@@ -35,8 +35,12 @@ protected:
         return *form;
     }
     Form& timeChecksDialog() {
-        TimeChecksContext context{clock, [] { return LocaleSettings{}; }, [] {},
-                                  [] { return std::string(); }, [](double) {}};
+        TimeChecksContext context{clock,
+                                  timeServers,
+                                  [] { return LocaleSettings{}; },
+                                  [] {},
+                                  [] { return std::string(); },
+                                  [](double) {}};
         auto* form = createForm<TTimeChecksForm>(&app, state, std::move(context));
         form->Show();
         settle();
@@ -149,16 +153,20 @@ TEST_F(LayoutTest, TimeChecksDialogIsCentredWithItsListOfChecks) {
     state.TimeChecks.checks = {{1000, 0, 0.0}, {86'400'000 + 3000, 86'400'000, 0.0}};
     Form& form = timeChecksDialog();
     QWidget& window = widget(form);
-    EXPECT_EQ(window.size(), QSize(436, 232));
+    EXPECT_EQ(window.size(), QSize(436, 408));
     EXPECT_EQ(window.windowTitle(), "Horavell - Time checks");
     EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
     expectPlaced(form, {{"TimeEdit", {222, 8, 98, 24}},
                         {"NoteButton", {328, 8, 100, 25}},
                         {"CheckListBox", {8, 58, 312, 90}},
                         {"RemoveButton", {328, 58, 100, 25}},
-                        {"ResultLabel", {8, 154, 420, 46}},
-                        {"UseButton", {8, 204, 100, 25}},
-                        {"CancelBitBtn", {116, 204, 75, 25}}});
+                        {"ServerEdit", {82, 154, 178, 24}},
+                        {"ServerButton", {268, 154, 160, 25}},
+                        {"DailyCheckBox", {8, 184, 420, 20}},
+                        {"DriftImage", {8, 208, 420, 96}},
+                        {"ResultLabel", {8, 326, 420, 46}},
+                        {"UseButton", {8, 376, 100, 25}},
+                        {"CancelBitBtn", {116, 376, 75, 25}}});
 
     // Remove waits for a selection, and looks so.
     auto& remove = *dynamic_cast<Control*>(form.FindComponent("RemoveButton"));

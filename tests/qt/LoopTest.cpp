@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace horavell::test {
 namespace {
@@ -90,6 +91,33 @@ TEST_F(LoopTest, TicksArriveWhileAMessageBoxWaitsAndItCarriesTheExactTexts) {
         });
         c.open();
         EXPECT_GE(ticks, ticksAtOpen + 2) << c.text.toStdString();
+        EXPECT_EQ(openBox(), nullptr);
+    }
+}
+
+// A question: Yes and No, No the default button (Enter) and Escape's answer too.
+TEST_F(LoopTest, AQuestionAnswersYesOnlyForItsYesButton) {
+    app.setTitle("Horavell");
+    const struct {
+        const char* how;
+        std::function<void(QMessageBox&)> answer;
+        bool yes;
+    } cases[] = {
+        {"Yes", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); }, true},
+        {"No", [](QMessageBox& box) { box.button(QMessageBox::No)->click(); }, false},
+        {"Enter", [](QMessageBox& box) { box.defaultButton()->click(); }, false},
+        {"Escape", [](QMessageBox& box) { box.escapeButton()->click(); }, false},
+    };
+    for (const auto& c : cases) {
+        soon([&] {
+            waitForTicks(1);
+            QMessageBox* box = openBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), "Turn it off?");
+            EXPECT_EQ(box->buttons().size(), 2);
+            c.answer(*box);
+        });
+        EXPECT_EQ(app.AskYesNo("Turn it off?", "Horavell"), c.yes) << c.how;
         EXPECT_EQ(openBox(), nullptr);
     }
 }

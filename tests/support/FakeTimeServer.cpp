@@ -47,7 +47,7 @@ std::unique_ptr<TimeServerExchange> FakeTimeServer::ask(const std::string& serve
         throw Error(askFailure);
     exchanges.push_back({server,
                          {request.begin(), request.end()},
-                         static_cast<WaitHandle>(1000 + exchanges.size()),
+                         handleOf(exchanges.size()),
                          std::nullopt,
                          {},
                          false});

@@ -29,6 +29,9 @@ public:
     std::string askFailure;          // raised as Error by ask() when not empty
     std::vector<Exchange> exchanges; // in the order asked
 
+    // The handle of the exchange asked for `index`-th (from 0), known before it is asked.
+    static WaitHandle handleOf(std::size_t index) { return static_cast<WaitHandle>(1000 + index); }
+
     std::vector<std::string> configuredServers() override { return servers; }
     std::unique_ptr<TimeServerExchange> ask(const std::string& server,
                                             std::span<const std::uint8_t> request) override;

@@ -649,8 +649,8 @@ void timeChecks(const std::string& folder) {
     require(checks != nullptr, "the button opens the time-check dialog");
     RECT client{};
     GetClientRect(checks, &client);
-    check(client.right == 436 && client.bottom == 232,
-          "the time-check dialog's client area is 436 x 232");
+    check(client.right == 436 && client.bottom == 408,
+          "the time-check dialog's client area is 436 x 408");
     const HWND field = Program::control(checks, "Edit");
     const HWND note = Program::control(checks, "Button", "&Note");
     const HWND list = Program::control(checks, "ListBox");

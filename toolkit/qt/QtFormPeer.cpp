@@ -98,6 +98,11 @@ void QtFormPeer::setDisplay(FormDisplay display) {
 
 void QtFormPeer::setText(const std::string& text) {
     widget()->setWindowTitle(toQString(text));
+    // Where Qt draws the title bar itself (a Wayland compositor without server-side
+    // decorations), the new title shows only with the window's next frame: the caption clock
+    // would stand still.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        widget()->update();
 }
 
 void QtFormPeer::centre() {

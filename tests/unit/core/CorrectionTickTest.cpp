@@ -547,9 +547,10 @@ TEST_F(CorrectionTick, AnAnswerThatComesLaterIsWaitedFor) {
     }
 }
 
-// Exit or the end of the session during the wait: the tick ends there, without its record, its
-// message or the options, and the next posting comes one interval later as after any other.
-TEST_F(CorrectionTick, TheProgramEndingDuringTheWaitEndsTheTick) {
+// Exit or the end of the session during the wait: the posting is recorded, since the system
+// may still act on it, and the tick ends there, without its report or the options; a record
+// that fails then shows nothing.
+TEST_F(CorrectionTick, TheProgramEndingDuringTheWaitRecordsThePostingAndEndsTheTick) {
     clock.holdAnswers = true;
     clock.tickCount = 2 * hour;
     state.AppliedTweak = 12.7;
@@ -558,10 +559,16 @@ TEST_F(CorrectionTick, TheProgramEndingDuringTheWaitEndsTheTick) {
     host.minimizeOnRun = true;
     host.whileWaiting = [] { return false; };
     tick();
-    EXPECT_EQ(host.events, std::vector<std::string>{"wait"});
+    EXPECT_EQ(host.events, (std::vector<std::string>{"wait", "record"}));
     EXPECT_FALSE(state.PostingPending);
     EXPECT_EQ(state.CarriedMs, 0.2);
     EXPECT_EQ(state.LastPostTick, clock.tickCount);
+
+    host.events.clear();
+    host.failRecord = true;
+    clock.advance(21 * minute);
+    EXPECT_NO_THROW(tick());
+    EXPECT_EQ(host.events, std::vector<std::string>{"wait"});
 }
 
 // The posting has set the clock when the record fails, so the options that follow a posting

@@ -105,6 +105,66 @@ TEST(DriftFit, NeedsTwoChecksADayApart) {
     EXPECT_TRUE(fitDrift({check(0, 0), check(Day, -1000)}));
 }
 
+// A check of a time server's, `errorMs` at most off.
+TimeCheck serverCheck(std::int64_t trueAt, std::int64_t aheadMs, double errorMs = 20.0) {
+    TimeCheck made = check(trueAt, aheadMs);
+    made.errorMs = errorMs;
+    return made;
+}
+
+// Each check counts by the inverse square of its error: two checks of a time server's outweigh
+// hand checks that were read late, and their precision sets the rate's error.
+TEST(DriftFit, WeighsEachCheckByItsPrecision) {
+    struct WeightCase {
+        std::string name;
+        std::vector<TimeCheck> checks;
+        double msPerDay;
+        double within;
+        double standardError;
+    };
+    const WeightCase cases[] = {
+        {"two server checks a day apart: their own errors",
+         {serverCheck(0, 0), serverCheck(Day, -1000)},
+         -1000.0,
+         1e-9,
+         20.0 * std::sqrt(2.0)},
+        {"hand checks read 400 ms late on the later days do not pull the server's line",
+         {serverCheck(0, 0), check(Day, -600), check(2 * Day, -1600), serverCheck(3 * Day, -3000)},
+         -1000.0,
+         2.0,
+         20.0 * std::sqrt(2.0) / 3.0},
+        {"server checks that scatter wider than their errors: the scatter's error",
+         {serverCheck(0, 0), serverCheck(Day, -900), serverCheck(2 * Day, -2100),
+          serverCheck(3 * Day, -3000)},
+         -1020.0,
+         1e-9,
+         std::sqrt(18000.0 / 2.0) / std::sqrt(5.0)}, // residuals -30, 90, -90, 30
+    };
+    for (const WeightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<DriftFit> fit = fitDrift(c.checks);
+        ASSERT_TRUE(fit);
+        EXPECT_NEAR(fit->msPerDay, c.msPerDay, c.within);
+        EXPECT_NEAR(fit->standardError, c.standardError, 0.05 * c.standardError);
+        // The fit's offsets lie on its line.
+        ASSERT_EQ(fit->fittedMs.size(), c.checks.size());
+        const double days = static_cast<double>(c.checks.back().trueMs - c.checks.front().trueMs) /
+                            static_cast<double>(Day);
+        EXPECT_NEAR(fit->fittedMs.back() - fit->fittedMs.front(), fit->msPerDay * days, 1e-6);
+    }
+}
+
+// A hand check mistyped by five seconds among a time server's checks is marked.
+TEST(DriftFit, MarksAMistypedHandCheckAmongServerChecks) {
+    std::vector<TimeCheck> checks;
+    for (int day = 0; day < 4; ++day)
+        checks.push_back(serverCheck(day * Day, -1000 * day));
+    checks.push_back(check(Day / 2, -500 + 5000));
+    const std::optional<DriftFit> fit = fitDrift(checks);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->farOff, (std::vector<bool>{false, false, false, false, true}));
+}
+
 // A time mistyped by a minute is marked; the line still runs through it until it is removed.
 TEST(DriftFit, MarksAMistypedCheckAndFitsTheRestOnceItIsRemoved) {
     std::vector<TimeCheck> checks;

@@ -73,6 +73,26 @@ TEST(TimeChecksSectionTest, WritesTheChecksAndReadsThemBackExactly) {
     }
 }
 
+// A time server's check keeps its precision and its server; the server the user named and the
+// daily check are kept beside the checks; a check read by hand writes no more keys than before.
+TEST(TimeChecksSectionTest, KeepsTheServersChecksAndTheUsersServer) {
+    Program run;
+    TimeCheckLog log = TwoChecks;
+    log.checks[1].errorMs = 12.25;
+    log.checks[1].server = "ntp.example.org:10123";
+    log.server = "ntp.example.org:10123";
+    log.dailyServerCheck = true;
+    run.state.TimeChecks = log;
+    run.settings.SaveTimeChecks(run.state, run.host);
+    EXPECT_EQ(run.store.get(Ini, "Time checks", "Check 2 error millisecs"), "12.25");
+    EXPECT_EQ(run.store.get(Ini, "Time checks", "Check 2 server"), "ntp.example.org:10123");
+    EXPECT_EQ(run.store.get(Ini, "Time checks", "Check 1 error millisecs"), std::nullopt);
+    EXPECT_EQ(run.store.get(Ini, "Time checks", "Server"), "ntp.example.org:10123");
+    EXPECT_EQ(run.store.get(Ini, "Time checks", "Daily server check"), "1");
+    SettingsFile file(run.store, Ini);
+    EXPECT_EQ(readTimeChecks(file, '.'), log);
+}
+
 TEST(TimeChecksSectionTest, AFileWithoutTheSectionHasNoChecksAndGetsNone) {
     Program run;
     run.store.put(Ini, "DateTime", "Tweak millisecs", "12.7");
@@ -105,6 +125,10 @@ TEST(TimeChecksSectionTest, BadEntriesGiveTheUsualErrorAndLoseNothing) {
         {"Count", "3", "'' is not a valid floating point value"}, // no third check
         {"Check 1 posted millisecs", "1e400", "Floating point overflow"},
         {"Posted millisecs", "x", "'x' is not a valid floating point value"},
+        {"Check 1 error millisecs", "0", "'0' is not a valid error"},
+        {"Check 2 server", "ntp\x01.example", "'ntp\x01.example' is not a valid time server"},
+        {"Server", std::string(261, 'n'),
+         "'" + std::string(261, 'n') + "' is not a valid time server"},
     };
     for (const BadEntry& c : cases) {
         SCOPED_TRACE(c.key + "=" + c.value);

@@ -52,7 +52,8 @@ TEST_F(PendingPostingTest, TheWindowsAndTheClockGoOnUntilTheAnswerThenThePosting
 }
 
 // Every way the program ends while the answer is awaited saves the settings and ends it, quietly:
-// the posting is not recorded, since whether the clock moves is not known.
+// the posting is recorded, since the system may still act on a request it has received, so that
+// the next start does not catch its interval up a second time.
 struct EndRoad {
     const char* name;
     void (*end)(ProgramTest&);
@@ -72,7 +73,7 @@ TEST_P(EndDuringPendingPostingTest, SavesAndEnds) {
     EXPECT_EQ(clock.setCalls.size(), 1u);
     EXPECT_EQ(clock.heldCount(), 1u);
     EXPECT_EQ(setting("DateTime", "Tweak millisecs"), "-40");
-    EXPECT_FALSE(setting("DateTime", "Last date/time"));
+    EXPECT_TRUE(setting("DateTime", "Last date/time"));
     EXPECT_TRUE(backend.messageBoxes().empty());
     EXPECT_FALSE(shell.iconShown());
 }

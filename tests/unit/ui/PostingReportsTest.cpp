@@ -130,7 +130,7 @@ TEST_F(PostingReportsTest, AutomaticSyncTurnedOffOnYes) {
     EXPECT_THAT(question.text, StartsWith(PostFailed));
     EXPECT_THAT(question.text, HasSubstr(TriesAgain));
     EXPECT_THAT(question.text, HasSubstr("Turn automatic time synchronisation off now"));
-    EXPECT_THAT(question.text, HasSubstr("No keeps it on: Horavell then posts nothing while it "
+    EXPECT_THAT(question.text, HasSubstr("No keeps it on: Horavell then changes nothing while it "
                                          "stays on, without saying so again"));
     EXPECT_EQ(backend.messageBoxes()[1].text,
               "Automatic time synchronisation is off now. Horavell corrects the clock from its "
@@ -220,6 +220,21 @@ TEST_F(PostingReportsTest, WithoutTheHelperTheBoxGivesTheCommandAlone) {
     EXPECT_THAT(backend.messageBoxes()[0].text,
                 HasSubstr(std::string(TriesAgain) + "\n\nMembers of the group"));
     EXPECT_THAT(backend.messageBoxes()[0].text, HasSubstr("sudo adduser alice horavell"));
+}
+
+TEST_F(PostingReportsTest, WithoutTheGroupTheBoxPointsToTheManual) {
+    clock.trouble = ClockTrouble::PasswordAsked;
+    remedies.group.clear();
+    backend.advance(1000);
+    backend.answerMessageBox();
+    chooseFromTray("&Exit");
+
+    EXPECT_EQ(run(), 0);
+    ASSERT_EQ(backend.messageBoxes().size(), 1u);
+    EXPECT_EQ(backend.messageBoxes()[0].buttons, MessageBoxButtons::Ok);
+    EXPECT_THAT(backend.messageBoxes()[0].text,
+                HasSubstr("The manual's \"Setting the clock without a password\""));
+    EXPECT_TRUE(remedies.applied.empty());
 }
 
 TEST_F(PostingReportsTest, TheTipFollowsTheRateInForceAndEachPosting) {

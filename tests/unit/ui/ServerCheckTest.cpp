@@ -32,7 +32,11 @@ protected:
         backend.processEventsUntil([&] { return done; });
     }
     void start(const std::string& server = "ntp.example.org") {
-        check.start(server, [this](const ServerReading& got) { reading = got; });
+        check.start(server, [this](const ServerCheckEnd& end) {
+            ++ends;
+            reading = end.reading;
+            failure = end.failure;
+        });
     }
     double pcUnixMs() const { return static_cast<double>(clock.utcMs - UnixEpoch); }
     // The server's answer arrives: `aheadMs` ahead, after `roundTripMs`, spoilt as the test
@@ -48,14 +52,13 @@ protected:
         });
         backend.makeReady(servers.exchanges.back().handle);
     }
-    std::string errorBox() const {
-        return backend.messageBoxes().empty() ? std::string() : backend.messageBoxes().back().text;
-    }
 
     FakeClock clock;
     FakeTimeServer servers;
     ServerCheck check{*owner, clock, servers};
     std::optional<ServerReading> reading;
+    std::string failure;
+    int ends = 0;
 };
 
 TEST_F(ServerCheckTest, AGoodAnswerIsTheServersTimeAtThePcsReadingWithItsUncertainty) {
@@ -69,6 +72,7 @@ TEST_F(ServerCheckTest, AGoodAnswerIsTheServersTimeAtThePcsReadingWithItsUncerta
     answers(-1500.0, 40.0);
     run();
     ASSERT_TRUE(reading);
+    EXPECT_EQ(ends, 1);
     const std::int64_t pcLocal = clock.utcMs + Hour + 40; // the answer came 40 ms after sending
     EXPECT_EQ(reading->pcMs, pcLocal);
     EXPECT_EQ(reading->trueMs, pcLocal - 1500);
@@ -91,10 +95,10 @@ TEST_F(ServerCheckTest, AWakeWithoutNewsWaitsOnForTheRestOfTheTime) {
 struct FailureCase {
     std::string name;
     std::function<void()> server; // what the server does
-    std::string message;          // the error box's text, without its full stop
+    std::string message;
 };
 
-TEST_F(ServerCheckTest, ABadOrMissingAnswerIsAClearMessageAndNoReading) {
+TEST_F(ServerCheckTest, ABadOrMissingAnswerEndsOnceWithAClearMessageAndNoReading) {
     // The server's answer, spoilt before the program reads it.
     const auto spoilt = [this](std::function<void(std::vector<std::uint8_t>&)> spoil) {
         return [this, spoil] { answers(0.0, 10.0, spoil); };
@@ -125,13 +129,14 @@ TEST_F(ServerCheckTest, ABadOrMissingAnswerIsAClearMessageAndNoReading) {
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        reading.reset();
+        ends = 0;
         start();
         c.server();
-        backend.answerMessageBox();
+        backend.advance(6000); // nothing more comes of it
         run();
+        EXPECT_EQ(ends, 1);
         EXPECT_FALSE(reading);
-        EXPECT_EQ(errorBox(), c.message + ".");
+        EXPECT_EQ(failure, c.message);
         EXPECT_FALSE(check.running());
     }
 }
@@ -140,6 +145,7 @@ TEST_F(ServerCheckTest, ANameThatNamesNoServerFailsAtOnce) {
     servers.askFailure = "'ntp example' is not the name of a time server";
     EXPECT_THROW(start("ntp example"), Error);
     EXPECT_FALSE(check.running());
+    EXPECT_EQ(ends, 0);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "tests/unit/ui/ProgramFixture.h"
 #include "toolkit/BitBtn.h"
 #include "toolkit/Button.h"
+#include "toolkit/CheckBox.h"
 #include "toolkit/Edit.h"
+#include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/ScrollBar.h"
@@ -78,7 +80,7 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
     backend.pressKey(Key::Enter);
     at([&](TMainForm&) {
         EXPECT_EQ(dialog().CheckListBox->Items(),
-                  std::vector<std::string>{"2026-03-05   10:00:02   10:00:03   -1.0 s"});
+                  std::vector<std::string>{"2026-03-05   10:00:02.0   10:00:03   -1.0 s"});
         EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:02");
         EXPECT_EQ(dialog().ResultLabel->Caption(),
                   "Note another check a day or more after the first to see how your clock "
@@ -95,11 +97,14 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
     noteTrueTime("10:00:03");
     at([&](TMainForm&) {
         EXPECT_EQ(dialog().CheckListBox->Items(),
-                  (std::vector<std::string>{"2026-03-05   10:00:02   10:00:03   -1.0 s",
-                                            "2026-03-07   10:00:00   10:00:03   -3.0 s"}));
-        EXPECT_EQ(dialog().ResultLabel->Caption(),
-                  "Without correction your computer's clock loses 1.00 s a day (+/- 0.35 s, 2 "
-                  "checks over 2 days). The rate that corrects it: 13.889 ms every 20 minutes.");
+                  (std::vector<std::string>{"2026-03-05   10:00:02.0   10:00:03   -1.0 s",
+                                            "2026-03-07   10:00:00.0   10:00:03   -3.0 s"}));
+        EXPECT_EQ(
+            dialog().ResultLabel->Caption(),
+            "Without correction your computer's clock loses 1.00 s a day (+/- 0.35 s a day, 2 "
+            "checks over 2 days). The rate that corrects it: 13.889 ms every 20 minutes. Not "
+            "enough checks yet: note more on later days, until the rate is known to within "
+            "a step of the slider.");
         EXPECT_TRUE(dialog().UseButton->Enabled());
     });
     backend.click("UseButton");
@@ -179,7 +184,7 @@ TEST_F(TimeChecksTest, AMistypedCheckIsMarkedAndRemoved) {
     at([&](TMainForm&) {
         const std::vector<std::string>& lines = dialog().CheckListBox->Items();
         ASSERT_EQ(lines.size(), 4u);
-        EXPECT_EQ(lines[1], "2026-03-02   10:00:00   10:01:01   -61.0 s   far off the line: "
+        EXPECT_EQ(lines[1], "2026-03-02   10:00:00.0   10:01:01   -61.0 s   far off the line: "
                             "mistyped?");
         EXPECT_NE(dialog().ResultLabel->Caption().find("probably mistyped"), std::string::npos);
         dialog().CheckListBox->Select(1);
@@ -191,9 +196,12 @@ TEST_F(TimeChecksTest, AMistypedCheckIsMarkedAndRemoved) {
         EXPECT_EQ(dialog().CheckListBox->ItemIndex(), -1);
         EXPECT_FALSE(dialog().RemoveButton->Enabled());
         EXPECT_EQ(dialog().ActiveControl(), dialog().CheckListBox);
-        EXPECT_EQ(dialog().ResultLabel->Caption(),
-                  "Without correction your computer's clock loses 1.00 s a day (+/- 0.23 s, 3 "
-                  "checks over 3 days). The rate that corrects it: 13.889 ms every 20 minutes.");
+        EXPECT_EQ(
+            dialog().ResultLabel->Caption(),
+            "Without correction your computer's clock loses 1.00 s a day (+/- 0.23 s a day, 3 "
+            "checks over 3 days). The rate that corrects it: 13.889 ms every 20 minutes. Not "
+            "enough checks yet: note more on later days, until the rate is known to within "
+            "a step of the slider.");
         EXPECT_EQ(setting("Time checks", "Count"), "3");
         EXPECT_EQ(setting("Time checks", "Check 2 true time"),
                   formatReal(march(3, 10, 0, 2) / double(Day), '.'));
@@ -220,7 +228,137 @@ TEST_F(TimeChecksTest, ATypedTextThatIsNoTimeIsRefused) {
     backend.clickCloseBox();
     run();
     EXPECT_EQ(backend.messageBoxTexts(),
-              std::vector<std::string>{"'10:61:00' is not a valid time."});
+              std::vector<std::string>{
+                  "'10:61:00' is not a valid time; type it as 14:05:30 or 2026-01-01 14:05:30."});
+}
+
+// The time server's check: the field offers the system's server, the answer comes while the
+// dialog goes on, the check is noted with the server's precision and kept with its server; the
+// picture then shows it. The clock is not set.
+TEST_F(TimeChecksTest, ATimeServersCheckIsNotedWithItsPrecisionAndNeverSetsTheClock) {
+    timeServers.servers = {"ntp.example.org", "ntp2.example.org"};
+    openTimeChecks();
+    at([&](TMainForm&) {
+        EXPECT_EQ(dialog().ServerEdit->Text(), "ntp.example.org");
+        EXPECT_FALSE(dialog().DailyCheckBox->Checked());
+        EXPECT_EQ(dialog().ScaleLabel->Caption(), "");
+    });
+    backend.click("ServerButton");
+    at([&](TMainForm&) {
+        ASSERT_EQ(timeServers.exchanges.size(), 1u);
+        EXPECT_FALSE(dialog().ServerButton->Enabled());
+    });
+    // 1.5 s later the answer: the server is 2.5 s ahead of the PC, 40 ms there and back.
+    backend.advance(1000);
+    backend.call([&] {
+        FakeTimeServer::Exchange& exchange = timeServers.exchanges.back();
+        const double pcUnixMs = static_cast<double>(clock.utcMs - 25'569 * Day);
+        exchange.reply = FakeTimeServer::answer(exchange.request, pcUnixMs, 2500.0, 40.0);
+    });
+    backend.makeReady(FakeTimeServer::handleOf(0));
+    at([&](TMainForm& form) {
+        const std::vector<TimeCheck>& checks = form.state().TimeChecks.checks;
+        ASSERT_EQ(checks.size(), 1u);
+        EXPECT_EQ(checks[0].trueMs - checks[0].pcMs, 2500);
+        EXPECT_NEAR(checks[0].errorMs, 20.0, 1e-3);
+        EXPECT_EQ(checks[0].server, "ntp.example.org");
+        EXPECT_TRUE(dialog().ServerButton->Enabled());
+        EXPECT_EQ(dialog().CheckListBox->Items().at(0).find("time server") != std::string::npos,
+                  true);
+        EXPECT_EQ(setting("Time checks", "Check 1 server"), "ntp.example.org");
+        EXPECT_EQ(setting("Time checks", "Server"), "ntp.example.org");
+        EXPECT_FALSE(dialog().DriftImage->Picture().empty());
+        EXPECT_EQ(dialog().DriftImage->AccessibleName(),
+                  "Picture of the clock's drift: 1 check, no drift yet");
+        EXPECT_EQ(dialog().ScaleLabel->Caption().rfind("Own offset +", 0), 0u);
+    });
+    backend.click("DailyCheckBox");
+    at([&](TMainForm&) { EXPECT_EQ(setting("Time checks", "Daily server check"), "1"); });
+    backend.clickCloseBox();
+    backend.pressKey(Key::Escape);
+    backend.clickCloseBox();
+    run();
+    EXPECT_TRUE(clock.setCalls.empty());
+    EXPECT_TRUE(backend.messageBoxTexts().empty());
+}
+
+// A server that gives no answer, or a name that is none: the message, no check, and the button
+// ready for the next try.
+TEST_F(TimeChecksTest, AServerWithoutAGoodAnswerIsAMessageAndNoCheck) {
+    openTimeChecks();
+    backend.click("ServerEdit");
+    backend.typeText("ntp.example.org");
+    backend.click("ServerButton");
+    backend.advance(5000);
+    backend.answerMessageBox();
+    backend.call([&] { dialog().ServerEdit->setText(""); });
+    backend.click("ServerButton");
+    backend.answerMessageBox();
+    at([&](TMainForm& form) {
+        EXPECT_TRUE(form.state().TimeChecks.checks.empty());
+        EXPECT_TRUE(dialog().ServerButton->Enabled());
+        EXPECT_TRUE(timeServers.exchanges.at(0).dropped);
+    });
+    backend.clickCloseBox();
+    backend.pressKey(Key::Escape);
+    backend.clickCloseBox();
+    run();
+    EXPECT_EQ(backend.messageBoxTexts(),
+              (std::vector<std::string>{
+                  "The time server ntp.example.org did not answer within 5 seconds.",
+                  "Type the name of a time server first, such as ntp.example.org."}));
+}
+
+// Once a day, where the user asked for it, the program checks with the time server by itself:
+// the check is noted without a word, and the user is told once a run when the checks then give
+// a rate other than the one in force. A server that does not answer is tried again a day later.
+TEST_F(TimeChecksTest, TheDailyServerCheckNotesItselfAndTellsOnceOfAnotherRate) {
+    // Two hand checks two days apart of a PC that loses a second a day; no rate in force.
+    storeChecks({{march(1, 10, 0, 0), march(1, 10, 0, 0), 0.0},
+                 {march(3, 10, 0, 0), march(3, 10, 0, 2), 0.0}});
+    putSetting("Time checks", "Server", "ntp.example.org");
+    putSetting("Time checks", "Daily server check", "1");
+    const auto answer = [this](double aheadMs) {
+        backend.call([this, aheadMs] {
+            FakeTimeServer::Exchange& exchange = timeServers.exchanges.back();
+            const double pcUnixMs = static_cast<double>(clock.utcMs - 25'569 * Day);
+            exchange.reply = FakeTimeServer::answer(exchange.request, pcUnixMs, aheadMs, 30.0);
+        });
+    };
+    backend.advance(1000); // the first tick asks
+    at([&](TMainForm&) { ASSERT_EQ(timeServers.exchanges.size(), 1u); });
+    answer(4000.0); // two days on, 4 s behind: the same drift
+    backend.makeReady(FakeTimeServer::handleOf(0));
+    backend.answerMessageBox();
+    at([&](TMainForm& form) {
+        ASSERT_EQ(form.state().TimeChecks.checks.size(), 3u);
+        EXPECT_EQ(form.state().TimeChecks.checks[2].server, "ntp.example.org");
+        EXPECT_EQ(setting("Time checks", "Count"), "3");
+    });
+    // The next day: a server that gives no answer, then one that does, a day after that.
+    backend.advance(Day);
+    backend.advance(5000);
+    backend.advance(Day);
+    answer(6000.0);
+    backend.makeReady(FakeTimeServer::handleOf(2));
+    at([&](TMainForm& form) {
+        EXPECT_EQ(timeServers.exchanges.size(), 3u);
+        EXPECT_EQ(form.state().TimeChecks.checks.size(), 4u);
+    });
+    backend.clickCloseBox();
+    run();
+    ASSERT_EQ(backend.messageBoxTexts().size(), 1u);
+    EXPECT_EQ(backend.messageBoxTexts()[0].rfind(
+                  "The time checks, with today's from the time server, now give a rate of 13.", 0),
+              0u);
+}
+
+TEST_F(TimeChecksTest, NoDailyServerCheckUnlessTheUserAskedForIt) {
+    timeServers.servers = {"ntp.example.org"};
+    backend.advance(3 * Day);
+    backend.clickCloseBox();
+    run();
+    EXPECT_TRUE(timeServers.exchanges.empty());
 }
 
 // A damaged section is said so in the dialog, and not written over until a check is noted.
