@@ -22,8 +22,9 @@ bool onScreen(const QWidget& window) {
 
 // A modal form that has its result and closes as soon as the events in hand are done.
 bool closing(const QWidget& window) {
-    const auto* peer = dynamic_cast<const QtFormPeer*>(peerOf(&window));
-    return peer && peer->form().Modal() && peer->form().ModalResult() != mrNone;
+    const QtPeer* peer = peerOf(&window);
+    const Form* form = peer ? peer->control().parentForm() : nullptr;
+    return form && form == &peer->control() && form->Modal() && form->ModalResult() != mrNone;
 }
 
 // Restores a window as soon as it has been minimised, for a widget that is no form's.
