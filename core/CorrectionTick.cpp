@@ -177,7 +177,8 @@ std::optional<ClockAnswer> settingAnswer(CorrectionState& state, ClockPort& cloc
         bool& pending;
         ~Answered() { pending = false; }
     } answered{state.PostingPending};
-    if (!host.waitForAnswer([&] { return (answer = setting->answer()).has_value(); })) {
+    answer = host.waitForAnswer(*setting);
+    if (!answer) {
         // The program ends with the setting unanswered. The system acts on a request it has
         // received even once the program has gone (a password prompt answered later still
         // moves the clock), and a request sent cannot be taken back: the posting is recorded as

@@ -4,7 +4,7 @@
 #include "ports/ClockPort.h"
 #include "ports/LocalePort.h"
 
-#include <functional>
+#include <optional>
 #include <string>
 
 namespace horavell {
@@ -40,10 +40,10 @@ public:
     // The regional settings that the caption clock follows.
     virtual LocaleSettings locale() = 0;
     // Waits for the system's answer to a setting of the clock: dispatches the program's events
-    // as its other waits do (timer ticks, the tray icon, the windows) until `answered` returns
-    // true, asking it after every event and every few milliseconds. False when the program ends
-    // first (Exit, the end of the session).
-    virtual bool waitForAnswer(const std::function<bool()>& answered) = 0;
+    // as its other waits do (timer ticks, the tray icon, the windows) and asks the setting for
+    // its answer after every event and whenever what its wake() names wakes the loop. Empty when
+    // the program ends first (Exit, the end of the session).
+    virtual std::optional<ClockAnswer> waitForAnswer(ClockSetting& setting) = 0;
 };
 
 // One tick of the main window's timer: shows the caption clock and, when more than one posting
