@@ -179,9 +179,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const std::string& why) const {
-        throw Error("Unable to reach the time server " + m_name + ": " + why);
-    }
+    [[noreturn]] void fail(const std::string& why) const { throw serverUnreachable(m_name, why); }
     [[noreturn]] void failSocket() const {
         fail(systemMessage(static_cast<DWORD>(Winsock::get().lastError())));
     }
@@ -189,7 +187,7 @@ private:
     void send() {
         const Winsock& winsock = Winsock::get();
         if (!m_lookup->found)
-            throw Error("Unable to find the time server " + m_name + ": " + m_lookup->failure);
+            throw serverNotFound(m_name, m_lookup->failure);
         m_socket = winsock.socket(m_lookup->address.ss_family, SOCK_DGRAM, IPPROTO_UDP);
         if (m_socket == INVALID_SOCKET)
             failSocket();
@@ -273,7 +271,7 @@ std::array<std::uint8_t, 8> Win32TimeServer::randomBytes() {
         lookUp<GenRandom>(LoadLibraryA("advapi32.dll"), "SystemFunction036");
     std::array<std::uint8_t, 8> bytes{};
     if (!genRandom || !genRandom(bytes.data(), bytes.size()))
-        throw Error("Unable to check with a time server: this system gives no random numbers");
+        throw noServerCheck("this system gives no random numbers");
     return bytes;
 }
 
