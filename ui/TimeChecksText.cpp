@@ -253,8 +253,9 @@ std::string signedSeconds(double ms, char mark) {
 std::string driftScaleText(double topOffsetMs, double bottomOffsetMs, std::int64_t firstMs,
                            std::int64_t lastMs, const LocaleSettings& locale) {
     const char mark = locale.decimalSeparator;
-    return "Own offset " + signedSeconds(topOffsetMs, mark) + " at the top, " +
-           signedSeconds(bottomOffsetMs, mark) + " at the bottom; " +
+    // Short enough for one line under the picture with Windows' and Linux's fonts.
+    return "Own offset: " + signedSeconds(topOffsetMs, mark) + " top, " +
+           signedSeconds(bottomOffsetMs, mark) + " bottom; " +
            isoDateText(recordOfCheckMs(firstMs)) + " to " + isoDateText(recordOfCheckMs(lastMs));
 }
 
