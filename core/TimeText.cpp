@@ -8,7 +8,10 @@ std::string twoDigits(unsigned value) {
 }
 } // namespace
 
-std::string LongTimeText(const SystemTime& time, const LocaleSettings& locale) {
+namespace {
+
+// The time in the locale's long format, the seconds with their tenth when asked.
+std::string timeText(const SystemTime& time, const LocaleSettings& locale, bool tenths) {
     unsigned hour = time.wHour;
     if (locale.twelveHourClock) {
         // Midnight and noon are 12, not 0.
@@ -19,11 +22,25 @@ std::string LongTimeText(const SystemTime& time, const LocaleSettings& locale) {
                            : std::string(1, static_cast<char>('0' + hour));
     text += locale.timeSeparator + twoDigits(time.wMinute) + locale.timeSeparator +
             twoDigits(time.wSecond);
+    if (tenths) {
+        text += locale.decimalSeparator;
+        text += static_cast<char>('0' + time.wMilliseconds / 100 % 10);
+    }
     if (locale.twelveHourClock) {
         text += ' ';
         text += time.wHour < 12 ? locale.amDesignator : locale.pmDesignator;
     }
     return text;
+}
+
+} // namespace
+
+std::string LongTimeText(const SystemTime& time, const LocaleSettings& locale) {
+    return timeText(time, locale, false);
+}
+
+std::string LongTimeTextInTenths(const SystemTime& time, const LocaleSettings& locale) {
+    return timeText(time, locale, true);
 }
 
 std::string isoDateText(const SystemTime& time) {

@@ -23,7 +23,7 @@ void Button::Click() {
         OnClick(*this);
 }
 
-bool Button::keyDown(Key key, ShiftState shift) {
+bool Button::ownKey(Key key, ShiftState shift) {
     if (key != Key::Space || shift != ssNone)
         return false;
     Click();

@@ -27,7 +27,7 @@ public:
 
     NotifyEvent OnClick;
 
-    bool keyDown(Key key, ShiftState shift) override;
+    bool ownKey(Key key, ShiftState shift) override;
     bool mnemonicClick() override;
 
 protected:

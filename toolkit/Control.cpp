@@ -176,7 +176,7 @@ void Control::SetFocus() {
         form->setActiveControl(this);
 }
 
-bool Control::keyDown(Key, ShiftState) {
+bool Control::ownKey(Key, ShiftState) {
     return false;
 }
 

@@ -116,8 +116,9 @@ public:
 
     ControlPeer* peer() const { return m_peer.get(); }
 
-    // Keys the control handles itself while it has the focus; true when it used the key.
-    virtual bool keyDown(Key key, ShiftState shift);
+    // Keys the control handles itself while it has the focus (before the form's own, KeyDown);
+    // true when it used the key.
+    virtual bool ownKey(Key key, ShiftState shift);
     // The letter after "&" in the caption, upper case; 0 when there is none.
     char mnemonic() const;
     // What the control does when its mnemonic is pressed; false when it does nothing.

@@ -29,9 +29,6 @@ void Label::setAutoSize(bool autoSize) {
 void Label::setWordWrap(bool wordWrap) {
     setLook(*this, m_wordWrap, wordWrap);
 }
-void Label::setTransparent(bool transparent) {
-    setLook(*this, m_transparent, transparent);
-}
 
 Panel::Panel(Component* owner) : Control(owner) {}
 void Panel::setBevelOuter(BevelCut cut) {

@@ -279,7 +279,7 @@ KeyRoute Form::routeChar(char typed) {
 
 bool Form::KeyDown(Key key, ShiftState shift) {
     Control* focus = focusedControl();
-    if (focus && focus->keyDown(key, shift))
+    if (focus && focus->ownKey(key, shift))
         return true;
     const bool alt = (shift & ssAlt) != 0;
     const bool ctrl = (shift & ssCtrl) != 0;

@@ -6,9 +6,9 @@ namespace horavell {
 
 enum class Alignment { LeftJustify, Center, RightJustify };
 
-// A text on the form. A label that is not Transparent fills its box with its Color before
-// drawing the text. With AutoSize the peer sizes the box to the text; otherwise the box keeps
-// its designed size and WordWrap breaks the text within its width.
+// A text on the form. A label fills its box with its Color before drawing the text. With AutoSize
+// the peer sizes the box to the text; otherwise the box keeps its designed size and WordWrap breaks
+// the text within its width.
 class Label : public Control {
 public:
     explicit Label(Component* owner);
@@ -21,14 +21,11 @@ public:
     void setAutoSize(bool autoSize);
     bool WordWrap() const { return m_wordWrap; }
     void setWordWrap(bool wordWrap);
-    bool Transparent() const { return m_transparent; }
-    void setTransparent(bool transparent);
 
 private:
     horavell::Alignment m_alignment = horavell::Alignment::LeftJustify;
     bool m_autoSize = true;
     bool m_wordWrap = false;
-    bool m_transparent = false;
 };
 
 } // namespace horavell

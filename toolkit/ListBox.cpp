@@ -35,7 +35,7 @@ void ListBox::Select(int index) {
         OnClick(*this);
 }
 
-bool ListBox::keyDown(Key key, ShiftState) {
+bool ListBox::ownKey(Key key, ShiftState) {
     if (m_items.empty())
         return false;
     const int last = static_cast<int>(m_items.size()) - 1;

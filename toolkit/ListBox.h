@@ -34,7 +34,7 @@ public:
 
     // With the focus: Up and Down to the line before or after the selected one (the first line
     // when none is selected), Home and End to the first and last line.
-    bool keyDown(Key key, ShiftState shift) override;
+    bool ownKey(Key key, ShiftState shift) override;
 
 protected:
     bool acceptsFocus() const override { return true; }

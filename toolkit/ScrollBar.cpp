@@ -15,9 +15,6 @@ ScrollBar::ScrollBar(Component* owner) : Control(owner) {
 void ScrollBar::setPosition(int position) {
     setParams(position, m_min, m_max);
 }
-void ScrollBar::setMin(int min) {
-    setParams(m_position, min, m_max);
-}
 void ScrollBar::setMax(int max) {
     setParams(m_position, m_min, max);
 }
@@ -93,7 +90,7 @@ void ScrollBar::Scroll(ScrollCode code, int thumbPosition) {
     }
 }
 
-bool ScrollBar::keyDown(Key key, ShiftState) {
+bool ScrollBar::ownKey(Key key, ShiftState) {
     switch (key) {
     case Key::Left:
     case Key::Up:

@@ -18,7 +18,6 @@ public:
     int Position() const { return m_position; }
     void setPosition(int position);
     int Min() const { return m_min; }
-    void setMin(int min);
     int Max() const { return m_max; }
     void setMax(int max);
     // Sets all three at once; throws EInvalidOperation when min > max. The position is clamped.
@@ -42,7 +41,7 @@ public:
 
     // With the focus: Left/Up and Right/Down by SmallChange (Right and Down towards Max),
     // PageUp/PageDown by LargeChange, Home/End to Min/Max.
-    bool keyDown(Key key, ShiftState shift) override;
+    bool ownKey(Key key, ShiftState shift) override;
 
 protected:
     bool acceptsFocus() const override { return true; }

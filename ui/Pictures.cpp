@@ -28,11 +28,13 @@ Bitmap decodeBitmap(std::span<const std::uint8_t> file, bool transparent) {
     const auto width = static_cast<int>(le32(file, info + 4));
     const auto height = static_cast<int>(le32(file, info + 8));
     const std::uint32_t bits = le16(file, info + 14);
+    if (bits != 4 && bits != 8)
+        throw broken();
     const std::uint32_t colours = le32(file, info + 32) ? le32(file, info + 32) : 1u << bits;
     const std::size_t pixelsAt = le32(file, 10);
     const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-    if ((bits != 4 && bits != 8) || le32(file, info + 16) != 0 || width <= 0 || height <= 0 ||
-        colours > (1u << bits) || info + 40 + 4 * colours > pixelsAt ||
+    if (le32(file, info + 16) != 0 || width <= 0 || height <= 0 || colours > (1u << bits) ||
+        info + 40 + 4 * colours > pixelsAt ||
         pixelsAt + stride * static_cast<std::size_t>(height) > file.size())
         throw broken();
 

@@ -143,7 +143,10 @@ SystemTime recordOfCheckMs(std::int64_t ms) {
 
 std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const LocaleSettings& locale) {
     const auto invalid = [&] {
-        return EConvertError("'" + std::string(text) + "' is not a valid time");
+        const SystemTime example{2026, 1, 0, 1, 14, 5, 30, 0};
+        return EConvertError("'" + std::string(text) + "' is not a valid time; type it as " +
+                             LongTimeText(example, locale) + " or 2026-01-01 " +
+                             LongTimeText(example, locale));
     };
     Reader in(text);
     in.skipBlanks();
@@ -176,9 +179,14 @@ std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings&
         return "a check outside the calendar: remove it";
     const SystemTime pc = recordOfCheckMs(check.pcMs);
     const SystemTime truth = recordOfCheckMs(check.trueMs);
-    const double aheadS = static_cast<double>(check.pcMs - check.trueMs) / 1000.0;
-    std::string line = isoDateText(truth) + "   " + LongTimeText(pc, locale) + "   " +
-                       LongTimeText(truth, locale) + "   " + (aheadS < 0 ? "" : "+") +
+    // The difference of the two times as the line shows them, to the tenth.
+    const double aheadS =
+        static_cast<double>(floorDiv(check.pcMs, 100) - floorDiv(check.trueMs, 100)) / 10.0;
+    // The PC time to the tenth, as the difference; a true time read by hand is whole seconds.
+    const std::string trueTime =
+        check.server.empty() ? LongTimeText(truth, locale) : LongTimeTextInTenths(truth, locale);
+    std::string line = isoDateText(truth) + "   " + LongTimeTextInTenths(pc, locale) + "   " +
+                       trueTime + "   " + (aheadS < 0 ? "" : "+") +
                        fixed(aheadS, 1, locale.decimalSeparator) + " s";
     if (!check.server.empty())
         line += "   time server";
@@ -192,7 +200,16 @@ namespace {
 std::string driftText(const Drift& drift, char mark) {
     return std::string(drift.msPerDay < 0 ? "loses " : "gains ") +
            fixed(std::abs(drift.msPerDay) / 1000.0, 2, mark) + " s a day (+/- " +
-           fixed(drift.standardError / 1000.0, 2, mark) + " s)";
+           fixed(drift.standardError / 1000.0, 2, mark) + " s a day)";
+}
+
+// Whether the checks are enough: the rate known to within a step of the slider (1 ms every 20
+// minutes, 72 ms a day), finer than any calibration the slider can hold.
+std::string verdict(const Drift& running) {
+    return std::abs(DriftToTweak(running.standardError)) <= 1.0
+               ? " Enough checks: the rate is known to within a step of the slider."
+               : " Not enough checks yet: note more on later days, until the rate is known to "
+                 "within a step of the slider.";
 }
 
 // The checks tell the drift while running from the drift while the PC is off or asleep.
@@ -208,7 +225,8 @@ std::string twoRateSentence(const DriftFit& fit, std::size_t checks, char mark) 
         " ms while off" +
         (off.standardError <= OffDriftMeasuredErrorMs
              ? ", made up at each start."
-             : ", not yet used: note more checks after a night off.");
+             : ", not yet used: note more checks after a night off.") +
+        verdict({fit.msPerDay, fit.standardError});
     if (std::find(fit.farOff.begin(), fit.farOff.end(), true) != fit.farOff.end())
         sentence += " A check far off the line was probably mistyped: remove it.";
     return sentence;
@@ -219,8 +237,9 @@ std::string twoRateSentence(const DriftFit& fit, std::size_t checks, char mark) 
 std::string resultSentence(const std::optional<DriftFit>& fit, std::size_t checks,
                            const LocaleSettings& locale) {
     if (!fit) {
-        return checks == 0 ? "Type the true time over the PC time and press Note. Note more "
-                             "checks on later days."
+        return checks == 0 ? "Type over the PC time the time a good clock will show a few seconds "
+                             "from now, and press Note when it shows it. Note more checks on later "
+                             "days."
                            : "Note another check a day or more after the first to see how "
                              "your clock drifts.";
     }
@@ -231,11 +250,11 @@ std::string resultSentence(const std::optional<DriftFit>& fit, std::size_t check
     std::string sentence = std::string("Without correction your computer's clock ") +
                            (fit->msPerDay < 0 ? "loses " : "gains ") +
                            fixed(std::abs(fit->msPerDay) / 1000.0, 2, mark) + " s a day (+/- " +
-                           fixed(fit->standardError / 1000.0, 2, mark) + " s, " +
+                           fixed(fit->standardError / 1000.0, 2, mark) + " s a day, " +
                            plural(static_cast<long long>(checks), "check") + " over " +
                            plural(std::llround(fit->spanDays), "day") +
                            "). The rate that corrects it: " + fixed(tweak, 3, mark) +
-                           " ms every 20 minutes.";
+                           " ms every 20 minutes." + verdict({fit->msPerDay, fit->standardError});
     if (std::find(fit->farOff.begin(), fit->farOff.end(), true) != fit->farOff.end())
         sentence += " A check far off the line was probably mistyped: remove it.";
     return sentence;
@@ -253,10 +272,9 @@ std::string signedSeconds(double ms, char mark) {
 std::string driftScaleText(double topOffsetMs, double bottomOffsetMs, std::int64_t firstMs,
                            std::int64_t lastMs, const LocaleSettings& locale) {
     const char mark = locale.decimalSeparator;
-    // Short enough for one line under the picture with Windows' and Linux's fonts.
-    return "Own offset: " + signedSeconds(topOffsetMs, mark) + " top, " +
-           signedSeconds(bottomOffsetMs, mark) + " bottom; " +
-           isoDateText(recordOfCheckMs(firstMs)) + " to " + isoDateText(recordOfCheckMs(lastMs));
+    return "Own offset: top " + signedSeconds(topOffsetMs, mark) + ", bottom " +
+           signedSeconds(bottomOffsetMs, mark) + "; " + isoDateText(recordOfCheckMs(firstMs)) +
+           " to " + isoDateText(recordOfCheckMs(lastMs));
 }
 
 std::string driftPictureName(const std::optional<DriftFit>& fit, std::size_t checks,

@@ -24,8 +24,9 @@ SystemTime recordOfCheckMs(std::int64_t ms);
 // "'<text>' is not a valid time" for any other text.
 std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const LocaleSettings& locale);
 
-// One line of the list: the true date, the PC time, the true time (each in the locale's long time
-// format) and how far the PC was ahead, "+5.2 s" ("-3.0 s" when behind), marked when a time
+// One line of the list: the true date, the PC time to the tenth of a second, the true time (each
+// in the locale's long time format; a time server's to the tenth too) and how far the PC was
+// ahead, "+5.2 s" ("-3.0 s" when behind), marked when a time
 // server gave it and when far off. A
 // check that is not valid (isValidCheck) shows as one to remove.
 std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale);

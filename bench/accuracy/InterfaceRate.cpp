@@ -6,6 +6,7 @@
 #include "settings/ValueText.h"
 #include "tests/support/FakePorts.h"
 #include "tests/support/ProgramBackend.h"
+#include "toolkit/Edit.h"
 #include "ui/TimeChecksText.h"
 
 #include <cmath>
@@ -22,8 +23,8 @@ std::string describe(const CalibrationEntry& entry) {
 namespace {
 
 // Runs the program from its entry, lets `userSteps` queue what the user does in the main window
-// (and where the PC's clock stands meanwhile), then closes it and gives the rate in force as its
-// settings file holds it.
+// (and where the PC's clock stands meanwhile, and what a time server answers), then closes it and
+// gives the rate in force as its settings file holds it.
 template <class Steps>
 double rateInForceAfter(const std::string& what, Steps userSteps) {
     test::FakePorts fakes;
@@ -32,7 +33,7 @@ double rateInForceAfter(const std::string& what, Steps userSteps) {
     std::string failure;
     backend.onFailure = [&failure](const std::string& message) { failure = message; };
     backend.onClockAdvance = [&fakes](std::uint32_t ms) { fakes.clock.advance(ms); };
-    userSteps(backend, fakes.clock);
+    userSteps(backend, fakes);
     backend.click("OKBitBtn");
     backend.call([&backend] { backend.mainForm->Close(); });
     runHoravell(backend, fakes.ports);
@@ -49,7 +50,7 @@ double rateInForceAfter(const std::string& what, Steps userSteps) {
 
 double interfaceRate(const CalibrationEntry& entry) {
     return rateInForceAfter(
-        "the calibration " + describe(entry), [&entry](HeadlessBackend& backend, test::FakeClock&) {
+        "the calibration " + describe(entry), [&entry](HeadlessBackend& backend, test::FakePorts&) {
             // The dialog opens with the focus in the drift field, its text selected.
             backend.click("CalibrateBitBtn");
             backend.typeText(std::to_string(entry.drift));
@@ -65,7 +66,8 @@ double interfaceRate(const CalibrationEntry& entry) {
 double timeChecksRate(double drift, int checks, std::uint64_t seed) {
     Jitter reading(seed);
     return rateInForceAfter(
-        "the time checks", [&](HeadlessBackend& backend, test::FakeClock& clock) {
+        "the time checks", [&](HeadlessBackend& backend, test::FakePorts& fakes) {
+            test::FakeClock& clock = fakes.clock;
             backend.click("CalibrateBitBtn");
             backend.click("TimeChecksButton");
             // The PC's local time is UTC, and its clock right at the first check.
@@ -85,9 +87,45 @@ double timeChecksRate(double drift, int checks, std::uint64_t seed) {
         });
 }
 
+double serverChecksRate(double drift, int checks, std::uint64_t seed) {
+    Jitter path(seed);
+    return rateInForceAfter("the time server's checks", [&](HeadlessBackend& backend,
+                                                            test::FakePorts& fakes) {
+        test::FakeClock& clock = fakes.clock;
+        backend.click("CalibrateBitBtn");
+        backend.click("TimeChecksButton");
+        backend.call([&backend] {
+            static_cast<Edit&>(*backend.activeForm()->FindComponent("ServerEdit"))
+                .setText("ntp.example.org");
+        });
+        const std::int64_t firstMs = clock.utcMs;
+        for (int day = 0; day < checks; ++day) {
+            const std::int64_t trueMs = firstMs + day * (msPerDay + 17 * 60'000);
+            const std::int64_t aheadMs =
+                std::llround(drift * static_cast<double>(trueMs - firstMs));
+            // The answer's way back takes 0 to 40 ms of a 40 ms round trip: the server's time
+            // is off by up to 20 ms either way, as its uncertainty says.
+            const double backMs = static_cast<double>(path.between(0, 40));
+            backend.call([&clock, trueMs, aheadMs] { clock.utcMs = trueMs + aheadMs; });
+            backend.click("ServerButton");
+            backend.call([&fakes, &clock, aheadMs, backMs] {
+                test::FakeTimeServer::Exchange& exchange = fakes.timeServers.exchanges.back();
+                const double sentUnixMs =
+                    static_cast<double>(clock.utcMs - 25'569 * msPerDay) - 40.0;
+                const double atServer = sentUnixMs + 40.0 - backMs - static_cast<double>(aheadMs);
+                exchange.reply = TimeServerReply{
+                    test::FakeTimeServer::serverDatagram(exchange.request, atServer, atServer),
+                    sentUnixMs, sentUnixMs + 40.0};
+            });
+            backend.makeReady(test::FakeTimeServer::handleOf(static_cast<std::size_t>(day)));
+        }
+        backend.click("UseButton");
+    });
+}
+
 double sliderRate(int position) {
     return rateInForceAfter("the slider at " + std::to_string(position),
-                            [position](HeadlessBackend& backend, test::FakeClock&) {
+                            [position](HeadlessBackend& backend, test::FakePorts&) {
                                 backend.dragThumb("MainScrollBar", {position});
                             });
 }

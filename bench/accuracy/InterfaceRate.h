@@ -33,4 +33,8 @@ double sliderRate(int position);
 // shows the typed second), pressed Use this rate and OK. The same seed gives the same checks.
 double timeChecksRate(double drift, int checks, std::uint64_t seed);
 
+// The same with `checks` checks a day apart made with a time server (the dialog's button), each
+// answer's way back taking between none and all of a 40 ms round trip.
+double serverChecksRate(double drift, int checks, std::uint64_t seed);
+
 } // namespace horavell::bench

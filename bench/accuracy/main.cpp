@@ -47,6 +47,10 @@ std::vector<Scenario> scenarios(std::uint64_t seed) {
          timeChecksRate(78 * ppm, 8, seed),
          "the time-check dialog, a check a day for a week each read within half a second, Use "
          "this rate, OK"},
+        {"gains 78 ppm, its rate from two time server checks a day apart", 78 * ppm,
+         serverChecksRate(78 * ppm, 2, seed),
+         "the time-check dialog, a check with a time server (within 20 ms) on two days, Use this "
+         "rate, OK"},
     };
 }
 

@@ -3,14 +3,13 @@
 #include "platform/linux/DBusMenuItems.h"
 
 #include <QDBusArgument>
+#include <QDBusVariant>
 
 namespace horavell {
 namespace {
 
 constexpr char MenuPath[] = "/MenuBar";
 constexpr char MenuInterface[] = "com.canonical.dbusmenu";
-constexpr char PropertiesInterface[] = "org.freedesktop.DBus.Properties";
-constexpr char IntrospectableInterface[] = "org.freedesktop.DBus.Introspectable";
 
 QVariantMap onlyNamed(const QVariantMap& properties, const QStringList& names) {
     if (names.isEmpty())
@@ -29,45 +28,58 @@ QDBusMessage noSuchItem(const QDBusMessage& call) {
 } // namespace
 
 DBusMenuObject::DBusMenuObject(QDBusConnection bus, std::function<void(std::size_t)> chosen)
-    : m_bus(std::move(bus)), m_chosen(std::move(chosen)) {
+    : m_bus(std::move(bus)), m_chosen(std::move(chosen)), m_interfaces({menuInterface()}) {
     registerStatusNotifierTypes();
-    const QVariantMap menuProperties{{"Version", 3u},
-                                     {"TextDirection", QStringLiteral("ltr")},
-                                     {"Status", QStringLiteral("normal")},
-                                     {"IconThemePath", QStringList{}}};
-    m_methods = {
-        {IntrospectableInterface, "Introspect", "",
-         [this](const QDBusMessage& call) { return introspection(call, introspect(MenuPath)); }},
-        {PropertiesInterface, "Get", "ss",
-         [menuProperties](const QDBusMessage& call) {
-             return propertyReply(call, menuProperties.value(call.arguments()[1].toString()));
-         }},
-        {PropertiesInterface, "GetAll", "s",
-         [menuProperties](const QDBusMessage& call) { return call.createReply(menuProperties); }},
-        {MenuInterface, "GetLayout", "iias",
-         [this](const QDBusMessage& call) { return getLayout(call); }},
-        {MenuInterface, "GetGroupProperties", "aias",
-         [this](const QDBusMessage& call) { return getGroupProperties(call); }},
-        {MenuInterface, "GetProperty", "is",
-         [this](const QDBusMessage& call) {
-             const QVariantList args = call.arguments();
-             const int id = args[0].toInt();
-             if (!known(id))
-                 return noSuchItem(call);
-             return propertyReply(call, itemProperties(id).value(args[1].toString()));
-         }},
-        {MenuInterface, "Event", "isvu",
-         [this](const QDBusMessage& call) { return menuEvent(call); }},
-        {MenuInterface, "EventGroup", "a(isvu)",
-         [this](const QDBusMessage& call) { return eventGroup(call); }},
-        // The layout is always current: nothing needs an update before it is shown.
-        {MenuInterface, "AboutToShow", "i",
-         [](const QDBusMessage& call) { return call.createReply(false); }},
-        {MenuInterface, "AboutToShowGroup", "ai",
-         [](const QDBusMessage& call) {
-             return call.createReply(
-                 {QVariant::fromValue(QList<int>{}), QVariant::fromValue(QList<int>{})});
-         }},
+}
+
+DBusInterface DBusMenuObject::menuInterface() {
+    return {
+        MenuInterface,
+        {
+            {"GetLayout",
+             {{"parentId", "i"}, {"recursionDepth", "i"}, {"propertyNames", "as"}},
+             {{"revision", "u"}, {"layout", "(ia{sv}av)"}},
+             [this](const QDBusMessage& call) { return getLayout(call); }},
+            {"GetGroupProperties",
+             {{"ids", "ai"}, {"propertyNames", "as"}},
+             {{"properties", "a(ia{sv})"}},
+             [this](const QDBusMessage& call) { return getGroupProperties(call); }},
+            {"GetProperty",
+             {{"id", "i"}, {"name", "s"}},
+             {{"value", "v"}},
+             [this](const QDBusMessage& call) { return getProperty(call); }},
+            {"Event",
+             {{"id", "i"}, {"eventId", "s"}, {"data", "v"}, {"timestamp", "u"}},
+             {},
+             [this](const QDBusMessage& call) { return menuEvent(call); }},
+            {"EventGroup",
+             {{"events", "a(isvu)"}},
+             {{"idErrors", "ai"}},
+             [this](const QDBusMessage& call) { return eventGroup(call); }},
+            // The layout is always current: nothing needs an update before it is shown.
+            {"AboutToShow",
+             {{"id", "i"}},
+             {{"needUpdate", "b"}},
+             [](const QDBusMessage& call) { return call.createReply(false); }},
+            {"AboutToShowGroup",
+             {{"ids", "ai"}},
+             {{"updatesNeeded", "ai"}, {"idErrors", "ai"}},
+             [](const QDBusMessage& call) {
+                 return call.createReply(
+                     {QVariant::fromValue(QList<int>{}), QVariant::fromValue(QList<int>{})});
+             }},
+        },
+        {
+            {"Version", "u", constantValue(3u)},
+            {"TextDirection", "s", constantValue(QStringLiteral("ltr"))},
+            {"Status", "s", constantValue(QStringLiteral("normal"))},
+            {"IconThemePath", "as", constantValue(QStringList{})},
+        },
+        {
+            {"ItemsPropertiesUpdated", {{"updatedProps", "a(ia{sv})"}, {"removedProps", "a(ias)"}}},
+            {"LayoutUpdated", {{"revision", "u"}, {"parent", "i"}}},
+            {"ItemActivationRequested", {{"id", "i"}, {"timestamp", "u"}}},
+        },
     };
 }
 
@@ -136,6 +148,17 @@ QDBusMessage DBusMenuObject::getGroupProperties(const QDBusMessage& call) const 
     return call.createReply(QVariant::fromValue(items));
 }
 
+QDBusMessage DBusMenuObject::getProperty(const QDBusMessage& call) const {
+    const QVariantList args = call.arguments();
+    const int id = args[0].toInt();
+    if (!known(id))
+        return noSuchItem(call);
+    const QVariant value = itemProperties(id).value(args[1].toString());
+    if (!value.isValid())
+        return call.createErrorReply(QDBusError::InvalidArgs, "No such property");
+    return call.createReply(QVariant::fromValue(QDBusVariant(value)));
+}
+
 void DBusMenuObject::handle(int id, const QString& event) {
     const long index = dbusMenuIndex(id, m_items.size());
     if (event == QLatin1String("clicked") && index >= 0 && m_chosen)
@@ -163,27 +186,11 @@ QDBusMessage DBusMenuObject::eventGroup(const QDBusMessage& call) {
 }
 
 bool DBusMenuObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
-    return connection.send(dbusAnswer(message, m_methods));
+    return connection.send(m_interfaces.answer(message));
 }
 
 QString DBusMenuObject::introspect(const QString&) const {
-    return QString::fromLatin1(R"xml(<interface name="com.canonical.dbusmenu">
-<property name="Version" type="u" access="read"/>
-<property name="TextDirection" type="s" access="read"/>
-<property name="Status" type="s" access="read"/>
-<property name="IconThemePath" type="as" access="read"/>
-<method name="GetLayout"><arg type="i" name="parentId" direction="in"/><arg type="i" name="recursionDepth" direction="in"/><arg type="as" name="propertyNames" direction="in"/><arg type="u" name="revision" direction="out"/><arg type="(ia{sv}av)" name="layout" direction="out"/></method>
-<method name="GetGroupProperties"><arg type="ai" name="ids" direction="in"/><arg type="as" name="propertyNames" direction="in"/><arg type="a(ia{sv})" name="properties" direction="out"/></method>
-<method name="GetProperty"><arg type="i" name="id" direction="in"/><arg type="s" name="name" direction="in"/><arg type="v" name="value" direction="out"/></method>
-<method name="Event"><arg type="i" name="id" direction="in"/><arg type="s" name="eventId" direction="in"/><arg type="v" name="data" direction="in"/><arg type="u" name="timestamp" direction="in"/></method>
-<method name="EventGroup"><arg type="a(isvu)" name="events" direction="in"/><arg type="ai" name="idErrors" direction="out"/></method>
-<method name="AboutToShow"><arg type="i" name="id" direction="in"/><arg type="b" name="needUpdate" direction="out"/></method>
-<method name="AboutToShowGroup"><arg type="ai" name="ids" direction="in"/><arg type="ai" name="updatesNeeded" direction="out"/><arg type="ai" name="idErrors" direction="out"/></method>
-<signal name="ItemsPropertiesUpdated"><arg type="a(ia{sv})" name="updatedProps"/><arg type="a(ias)" name="removedProps"/></signal>
-<signal name="LayoutUpdated"><arg type="u" name="revision"/><arg type="i" name="parent"/></signal>
-<signal name="ItemActivationRequested"><arg type="i" name="id"/><arg type="u" name="timestamp"/></signal>
-</interface>
-)xml");
+    return m_interfaces.introspection();
 }
 
 } // namespace horavell

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/DBusDispatch.h"
+#include "platform/linux/DBusInterface.h"
 #include "platform/linux/StatusNotifierMarshalling.h"
 #include "ports/ShellNotifyPort.h"
 
@@ -29,6 +29,7 @@ public:
 private:
     QDBusMessage getLayout(const QDBusMessage& call) const;
     QDBusMessage getGroupProperties(const QDBusMessage& call) const;
+    QDBusMessage getProperty(const QDBusMessage& call) const;
     QDBusMessage menuEvent(const QDBusMessage& call);
     QDBusMessage eventGroup(const QDBusMessage& call);
     MenuLayout layout(int id, int depth, const QStringList& names) const;
@@ -36,11 +37,13 @@ private:
     bool known(int id) const;
     void handle(int id, const QString& event);
 
+    DBusInterface menuInterface();
+
     QDBusConnection m_bus;
     std::function<void(std::size_t)> m_chosen;
     std::vector<ShellMenuItem> m_items;
     uint m_revision = 1;
-    std::vector<DBusMethod> m_methods;
+    DBusObjectInterfaces m_interfaces;
 };
 
 } // namespace horavell

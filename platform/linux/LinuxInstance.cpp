@@ -57,7 +57,8 @@ void askToComeUp(int lock) {
     socklen_t length = 0;
     const sockaddr_un address = addressOf(lock, length);
     for (int attempt = 0; attempt < ConnectAttempts; ++attempt) {
-        const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Never waits: a copy that has stopped taking calls (its queue full) is left alone.
+        const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (connection < 0)
             return;
         const int result =

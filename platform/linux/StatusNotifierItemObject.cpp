@@ -12,8 +12,6 @@ namespace {
 constexpr char ItemPath[] = "/StatusNotifierItem";
 constexpr char ItemInterface[] = "org.kde.StatusNotifierItem";
 constexpr char MenuPath[] = "/MenuBar";
-constexpr char PropertiesInterface[] = "org.freedesktop.DBus.Properties";
-constexpr char IntrospectableInterface[] = "org.freedesktop.DBus.Introspectable";
 
 ItemImages iconImages(const QIcon& icon) {
     ItemImages images;
@@ -43,25 +41,59 @@ bool onSomeScreen(int coordinate) {
 } // namespace
 
 StatusNotifierItemObject::StatusNotifierItemObject(QDBusConnection bus, Handlers handlers)
-    : m_bus(std::move(bus)), m_handlers(std::move(handlers)) {
+    : m_bus(std::move(bus)), m_handlers(std::move(handlers)), m_interfaces({itemInterface()}) {
     registerStatusNotifierTypes();
-    m_methods = {
-        {IntrospectableInterface, "Introspect", "",
-         [this](const QDBusMessage& call) { return introspection(call, introspect(ItemPath)); }},
-        {PropertiesInterface, "Get", "ss",
-         [this](const QDBusMessage& call) {
-             return propertyReply(call, properties().value(call.arguments()[1].toString()));
-         }},
-        {PropertiesInterface, "GetAll", "s",
-         [this](const QDBusMessage& call) { return call.createReply(properties()); }},
-        {ItemInterface, "Activate", "ii",
-         [this](const QDBusMessage& call) { return pointed(call, m_handlers.activate); }},
-        {ItemInterface, "ContextMenu", "ii",
-         [this](const QDBusMessage& call) { return pointed(call, m_handlers.contextMenu); }},
-        {ItemInterface, "SecondaryActivate", "ii",
-         [this](const QDBusMessage& call) { return pointed(call, m_handlers.secondaryActivate); }},
-        {ItemInterface, "Scroll", "is",
-         [](const QDBusMessage& call) { return call.createReply(); }},
+}
+
+DBusInterface StatusNotifierItemObject::itemInterface() {
+    const auto pointing = [this](std::function<void(ScreenPoint)> Handlers::*handler) {
+        return [this, handler](const QDBusMessage& call) {
+            return pointed(call, m_handlers.*handler);
+        };
+    };
+    const std::vector<DBusArgument> point{{"x", "i"}, {"y", "i"}};
+    const auto noPictures = constantValue(QVariant::fromValue(ItemImages{}));
+    return {
+        ItemInterface,
+        {
+            {"ContextMenu", point, {}, pointing(&Handlers::contextMenu)},
+            {"Activate", point, {}, pointing(&Handlers::activate)},
+            {"SecondaryActivate", point, {}, pointing(&Handlers::secondaryActivate)},
+            {"Scroll",
+             {{"delta", "i"}, {"orientation", "s"}},
+             {},
+             [](const QDBusMessage& call) { return call.createReply(); }},
+        },
+        {
+            {"Category", "s", constantValue(QStringLiteral("ApplicationStatus"))},
+            {"Id", "s", constantValue(QStringLiteral("horavell"))},
+            {"Title", "s", [this] { return QVariant(m_toolTip); }},
+            {"Status", "s", constantValue(QStringLiteral("Active"))},
+            {"WindowId", "i", constantValue(0)},
+            {"IconName", "s", constantValue(QString())},
+            {"IconPixmap", "a(iiay)", [this] { return QVariant::fromValue(iconImages(m_icon)); }},
+            {"IconThemePath", "s", constantValue(QString())},
+            {"OverlayIconName", "s", constantValue(QString())},
+            {"OverlayIconPixmap", "a(iiay)", noPictures},
+            {"AttentionIconName", "s", constantValue(QString())},
+            {"AttentionIconPixmap", "a(iiay)", noPictures},
+            {"AttentionMovieName", "s", constantValue(QString())},
+            {"ToolTip", "(sa(iiay)ss)",
+             [this] {
+                 return QVariant::fromValue(ItemToolTip{QString(), {}, m_toolTip, QString()});
+             }},
+            // The host calls ContextMenu for the program's own menu, or draws the one of Menu.
+            {"ItemIsMenu", "b", constantValue(false)},
+            {"Menu", "o", constantValue(QVariant::fromValue(QDBusObjectPath(MenuPath)))},
+        },
+        {
+            {"NewTitle", {}},
+            {"NewIcon", {}},
+            {"NewAttentionIcon", {}},
+            {"NewOverlayIcon", {}},
+            {"NewToolTip", {}},
+            {"NewStatus", {{"status", "s"}}},
+        },
     };
 }
 
@@ -94,63 +126,13 @@ void StatusNotifierItemObject::emitSignal(const char* name) {
         m_bus.send(QDBusMessage::createSignal(ItemPath, ItemInterface, name));
 }
 
-QVariantMap StatusNotifierItemObject::properties() const {
-    return {
-        {"Category", QStringLiteral("ApplicationStatus")},
-        {"Id", QStringLiteral("horavell")},
-        {"Title", m_toolTip},
-        {"Status", QStringLiteral("Active")},
-        {"WindowId", 0},
-        {"IconName", QString()},
-        {"IconPixmap", QVariant::fromValue(iconImages(m_icon))},
-        {"IconThemePath", QString()},
-        {"OverlayIconName", QString()},
-        {"OverlayIconPixmap", QVariant::fromValue(ItemImages{})},
-        {"AttentionIconName", QString()},
-        {"AttentionIconPixmap", QVariant::fromValue(ItemImages{})},
-        {"AttentionMovieName", QString()},
-        {"ToolTip", QVariant::fromValue(ItemToolTip{QString(), {}, m_toolTip, QString()})},
-        // The host calls ContextMenu for the program's own menu, or draws the one of Menu.
-        {"ItemIsMenu", false},
-        {"Menu", QVariant::fromValue(QDBusObjectPath(MenuPath))},
-    };
-}
-
 bool StatusNotifierItemObject::handleMessage(const QDBusMessage& message,
                                              const QDBusConnection& connection) {
-    return connection.send(dbusAnswer(message, m_methods));
+    return connection.send(m_interfaces.answer(message));
 }
 
 QString StatusNotifierItemObject::introspect(const QString&) const {
-    return QString::fromLatin1(R"xml(<interface name="org.kde.StatusNotifierItem">
-<property name="Category" type="s" access="read"/>
-<property name="Id" type="s" access="read"/>
-<property name="Title" type="s" access="read"/>
-<property name="Status" type="s" access="read"/>
-<property name="WindowId" type="i" access="read"/>
-<property name="IconName" type="s" access="read"/>
-<property name="IconPixmap" type="a(iiay)" access="read"/>
-<property name="IconThemePath" type="s" access="read"/>
-<property name="OverlayIconName" type="s" access="read"/>
-<property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
-<property name="AttentionIconName" type="s" access="read"/>
-<property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
-<property name="AttentionMovieName" type="s" access="read"/>
-<property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
-<property name="ItemIsMenu" type="b" access="read"/>
-<property name="Menu" type="o" access="read"/>
-<method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-<method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-<method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-<method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
-<signal name="NewTitle"/>
-<signal name="NewIcon"/>
-<signal name="NewAttentionIcon"/>
-<signal name="NewOverlayIcon"/>
-<signal name="NewToolTip"/>
-<signal name="NewStatus"><arg name="status" type="s"/></signal>
-</interface>
-)xml");
+    return m_interfaces.introspection();
 }
 
 } // namespace horavell

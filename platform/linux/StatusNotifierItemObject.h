@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/DBusDispatch.h"
+#include "platform/linux/DBusInterface.h"
 #include "ports/ShellNotifyPort.h"
 
 #include <functional>
@@ -37,7 +37,7 @@ public:
     QString introspect(const QString& path) const override;
 
 private:
-    QVariantMap properties() const;
+    DBusInterface itemInterface();
     QDBusMessage pointed(const QDBusMessage& call, const std::function<void(ScreenPoint)>& handler);
     void emitSignal(const char* name);
 
@@ -45,7 +45,7 @@ private:
     Handlers m_handlers;
     QIcon m_icon;
     QString m_toolTip;
-    std::vector<DBusMethod> m_methods;
+    DBusObjectInterfaces m_interfaces;
 };
 
 } // namespace horavell

@@ -28,7 +28,7 @@ OPTIONS = argparse.Namespace(program=None, artifacts=None)
 MAIN_SIZE = (424, 108)
 CALIBRATION_SIZE = (436, 79)
 CALIBRATION_PLACE = (208, 125)
-TIME_CHECKS_SIZE = (436, 408)
+TIME_CHECKS_SIZE = (436, 424)
 ABOUT_SIZE = (251, 273)
 
 # Points to click, in the main window's client area: the middle of each button and of the

@@ -57,6 +57,19 @@ TEST_F(LinuxInstanceTest, ASecondClaimOnTheFileCallsTheFirstUpAndIsRefused) {
         elsewhere.claim(QDir(root.path()).filePath("other/Horavell.ini").toStdString(), [] {}));
 }
 
+// A running copy that takes no calls (its window thread busy) fills its queue of calls; the
+// later starts are still told no at once, never left waiting on it.
+TEST_F(LinuxInstanceTest, ACopyThatTakesNoCallsHoldsUpNoLaterStart) {
+    LinuxInstance busy;
+    ASSERT_TRUE(busy.claim(settings, [] {}));
+    ::alarm(20);
+    for (int start = 0; start < 20; ++start) {
+        LinuxInstance later;
+        EXPECT_FALSE(later.claim(settings, [] {}));
+    }
+    ::alarm(0);
+}
+
 // A copy killed while it ran leaves its lock file, but not its lock.
 TEST_F(LinuxInstanceTest, AKilledCopysLockNeverBlocks) {
     QDir().mkpath(QDir(root.path()).filePath("config/horavell"));

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include <QXmlStreamReader>
+
 namespace horavell::test {
 namespace {
 
@@ -230,6 +232,78 @@ TEST_F(StatusNotifierTest, ClickedEventsChooseTheirItemAndUnknownIdsAreNamed) {
     });
     EXPECT_EQ(errorName(answer), InvalidArgs);
     EXPECT_EQ(chosen, (std::vector<std::size_t>{1, 2}));
+}
+
+// What a host learns from the introspection is what the objects answer: every property it lists
+// has a value of its type, and the methods a host calls take the arguments it gives them.
+TEST_F(StatusNotifierTest, TheIntrospectionListsThePropertiesAndMethodsAsTheObjectsAnswerThem) {
+    struct Member {
+        std::string interface, kind, name, signature;
+    };
+    for (const char* path : {MenuPath, ItemPath}) {
+        SCOPED_TRACE(path);
+        const SdBusMessage answer =
+            peer.call(path, "org.freedesktop.DBus.Introspectable", "Introspect");
+        const char* xml = nullptr;
+        ASSERT_GE(sd_bus_message_read(answer.get(), "s", &xml), 0);
+        QXmlStreamReader reader{QString::fromUtf8(xml)};
+        std::vector<Member> members;
+        std::string interface;
+        while (!reader.atEnd()) {
+            if (!reader.readNext() || !reader.isStartElement())
+                continue;
+            const auto attribute = [&](const char* name) {
+                return reader.attributes().value(QLatin1String(name)).toString().toStdString();
+            };
+            const std::string element = reader.name().toString().toStdString();
+            if (element == "interface")
+                interface = attribute("name");
+            else if (element == "property")
+                members.push_back({interface, element, attribute("name"), attribute("type")});
+            else if (element == "method" || element == "signal")
+                members.push_back({interface, element, attribute("name"), ""});
+            else if (element == "arg" && attribute("direction") != "out")
+                members.back().signature += attribute("type");
+        }
+        ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        int properties = 0;
+        for (const Member& member : members) {
+            if (member.kind != "property")
+                continue;
+            ++properties;
+            SCOPED_TRACE(member.name);
+            const SdBusMessage value = peer.call(path, Properties, "Get", [&](sd_bus_message* m) {
+                return sd_bus_message_append(m, "ss", member.interface.c_str(),
+                                             member.name.c_str());
+            });
+            ASSERT_EQ(errorName(value), "");
+            const char* contents = nullptr;
+            ASSERT_GE(sd_bus_message_peek_type(value.get(), nullptr, &contents), 0);
+            EXPECT_EQ(std::string(contents), member.signature);
+        }
+        EXPECT_GE(properties, 4);
+        const auto has = [&](const Member& wanted) {
+            for (const Member& member : members)
+                if (member.interface == wanted.interface && member.kind == wanted.kind &&
+                    member.name == wanted.name && member.signature == wanted.signature)
+                    return true;
+            return false;
+        };
+        const Member expected[] = {
+            {MenuInterface, "method", "GetLayout", "iias"},
+            {MenuInterface, "method", "EventGroup", "a(isvu)"},
+            {MenuInterface, "signal", "LayoutUpdated", "ui"},
+            {ItemInterface, "method", "ContextMenu", "ii"},
+            {ItemInterface, "property", "Menu", "o"},
+            {Properties, "method", "Get", "ss"},
+        };
+        for (const Member& member : expected) {
+            const bool here =
+                member.interface == Properties ||
+                (member.interface == MenuInterface) == (std::string(path) == MenuPath);
+            EXPECT_TRUE(!here || has(member)) << member.interface << " " << member.name;
+        }
+    }
 }
 
 // A host asks for the layout again when LayoutUpdated names a revision newer than the one it has.

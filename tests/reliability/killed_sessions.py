@@ -97,8 +97,13 @@ def checks_of(text):
         count = int(values.pop("Count"))
         if values.pop("Posted millisecs") != "0":
             return None, "a posted sum where nothing posted"
+        # The time the PC was off, which the program keeps beside the checks: numbers, and
+        # none for a check beyond Count.
+        for key in ["Off millisecs", "Off posted millisecs"] + \
+                [f"Check {index} off millisecs" for index in range(1, count + 1)]:
+            float(values.pop(key, "0"))
     except (KeyError, ValueError) as error:
-        return None, f"no whole Count and posted sum: {error}"
+        return None, f"no whole Count and sums: {error}"
     numbers = []
     for index in range(1, count + 1):
         try:

@@ -649,8 +649,8 @@ void timeChecks(const std::string& folder) {
     require(checks != nullptr, "the button opens the time-check dialog");
     RECT client{};
     GetClientRect(checks, &client);
-    check(client.right == 436 && client.bottom == 408,
-          "the time-check dialog's client area is 436 x 408");
+    check(client.right == 436 && client.bottom == 424,
+          "the time-check dialog's client area is 436 x 424");
     // The PC time's field, right of the server's.
     const HWND field = Program::controlsOf(checks, "Edit").back();
     const HWND note = Program::control(checks, "Button", "&Note");

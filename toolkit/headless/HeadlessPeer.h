@@ -9,7 +9,7 @@
 namespace horavell {
 
 // The "native window" of the headless backend: it records what it was last told to show.
-class HeadlessPeer : public FormPeer {
+class HeadlessPeer final : public FormPeer {
 public:
     HeadlessPeer(HeadlessBackend& backend, Control& control);
     ~HeadlessPeer() override;

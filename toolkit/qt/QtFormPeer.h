@@ -14,7 +14,7 @@ namespace horavell {
 // (QtOwnedWindows.h). The close box reaches Form::Close; the window manager's minimise and
 // restore of the main form's window are the taskbar's commands. A disabled form's window keeps
 // its look and takes no input.
-class QtFormPeer : public QtPeer {
+class QtFormPeer final : public QtPeer {
 public:
     QtFormPeer(QtDelivery& backend, Form& form);
 

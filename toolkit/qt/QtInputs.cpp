@@ -22,7 +22,7 @@ namespace horavell {
 
 namespace {
 
-class ButtonPeer : public QtPeer {
+class ButtonPeer final : public QtPeer {
 public:
     ButtonPeer(QtDelivery& backend, Button& button, QWidget* parent)
         : QtPeer(backend, button, new QPushButton(parent)), m_button(button) {
@@ -70,7 +70,7 @@ private:
     Button& m_button;
 };
 
-class RadioPeer : public QtPeer {
+class RadioPeer final : public QtPeer {
 public:
     RadioPeer(QtDelivery& backend, RadioButton& radio, QWidget* parent)
         : QtPeer(backend, radio, new QRadioButton(parent)), m_radio(radio) {
@@ -120,7 +120,7 @@ private:
     bool m_updating = false;
 };
 
-class CheckPeer : public QtPeer {
+class CheckPeer final : public QtPeer {
 public:
     CheckPeer(QtDelivery& backend, CheckBox& check, QWidget* parent)
         : QtPeer(backend, check, new QCheckBox(parent)), m_check(check) {
@@ -156,7 +156,7 @@ private:
 // The slider. Input comes as QAbstractSlider's actions, each mapped onto the control's scroll
 // codes, so the control clamps and fires OnChange; afterwards the widget shows the control's
 // position whatever Qt computed. Right is towards Max whatever the direction of the desktop.
-class ScrollBarPeer : public QtPeer {
+class ScrollBarPeer final : public QtPeer {
 public:
     ScrollBarPeer(QtDelivery& backend, ScrollBar& bar, QWidget* parent)
         : QtPeer(backend, bar, new QScrollBar(Qt::Horizontal, parent)), m_bar(bar) {
@@ -255,7 +255,7 @@ private:
     bool m_updating = false;
 };
 
-class EditPeer : public QtPeer {
+class EditPeer final : public QtPeer {
 public:
     EditPeer(QtDelivery& backend, Edit& edit, QWidget* parent)
         : QtPeer(backend, edit, new QLineEdit(parent)), m_edit(edit) {

@@ -33,7 +33,7 @@ protected:
     }
 };
 
-class ListBoxPeer : public QtPeer {
+class ListBoxPeer final : public QtPeer {
 public:
     ListBoxPeer(QtDelivery& backend, ListBox& list, QWidget* parent)
         : QtPeer(backend, list, new NativeList(parent)), m_list(list) {

@@ -1,6 +1,8 @@
 #include "toolkit/qt/QtOwnedWindows.h"
 
-#include "toolkit/qt/QtFormPeer.h"
+#include "toolkit/Application.h"
+#include "toolkit/Form.h"
+#include "toolkit/qt/QtPeer.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -64,12 +66,14 @@ QWidget* ownerWindow(const QWidget* opening) {
     // While a modal form is open it is the one form that takes input.
     QWidget* main = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        const auto* form = dynamic_cast<const QtFormPeer*>(peerOf(window));
-        if (!form || window == opening || !onScreen(*window))
+        const QtPeer* peer = peerOf(window);
+        // Only the forms' own windows count, not a message box's or a menu's.
+        const Form* form = peer ? peer->control().parentForm() : nullptr;
+        if (!form || form != &peer->control() || window == opening || !onScreen(*window))
             continue;
-        if (form->isMainForm())
+        if (form->application().MainForm() == form)
             main = window;
-        else if (form->form().Enabled())
+        else if (form->Enabled())
             return window;
     }
     return main;

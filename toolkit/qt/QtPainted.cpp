@@ -204,7 +204,7 @@ private:
     QImage m_picture;
 };
 
-class PaintedPeer : public QtPeer {
+class PaintedPeer final : public QtPeer {
 public:
     PaintedPeer(QtDelivery& backend, Control& control, QWidget* widget, bool fills)
         : QtPeer(backend, control, widget), m_fills(fills) {
@@ -218,8 +218,8 @@ private:
     bool m_fills;
 };
 
-// A label that is not Transparent fills its box; with AutoSize the box is the text's.
-class LabelPeer : public QtPeer {
+// A label fills its box; with AutoSize the box is the text's.
+class LabelPeer final : public QtPeer {
 public:
     LabelPeer(QtDelivery& backend, Label& label, QWidget* parent)
         : QtPeer(backend, label, new LabelWidget(label, parent)), m_label(label) {
@@ -245,9 +245,6 @@ public:
         QtPeer::refresh();
     }
 
-protected:
-    bool fillsBackground() const override { return !m_label.Transparent(); }
-
 private:
     void fitText() {
         if (!m_label.AutoSize())
@@ -266,7 +263,7 @@ private:
     Label& m_label;
 };
 
-class ImagePeer : public QtPeer {
+class ImagePeer final : public QtPeer {
 public:
     ImagePeer(QtDelivery& backend, Image& image, QWidget* parent)
         : QtPeer(backend, image, new ImageWidget(image, parent)) {

@@ -27,7 +27,7 @@ protected:
 // A glyph button: a BUTTON that the peer draws, the glyph left of the caption, in the look of
 // the desktop's push buttons (themed or classic, as the push buttons beside it are). Its caption
 // is the window's text, which names it to screen readers.
-class Win32BitBtnPeer : public Win32ButtonPeer {
+class Win32BitBtnPeer final : public Win32ButtonPeer {
 public:
     Win32BitBtnPeer(Win32Backend& backend, BitBtn& button, HWND parent);
 
@@ -46,7 +46,7 @@ private:
 
 // A radio button or a check box: a BUTTON whose check the component keeps (a radio group's
 // rule is its own); a click, or Space while it has the focus, reaches ButtonControl::Click.
-class Win32ButtonControlPeer : public Win32Peer {
+class Win32ButtonControlPeer final : public Win32Peer {
 public:
     Win32ButtonControlPeer(Win32Backend& backend, ButtonControl& button, HWND parent);
 

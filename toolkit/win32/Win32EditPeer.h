@@ -9,7 +9,7 @@ class Edit;
 // A single-line edit field: the system's EDIT. Every typed character passes Edit::KeyPress,
 // through the form's keyboard road, before the field sees it; the text the user left reaches
 // Edit::textEdited.
-class Win32EditPeer : public Win32Peer {
+class Win32EditPeer final : public Win32Peer {
 public:
     Win32EditPeer(Win32Backend& backend, Edit& edit, HWND parent);
 

@@ -6,7 +6,7 @@ namespace horavell {
 
 // A form's window: a top-level window with a dialog frame, owned by the application window,
 // with a tooltip window for the hints of its controls.
-class Win32FormPeer : public Win32Peer {
+class Win32FormPeer final : public Win32Peer {
 public:
     Win32FormPeer(Win32Backend& backend, Form& form);
     ~Win32FormPeer() override;

@@ -34,14 +34,6 @@ void Win32LabelPeer::refresh() {
     Win32Peer::refresh();
 }
 
-HBRUSH Win32LabelPeer::controlColors(HDC dc) {
-    if (!m_label.Transparent())
-        return Win32Peer::controlColors(dc);
-    SetTextColor(dc, textColor());
-    SetBkMode(dc, TRANSPARENT);
-    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-}
-
 DWORD Win32LabelPeer::alignmentStyle() const {
     switch (m_label.Alignment()) {
     case Alignment::Center:

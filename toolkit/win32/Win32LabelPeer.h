@@ -7,9 +7,9 @@ namespace horavell {
 class Label;
 
 // A label: the system's STATIC, aligned and wrapped as the component says, sized to its text
-// when it sizes itself, and filling its box unless it is transparent. Being a window with the
+// when it sizes itself, and filling its box. Being a window with the
 // text as its own, it is read by screen readers as any static text is.
-class Win32LabelPeer : public Win32Peer {
+class Win32LabelPeer final : public Win32Peer {
 public:
     Win32LabelPeer(Win32Backend& backend, Label& label, HWND parent);
 
@@ -17,9 +17,6 @@ public:
     void setText(const std::string& text) override;
     void setFont(const Font& font) override;
     void refresh() override;
-
-protected:
-    HBRUSH controlColors(HDC dc) override;
 
 private:
     DWORD alignmentStyle() const;

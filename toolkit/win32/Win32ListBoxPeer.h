@@ -9,7 +9,7 @@ class ListBox;
 // A list of text lines: the system's LISTBOX, single selection, with a vertical scroll bar. Its
 // lines and selection are the component's, put in again on refresh(); a line the user selects
 // (mouse, keys, an accessibility tool) reaches ListBox::Select.
-class Win32ListBoxPeer : public Win32Peer {
+class Win32ListBoxPeer final : public Win32Peer {
 public:
     Win32ListBoxPeer(Win32Backend& backend, ListBox& list, HWND parent);
 

@@ -12,7 +12,7 @@ class Panel;
 // A control whose look the backend paints in a window of its own control class: one peer for
 // each kind, each with the painting of its own kind (Win32PaintedPeers.cpp).
 template <class Kind>
-class Win32PaintedPeer : public Win32Peer {
+class Win32PaintedPeer final : public Win32Peer {
 public:
     Win32PaintedPeer(Win32Backend& backend, Kind& control, HWND parent);
 

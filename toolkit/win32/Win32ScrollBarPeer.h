@@ -8,7 +8,7 @@ class ScrollBar;
 
 // A horizontal scroll bar: the system's SCROLLBAR. Its range and position are the component's;
 // what the user does with it (arrows, trough, thumb, keys) reaches ScrollBar::Scroll.
-class Win32ScrollBarPeer : public Win32Peer {
+class Win32ScrollBarPeer final : public Win32Peer {
 public:
     Win32ScrollBarPeer(Win32Backend& backend, ScrollBar& bar, HWND parent);
 

@@ -46,13 +46,13 @@ TEST_F(ListBoxTest, TheKeysMoveTheSelectionWithinTheLines) {
         {Key::Home, 0}, {Key::Up, 0},   {Key::End, 2},
     };
     for (const auto& [key, index] : moves) {
-        EXPECT_TRUE(list->keyDown(key, ssNone));
+        EXPECT_TRUE(list->ownKey(key, ssNone));
         EXPECT_EQ(list->ItemIndex(), index);
     }
     EXPECT_EQ(clicks, (std::vector<int>{0, 1, 2, 0, 2}));
-    EXPECT_FALSE(list->keyDown(Key::Left, ssNone));
+    EXPECT_FALSE(list->ownKey(Key::Left, ssNone));
     list->setItems({});
-    EXPECT_FALSE(list->keyDown(Key::Down, ssNone));
+    EXPECT_FALSE(list->ownKey(Key::Down, ssNone));
 }
 
 } // namespace

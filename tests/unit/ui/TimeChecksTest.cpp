@@ -80,7 +80,7 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
     backend.pressKey(Key::Enter);
     at([&](TMainForm&) {
         EXPECT_EQ(dialog().CheckListBox->Items(),
-                  std::vector<std::string>{"2026-03-05   10:00:02   10:00:03   -1.0 s"});
+                  std::vector<std::string>{"2026-03-05   10:00:02.0   10:00:03   -1.0 s"});
         EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:02");
         EXPECT_EQ(dialog().ResultLabel->Caption(),
                   "Note another check a day or more after the first to see how your clock "
@@ -97,11 +97,14 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
     noteTrueTime("10:00:03");
     at([&](TMainForm&) {
         EXPECT_EQ(dialog().CheckListBox->Items(),
-                  (std::vector<std::string>{"2026-03-05   10:00:02   10:00:03   -1.0 s",
-                                            "2026-03-07   10:00:00   10:00:03   -3.0 s"}));
-        EXPECT_EQ(dialog().ResultLabel->Caption(),
-                  "Without correction your computer's clock loses 1.00 s a day (+/- 0.35 s, 2 "
-                  "checks over 2 days). The rate that corrects it: 13.889 ms every 20 minutes.");
+                  (std::vector<std::string>{"2026-03-05   10:00:02.0   10:00:03   -1.0 s",
+                                            "2026-03-07   10:00:00.0   10:00:03   -3.0 s"}));
+        EXPECT_EQ(
+            dialog().ResultLabel->Caption(),
+            "Without correction your computer's clock loses 1.00 s a day (+/- 0.35 s a day, 2 "
+            "checks over 2 days). The rate that corrects it: 13.889 ms every 20 minutes. Not "
+            "enough checks yet: note more on later days, until the rate is known to within "
+            "a step of the slider.");
         EXPECT_TRUE(dialog().UseButton->Enabled());
     });
     backend.click("UseButton");
@@ -181,7 +184,7 @@ TEST_F(TimeChecksTest, AMistypedCheckIsMarkedAndRemoved) {
     at([&](TMainForm&) {
         const std::vector<std::string>& lines = dialog().CheckListBox->Items();
         ASSERT_EQ(lines.size(), 4u);
-        EXPECT_EQ(lines[1], "2026-03-02   10:00:00   10:01:01   -61.0 s   far off the line: "
+        EXPECT_EQ(lines[1], "2026-03-02   10:00:00.0   10:01:01   -61.0 s   far off the line: "
                             "mistyped?");
         EXPECT_NE(dialog().ResultLabel->Caption().find("probably mistyped"), std::string::npos);
         dialog().CheckListBox->Select(1);
@@ -193,9 +196,12 @@ TEST_F(TimeChecksTest, AMistypedCheckIsMarkedAndRemoved) {
         EXPECT_EQ(dialog().CheckListBox->ItemIndex(), -1);
         EXPECT_FALSE(dialog().RemoveButton->Enabled());
         EXPECT_EQ(dialog().ActiveControl(), dialog().CheckListBox);
-        EXPECT_EQ(dialog().ResultLabel->Caption(),
-                  "Without correction your computer's clock loses 1.00 s a day (+/- 0.23 s, 3 "
-                  "checks over 3 days). The rate that corrects it: 13.889 ms every 20 minutes.");
+        EXPECT_EQ(
+            dialog().ResultLabel->Caption(),
+            "Without correction your computer's clock loses 1.00 s a day (+/- 0.23 s a day, 3 "
+            "checks over 3 days). The rate that corrects it: 13.889 ms every 20 minutes. Not "
+            "enough checks yet: note more on later days, until the rate is known to within "
+            "a step of the slider.");
         EXPECT_EQ(setting("Time checks", "Count"), "3");
         EXPECT_EQ(setting("Time checks", "Check 2 true time"),
                   formatReal(march(3, 10, 0, 2) / double(Day), '.'));
@@ -222,7 +228,8 @@ TEST_F(TimeChecksTest, ATypedTextThatIsNoTimeIsRefused) {
     backend.clickCloseBox();
     run();
     EXPECT_EQ(backend.messageBoxTexts(),
-              std::vector<std::string>{"'10:61:00' is not a valid time."});
+              std::vector<std::string>{
+                  "'10:61:00' is not a valid time; type it as 14:05:30 or 2026-01-01 14:05:30."});
 }
 
 // The time server's check: the field offers the system's server, the answer comes while the
@@ -263,7 +270,7 @@ TEST_F(TimeChecksTest, ATimeServersCheckIsNotedWithItsPrecisionAndNeverSetsTheCl
         EXPECT_FALSE(dialog().DriftImage->Picture().empty());
         EXPECT_EQ(dialog().DriftImage->AccessibleName(),
                   "Picture of the clock's drift: 1 check, no drift yet");
-        EXPECT_EQ(dialog().ScaleLabel->Caption().rfind("Own offset +", 0), 0u);
+        EXPECT_EQ(dialog().ScaleLabel->Caption().rfind("Own offset: top +", 0), 0u);
     });
     backend.click("DailyCheckBox");
     at([&](TMainForm&) { EXPECT_EQ(setting("Time checks", "Daily server check"), "1"); });

@@ -1,6 +1,7 @@
 #include "ui/TimeChecksText.h"
 
 #include "core/Errors.h"
+#include "core/TimeText.h"
 #include "tests/support/FakeClock.h"
 
 #include <limits>
@@ -84,7 +85,10 @@ TEST(TimeChecksText, ReadsTheTypedTrueTime) {
                 parseTrueTime(c.text, c.pcMs, c.locale);
                 ADD_FAILURE() << "read as a time";
             } catch (const EConvertError& error) {
-                EXPECT_EQ(error.what(), "'" + c.text + "' is not a valid time");
+                // The message gives an example in the locale's own form.
+                const std::string example = LongTimeText({2026, 1, 0, 1, 14, 5, 30, 0}, c.locale);
+                EXPECT_EQ(error.what(), "'" + c.text + "' is not a valid time; type it as " +
+                                            example + " or 2026-01-01 " + example);
             }
         }
     }
@@ -94,17 +98,17 @@ TEST(TimeChecksText, ALineShowsTheTrueDateBothTimesAndTheDifference) {
     LocaleSettings comma;
     comma.decimalSeparator = ',';
     EXPECT_EQ(checkLine({at(2026, 3, 5, 23, 59, 58, 250), at(2026, 3, 6, 0, 0, 1), 0.0}, false, {}),
-              "2026-03-06   23:59:58   00:00:01   -2.8 s");
+              "2026-03-06   23:59:58.2   00:00:01   -2.8 s");
     EXPECT_EQ(
         checkLine({at(2026, 3, 5, 9, 5, 12, 40), at(2026, 3, 5, 9, 5, 7), 0.0}, true, twelveHour()),
-        "2026-03-05   9:05:12 AM   9:05:07 AM   +5.0 s   far off the line: mistyped?");
+        "2026-03-05   9:05:12.0 AM   9:05:07 AM   +5.0 s   far off the line: mistyped?");
     EXPECT_EQ(checkLine({at(2026, 3, 5, 10, 0, 0), at(2026, 3, 5, 10, 0, 0), 0.0}, false, comma),
-              "2026-03-05   10:00:00   10:00:00   +0,0 s");
-    EXPECT_EQ(
-        checkLine({at(2026, 3, 5, 10, 0, 0, 260), at(2026, 3, 5, 10, 0, 0), 0.0, 0.0, 20.0,
-                   "ntp.example.org"},
-                  true, {}),
-        "2026-03-05   10:00:00   10:00:00   +0.3 s   time server   far off the line: mistyped?");
+              "2026-03-05   10:00:00,0   10:00:00   +0,0 s");
+    EXPECT_EQ(checkLine({at(2026, 3, 5, 10, 0, 0, 260), at(2026, 3, 5, 10, 0, 0), 0.0, 0.0, 20.0,
+                         "ntp.example.org"},
+                        true, {}),
+              "2026-03-05   10:00:00.2   10:00:00.0   +0.2 s   time server   far off the line: "
+              "mistyped?");
     EXPECT_EQ(checkLine({std::numeric_limits<std::int64_t>::max(),
                          std::numeric_limits<std::int64_t>::min(), 0.0},
                         false, {}),
@@ -116,46 +120,60 @@ TEST(TimeChecksText, TheScaleGivesThePicturesOffsetsAndDates) {
     comma.decimalSeparator = ',';
     EXPECT_EQ(
         driftScaleText(0.0, -2700.0, at(2026, 12, 15, 7, 21, 59), at(2026, 12, 21, 7, 22, 4), {}),
-        "Own offset: +0.00 s top, -2.70 s bottom; 2026-12-15 to 2026-12-21");
+        "Own offset: top +0.00 s, bottom -2.70 s; 2026-12-15 to 2026-12-21");
     EXPECT_EQ(
         driftScaleText(1250.0, 500.0, at(2026, 3, 5, 0, 0, 0), at(2026, 3, 6, 0, 0, 0), comma),
-        "Own offset: +1,25 s top, +0,50 s bottom; 2026-03-05 to 2026-03-06");
+        "Own offset: top +1,25 s, bottom +0,50 s; 2026-03-05 to 2026-03-06");
 }
 
-TEST(TimeChecksText, TheResultTellsTheDriftItsErrorAndTheRate) {
+TEST(TimeChecksText, TheResultTellsTheDriftItsErrorTheRateAndWhetherTheChecksAreEnough) {
     LocaleSettings comma;
     comma.decimalSeparator = ',';
+    const std::string notEnough = " Not enough checks yet: note more on later days, until the "
+                                  "rate is known to within a step of the slider.";
+    const std::string enough = " Enough checks: the rate is known to within a step of the slider.";
     EXPECT_EQ(
         resultSentence(DriftFit{-830.0, 100.0, 9.2, {false, false, false}, std::nullopt}, 3, {}),
-        "Without correction your computer's clock loses 0.83 s a day (+/- 0.10 s, 3 checks "
-        "over 9 days). The rate that corrects it: 11.528 ms every 20 minutes.");
+        "Without correction your computer's clock loses 0.83 s a day (+/- 0.10 s a day, 3 "
+        "checks over 9 days). The rate that corrects it: 11.528 ms every 20 minutes." +
+            notEnough);
+    // 72 ms a day is a step of the slider.
+    EXPECT_EQ(
+        resultSentence(DriftFit{-830.0, 72.0, 9.2, {false, false, false}, std::nullopt}, 3, {}),
+        "Without correction your computer's clock loses 0.83 s a day (+/- 0.07 s a day, 3 "
+        "checks over 9 days). The rate that corrects it: 11.528 ms every 20 minutes." +
+            enough);
     EXPECT_EQ(resultSentence(DriftFit{6739.2, 353.6, 1.0, {false, false}, std::nullopt}, 2, comma),
-              "Without correction your computer's clock gains 6,74 s a day (+/- 0,35 s, 2 checks "
-              "over 1 day). The rate that corrects it: -93,600 ms every 20 minutes.");
+              "Without correction your computer's clock gains 6,74 s a day (+/- 0,35 s a day, 2 "
+              "checks over 1 day). The rate that corrects it: -93,600 ms every 20 minutes." +
+                  notEnough);
     EXPECT_EQ(
         resultSentence(DriftFit{-1000.0, 9000.0, 4.0, {false, true, false}, std::nullopt}, 3, {}),
-        "Without correction your computer's clock loses 1.00 s a day (+/- 9.00 s, 3 checks "
-        "over 4 days). The rate that corrects it: 13.889 ms every 20 minutes. A check far "
-        "off the line was probably mistyped: remove it.");
+        "Without correction your computer's clock loses 1.00 s a day (+/- 9.00 s a day, 3 "
+        "checks over 4 days). The rate that corrects it: 13.889 ms every 20 minutes." +
+            notEnough + " A check far off the line was probably mistyped: remove it.");
     // Checks that span nights off tell both drifts, and the rate while off is used once it is
     // known well enough.
     EXPECT_EQ(
         resultSentence(
             DriftFit{-1000.0, 20.0, 9.0, {false, false, false, false}, Drift{500.0, 40.0}}, 4, {}),
-        "Without correction your computer's clock loses 1.00 s a day (+/- 0.02 s) while "
-        "running and gains 0.50 s a day (+/- 0.04 s) while off (4 checks over 9 days). The "
-        "rates that correct it: 13.889 ms every 20 minutes while running, -6.944 ms while "
-        "off, made up at each start.");
+        "Without correction your computer's clock loses 1.00 s a day (+/- 0.02 s a day) while "
+        "running and gains 0.50 s a day (+/- 0.04 s a day) while off (4 checks over 9 days). "
+        "The rates that correct it: 13.889 ms every 20 minutes while running, -6.944 ms while "
+        "off, made up at each start." +
+            enough);
     EXPECT_EQ(
         resultSentence(DriftFit{-1000.0, 300.0, 7.0, {false, false, false}, Drift{-2000.0, 900.0}},
                        3, {}),
-        "Without correction your computer's clock loses 1.00 s a day (+/- 0.30 s) while "
-        "running and loses 2.00 s a day (+/- 0.90 s) while off (3 checks over 7 days). The "
-        "rates that correct it: 13.889 ms every 20 minutes while running, 27.778 ms while "
-        "off, not yet used: note more checks after a night off.");
+        "Without correction your computer's clock loses 1.00 s a day (+/- 0.30 s a day) while "
+        "running and loses 2.00 s a day (+/- 0.90 s a day) while off (3 checks over 7 days). "
+        "The rates that correct it: 13.889 ms every 20 minutes while running, 27.778 ms while "
+        "off, not yet used: note more checks after a night off." +
+            notEnough);
+    // Before the first check: when to press Note.
     EXPECT_EQ(resultSentence(std::nullopt, 0, {}),
-              "Type the true time over the PC time and press Note. Note more checks on later "
-              "days.");
+              "Type over the PC time the time a good clock will show a few seconds from now, and "
+              "press Note when it shows it. Note more checks on later days.");
     EXPECT_EQ(resultSentence(std::nullopt, 1, {}),
               "Note another check a day or more after the first to see how your clock drifts.");
 }
