@@ -177,7 +177,8 @@ std::optional<ClockAnswer> settingAnswer(CorrectionState& state, ClockPort& cloc
         bool& pending;
         ~Answered() { pending = false; }
     } answered{state.PostingPending};
-    if (!host.waitForAnswer([&] { return (answer = setting->answer()).has_value(); })) {
+    answer = host.waitForAnswer(*setting);
+    if (!answer) {
         // The program ends with the setting unanswered. The system acts on a request it has
         // received even once the program has gone (a password prompt answered later still
         // moves the clock), and a request sent cannot be taken back: the posting is recorded as
@@ -227,11 +228,15 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
     // them clears FirstTick. What this tick does after its posting follows what it was when it
     // started, so that the first tick's own posting never counts as a regular one.
     const bool firstTick = state.FirstTick;
+    // The start is reckoned once: a tick nested in the first tick's box finds FirstTick still
+    // set, and must neither count the time off again nor post the catch-up a second time.
     bool postNow = false;
-    if (firstTick)
+    if (firstTick && !state.StartReckoned) {
+        state.StartReckoned = true;
         postNow = reckonStart(state, clock);
-    else
+    } else {
         noteSleep(state, clock);
+    }
 
     showCaption(state, clock, host);
 

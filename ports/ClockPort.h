@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/SystemTime.h"
+#include "ports/WaitHandle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,9 @@ public:
     // for news without waiting for it; once given, the answer stays the same. Dropping a setting
     // that has not been answered stops waiting for it: whether the clock moves then is not known.
     virtual std::optional<ClockAnswer> answer() = 0;
+    // What to wait on before asking answer() again while it has not come; empty once it has (a
+    // setting answered when it was made has nothing to wait on).
+    virtual std::optional<Wake> wake() const { return std::nullopt; }
 };
 
 // A setting whose answer was known when it was made.

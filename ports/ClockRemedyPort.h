@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ports/WaitHandle.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,8 @@ class RemedyRequest {
 public:
     virtual ~RemedyRequest() = default;
     virtual std::optional<RemedyAnswer> answer() = 0;
+    // What to wait on before asking answer() again while it has not come (see ClockSetting).
+    virtual std::optional<Wake> wake() const { return std::nullopt; }
 };
 
 // The remedies of the system the program runs on, and what the user needs to know to apply

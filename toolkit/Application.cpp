@@ -40,20 +40,32 @@ void Application::Terminate() {
     m_backend.post([this] { m_terminated = true; });
 }
 
-bool Application::waitUntil(const std::function<bool()>& done, unsigned pollMs) {
-    // The timer only wakes the loop, which then asks `done` again. Without one, the program's
-    // own timer ticks still do.
-    const TimerId poll = m_backend.createTimer(pollMs, [] {});
-    struct Poll {
+bool Application::waitUntil(const std::function<bool()>& done,
+                            const std::function<std::optional<Wake>()>& wake) {
+    struct Waiting {
         Backend& backend;
-        TimerId timer;
-        ~Poll() {
-            if (timer)
-                backend.destroyTimer(timer);
+        WaitId id = 0;
+        ~Waiting() {
+            if (id)
+                backend.destroyWait(id);
         }
-    } stop{m_backend, poll};
+    } waiting{m_backend};
     bool finished = false;
-    m_backend.processEventsUntil([&] { return m_terminated || (finished = done()); });
+    // Asked after each event and at each wake, also one that a nested loop (a dialog opened
+    // meanwhile) delivers, so that the answer is taken up, and the connection served, at once.
+    std::function<bool()> step = [&] {
+        if (!finished)
+            finished = done();
+        if (finished || waiting.id)
+            return finished;
+        if (const std::optional<Wake> next = wake())
+            waiting.id = m_backend.createWait(next->handle, next->timeoutMs, [&](bool) {
+                waiting.id = 0;
+                step();
+            });
+        return finished;
+    };
+    m_backend.processEventsUntil([&] { return m_terminated || step(); });
     return finished && !m_terminated;
 }
 

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,14 @@ public:
     void Terminate();
     // The quit request was taken, or the application halted.
     bool Terminated() const { return m_terminated; }
-    // A modal wait for something that no window-system event announces (an answer on a
-    // connection of the program's own): dispatches events, timer ticks included, until `done`
-    // returns true, asking it after each event and at least every `pollMs` milliseconds. True
-    // when `done` came true; false when the application terminated or halted first.
-    bool waitUntil(const std::function<bool()>& done, unsigned pollMs);
+    // A modal wait for an answer that comes on a handle of the program's own (a connection to a
+    // system service): dispatches events, timer ticks included, until `done` returns true, asking
+    // it after each event and each time the loop wakes on what `wake` names (its handle ready, or
+    // its timeout passed); `wake` is asked again after each of these. No wake (or none that the
+    // system gives) leaves `done` to the program's own events. True when `done` came true; false
+    // when the application terminated or halted first.
+    bool waitUntil(const std::function<bool()>& done,
+                   const std::function<std::optional<Wake>()>& wake);
 
     // Minimize does nothing while the application window is minimised; otherwise it minimises
     // the window and then calls OnMinimize with the application as sender. Restore does nothing

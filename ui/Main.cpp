@@ -93,11 +93,12 @@ public:
         m_form.m_settings.RecordPostTime(m_form.m_state, *this, m_form.m_ports.clock);
     }
     LocaleSettings locale() override { return m_form.m_locale; }
-    bool waitForAnswer(const std::function<bool()>& answered) override {
-        // Often enough that the answer is taken up at once, as the user sees it; the asking
-        // itself reads a socket and costs nothing.
-        constexpr unsigned answerPollMs = 20;
-        return m_form.application().waitUntil(answered, answerPollMs);
+    std::optional<ClockAnswer> waitForAnswer(ClockSetting& setting) override {
+        std::optional<ClockAnswer> answer;
+        if (!m_form.application().waitUntil([&] { return (answer = setting.answer()).has_value(); },
+                                            [&] { return setting.wake(); }))
+            return std::nullopt;
+        return answer;
     }
 
     void placeSliderRate(double tweak) override { m_form.placeSliderRate(tweak); }

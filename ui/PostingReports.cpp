@@ -12,9 +12,6 @@ namespace {
 constexpr char NothingChanged[] =
     "Nothing was changed; Horavell tries again at its next posting, in 20 minutes.";
 
-// Often enough that a remedy's answer is taken up as the user sees it come.
-constexpr unsigned remedyPollMs = 20;
-
 // The system's own words, as the last paragraph of a box; nothing when it gave none.
 std::string systemWords(const std::string& detail) {
     return detail.empty() ? std::string() : "\n\nThe system said: " + detail;
@@ -137,7 +134,8 @@ void PostingReports::reportAuthorisation(const ClockAnswer& answer) {
 void PostingReports::applyRemedy(ClockRemedy remedy, const char* done, const char* notDone) {
     const std::unique_ptr<RemedyRequest> request = m_remedies.apply(remedy);
     std::optional<RemedyAnswer> answer;
-    if (!m_app.waitUntil([&] { return (answer = request->answer()).has_value(); }, remedyPollMs))
+    if (!m_app.waitUntil([&] { return (answer = request->answer()).has_value(); },
+                         [&] { return request->wake(); }))
         return;
     if (answer->done)
         m_app.MessageBox(done, m_app.Title());

@@ -4,6 +4,7 @@
 #include "core/LocalNow.h"
 #include "settings/ValueText.h"
 
+#include <optional>
 #include <string>
 
 namespace horavell::bench {
@@ -32,7 +33,9 @@ public:
     void recordPostTime() override { m_lastPostTime = formatReal(LocalNow(m_clock), '.'); }
     LocaleSettings locale() override { return {}; }
     // The simulated systems answer every setting at once.
-    bool waitForAnswer(const std::function<bool()>& answered) override { return answered(); }
+    std::optional<ClockAnswer> waitForAnswer(ClockSetting& setting) override {
+        return setting.answer();
+    }
 
     // "Last date/time" as the next run's start-up would load it.
     DateTime lastPostTime() const { return parseReal(m_lastPostTime, '.'); }

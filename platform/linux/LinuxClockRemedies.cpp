@@ -81,6 +81,8 @@ public:
         return m_answer;
     }
 
+    std::optional<Wake> wake() const override { return m_answer ? std::nullopt : m_bus.wake(); }
+
 private:
     void done(bool doneIt, const std::string& detail) {
         if (!m_answer)
@@ -141,6 +143,15 @@ public:
                                   std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)
                             : m_said);
         return m_answer;
+    }
+
+    // The helper's output, which reads as its end (no more to read) once pkexec and the helper
+    // have gone; the timeout only bounds the wait.
+    std::optional<Wake> wake() const override {
+        if (m_answer || m_output < 0)
+            return std::nullopt;
+        return Wake{m_output,
+                    static_cast<unsigned>(std::chrono::milliseconds(remedyTimeout).count())};
     }
 
 private:

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <limits>
+#include <poll.h>
 #include <utility>
 
 namespace horavell {
@@ -39,6 +42,32 @@ int SystemBusConnection::process() {
     while ((result = sd_bus_process(m_bus, nullptr)) > 0) {
     }
     return result;
+}
+
+std::optional<Wake> SystemBusConnection::wake() const {
+    const int fd = m_bus ? sd_bus_get_fd(m_bus) : -1;
+    if (fd < 0)
+        return std::nullopt;
+    // The loop waits for the socket to be readable. sd-bus wants to write only while the socket's
+    // buffer is full or the connection is still being made: then it is asked again soon. A call
+    // under way always has its time, which sd-bus gives as the wait's end; the longest wait only
+    // bounds a connection with none.
+    constexpr unsigned writeRetryMs = 10;
+    constexpr unsigned longestWaitMs = 60'000;
+    unsigned timeoutMs = longestWaitMs;
+    const int events = sd_bus_get_events(m_bus);
+    if (events > 0 && (events & POLLOUT) != 0)
+        timeoutMs = writeRetryMs;
+    std::uint64_t due = 0; // CLOCK_MONOTONIC, in microseconds; UINT64_MAX for none, 0 for now
+    if (sd_bus_get_timeout(m_bus, &due) >= 0 && due != std::numeric_limits<std::uint64_t>::max()) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const auto nowUs = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000 +
+                           static_cast<std::uint64_t>(now.tv_nsec) / 1000;
+        const std::uint64_t leftMs = due > nowUs ? (due - nowUs + 999) / 1000 : 0;
+        timeoutMs = static_cast<unsigned>(std::min<std::uint64_t>(timeoutMs, leftMs));
+    }
+    return Wake{fd, timeoutMs};
 }
 
 const char* SystemBusConnection::uniqueName() {

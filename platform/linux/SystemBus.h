@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ports/WaitHandle.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <systemd/sd-bus.h>
 
@@ -37,6 +40,10 @@ public:
     // Runs each step of the bus's work that needs no waiting (connecting, sending, a reply, a
     // time that passed); a negative errno when the connection broke.
     int process();
+    // What the program's loop waits on before process() is worth calling again: the connection's
+    // socket, and the time left until sd-bus has work of its own (a call's time passing). Empty
+    // when the connection is not open.
+    std::optional<Wake> wake() const;
     // The connection's own name on the bus, once it is connected; nullptr before.
     const char* uniqueName();
 

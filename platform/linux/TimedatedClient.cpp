@@ -67,6 +67,8 @@ public:
         return m_answer;
     }
 
+    std::optional<Wake> wake() const override { return m_answer ? std::nullopt : m_bus.wake(); }
+
 private:
     void askNtp() {
         sd_bus_message* call = nullptr;

@@ -84,6 +84,19 @@ public:
         return m_answer;
     }
 
+    // The event of the write or read under way, which the system signals when it ends, within
+    // what is left of the request's time. While the service serves another program's request its
+    // pipe is busy and nothing signals the end of that: the pipe is tried again shortly.
+    std::optional<Wake> wake() const override {
+        if (m_answer)
+            return std::nullopt;
+        constexpr DWORD busyRetryMs = 50;
+        const DWORD waited = ::GetTickCount() - m_started;
+        const DWORD left = waited < answerTimeoutMs ? answerTimeoutMs - waited + 1 : 0;
+        return Wake{reinterpret_cast<WaitHandle>(m_overlapped.hEvent),
+                    static_cast<unsigned>(m_pending || left < busyRetryMs ? left : busyRetryMs)};
+    }
+
 private:
     enum class Stage { Connecting, Writing, Reading };
 
@@ -215,6 +228,7 @@ public:
                                        "the Horavell clock service is installed but not running");
         return answer;
     }
+    std::optional<Wake> wake() const override { return m_own->wake(); }
 
 private:
     std::unique_ptr<ClockSetting> m_own;

@@ -16,16 +16,6 @@
 namespace horavell::test {
 namespace {
 
-std::optional<RemedyAnswer> remedyAnswerOf(RemedyRequest& request) {
-    for (int i = 0; i < 1000; ++i) {
-        if (const auto answer = request.answer())
-            return answer;
-        timespec pause{0, 10'000'000};
-        nanosleep(&pause, nullptr);
-    }
-    return std::nullopt;
-}
-
 // A pkexec that writes its arguments to a file beside it, says `says` on stderr and ends with
 // `status`.
 std::string standInPkexec(const std::string& name, int status, const std::string& says) {
@@ -42,7 +32,7 @@ TEST(LinuxClockRemedies, TurnsAutomaticSynchronisationOffThroughTimedated) {
     service.control("Clear", "");
     LinuxClockRemedies remedies({"nogroup", "/nonexistent", "/nonexistent"});
     ASSERT_TRUE(remedies.offers(ClockRemedy::TurnOffAutomaticSync));
-    const auto answer = remedyAnswerOf(*remedies.apply(ClockRemedy::TurnOffAutomaticSync));
+    const auto answer = answerOf(*remedies.apply(ClockRemedy::TurnOffAutomaticSync));
     ASSERT_TRUE(answer);
     EXPECT_TRUE(answer->done) << answer->detail;
     // SetNTP(false, interactive), with polkit allowed to prompt.
@@ -50,7 +40,7 @@ TEST(LinuxClockRemedies, TurnsAutomaticSynchronisationOffThroughTimedated) {
 
     service.setNtp(true);
     service.control("RefuseNtp", "ss", "org.freedesktop.DBus.Error.AccessDenied", "Not allowed");
-    const auto refused = remedyAnswerOf(*remedies.apply(ClockRemedy::TurnOffAutomaticSync));
+    const auto refused = answerOf(*remedies.apply(ClockRemedy::TurnOffAutomaticSync));
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->done);
     EXPECT_EQ(refused->detail, "org.freedesktop.DBus.Error.AccessDenied: Not allowed");
@@ -101,7 +91,7 @@ TEST(LinuxClockRemedies, RunsTheHelperThroughPkexecAndTellsItsRefusal) {
             standInPkexec("pkexec-" + std::to_string(c.status), c.status, c.says);
         LinuxClockRemedies remedies(
             {"nogroup", "/usr/libexec/horavell/horavell-join-group", pkexec});
-        const auto answer = remedyAnswerOf(*remedies.apply(ClockRemedy::JoinClockGroup));
+        const auto answer = answerOf(*remedies.apply(ClockRemedy::JoinClockGroup));
         ASSERT_TRUE(answer) << c.status;
         EXPECT_EQ(answer->done, c.done) << c.status;
         EXPECT_EQ(answer->detail, c.detail) << c.status;

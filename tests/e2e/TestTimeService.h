@@ -5,10 +5,12 @@
 
 #include "ports/ClockPort.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <ostream>
+#include <poll.h>
 #include <string>
 #include <systemd/sd-bus.h>
 #include <vector>
@@ -142,17 +144,22 @@ private:
     sd_bus* m_bus = nullptr;
 };
 
-// Asks for news until the answer has come, as the program's wait does; empty when none came
-// within `seconds`.
-inline std::optional<ClockAnswer> answerOf(ClockSetting& setting, int seconds = 10) {
-    for (int i = 0; i < seconds * 100; ++i) {
-        if (const auto answer = setting.answer()) {
+// Waits as the program's loop does, on what the request's wake() names and on nothing else, until
+// the answer has come: a setting of the clock, or a remedy. Empty when none came within `seconds`,
+// or when the request named nothing to wait on before its answer.
+template <class Request>
+auto answerOf(Request& request, int seconds = 10) -> decltype(request.answer()) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (auto answer = request.answer())
             return answer;
-        }
-        timespec pause{0, 10'000'000};
-        nanosleep(&pause, nullptr);
+        const std::optional<Wake> wake = request.wake();
+        if (!wake || std::chrono::steady_clock::now() >= end)
+            return std::nullopt;
+        pollfd ready{static_cast<int>(wake->handle), POLLIN, 0};
+        // The test's own bound cuts a long wait short; the request is asked again after it.
+        poll(&ready, 1, static_cast<int>(std::min(wake->timeoutMs, 1000u)));
     }
-    return std::nullopt;
 }
 
 } // namespace horavell::test

@@ -21,11 +21,14 @@ SystemTime fromMs(std::int64_t ms) {
 // a service may still act on it.
 class FakeClock::Setting : public ClockSetting {
 public:
-    explicit Setting(std::shared_ptr<Request> request) : m_request(std::move(request)) {}
+    Setting(std::shared_ptr<Request> request, std::optional<Wake> wake)
+        : m_request(std::move(request)), m_wake(wake) {}
     std::optional<ClockAnswer> answer() override { return m_request->answer; }
+    std::optional<Wake> wake() const override { return m_request->answer ? std::nullopt : m_wake; }
 
 private:
     std::shared_ptr<Request> m_request;
+    std::optional<Wake> m_wake;
 };
 
 void FakeClock::setUtc(const SystemTime& utc) {
@@ -78,7 +81,7 @@ std::unique_ptr<ClockSetting> FakeClock::SetSystemTime(const ClockReading& readi
     } else {
         settle(*request, true);
     }
-    return std::make_unique<Setting>(request);
+    return std::make_unique<Setting>(request, heldWake);
 }
 
 SystemTime FakeClock::GetLocalTime() {

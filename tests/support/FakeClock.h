@@ -22,6 +22,7 @@ public:
     std::uint32_t tickCount = 0;    // the tick counter
     bool refuseSet = false;         // settings are answered as failed and change nothing
     bool holdAnswers = false;       // settings wait for answerHeld(), as a stalled service
+    std::optional<Wake> heldWake;   // what a held setting names for its loop to wait on
     double droppedMs = 0.0;         // what the system's rounding drops from each move
     // What each answer reports: why a refused setting failed, or what a made one cost.
     ClockTrouble trouble = ClockTrouble::None;

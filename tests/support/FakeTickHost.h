@@ -5,6 +5,7 @@
 #include "core/LocalNow.h"
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,17 +72,18 @@ public:
         recordedPostTimes.push_back(LocalNow(m_clock));
     }
     LocaleSettings locale() override { return localeSettings; }
-    bool waitForAnswer(const std::function<bool()>& answered) override {
+    std::optional<ClockAnswer> waitForAnswer(ClockSetting& setting) override {
         events.push_back("wait");
-        while (!answered()) {
+        std::optional<ClockAnswer> answer;
+        while (!(answer = setting.answer())) {
             if (!whileWaiting) {
                 throw std::logic_error("the tick waits for an answer that nothing gives");
             }
             if (!whileWaiting()) {
-                return false;
+                return std::nullopt;
             }
         }
-        return true;
+        return answer;
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -584,6 +585,69 @@ void catchUp(const std::string& folder) {
     check(iniSection(ini, "Calib. Dlg")["Period"] == "1" &&
               iniSection(ini, "DateTime")["Tweak millisecs"] == "100",
           "the close saved the settings, the rate in force unchanged by the reset slider");
+}
+
+// A PC that runs from 07:00 to 23:00 and is off overnight and for the weekend, its clock losing
+// 1 s a day while running and 2 s a day while off: checks at 08:00 and 22:00 over two weeks in
+// the settings file, with the time off up to each, which measure the rate while off (27.78 ms per
+// interval), and the last posting at 22:50 the evening before. Started two minutes after the
+// boot, the first tick makes up the 8 h 10 min off at that rate and the two minutes at the rate
+// in force: 27.78 x 24.5 + 13.89 x 0.1 = 682 ms.
+void nightsOff(const std::string& folder) {
+    const std::string ini = folder + "\\Horavell.ini";
+    const double boot = std::stod(localNowSerial(120.0 / 86400));
+    const auto real = [](double value) {
+        char text[64] = {};
+        std::snprintf(text, sizeof text, "%.10f", value);
+        return std::string(text);
+    };
+    writeIni(ini, "DateTime", "Tweak millisecs", real(1000.0 / 72));
+    writeIni(ini, "DateTime", "Last date/time", real(boot - (8 * 60 + 10) / 1440.0));
+    int number = 0;
+    double offHours = 0.0;
+    for (int day = 0; day < 14; ++day) {
+        if (day == 5 || day == 6) { // the weekend: off all day
+            offHours += 24;
+            continue;
+        }
+        for (const int hour : {8, 22}) {
+            const double trueHours = day * 24 + hour;
+            const double runHours = trueHours - 7 - offHours;
+            const double aheadMs = std::round(-(1000 * runHours + 2000 * offHours) / 24);
+            const double trueSerial = boot - (14 * 24 - trueHours) / 24;
+            const std::string check = "Check " + std::to_string(++number) + " ";
+            writeIni(ini, "Time checks", (check + "PC time").c_str(),
+                     real(trueSerial + aheadMs / 86'400'000));
+            writeIni(ini, "Time checks", (check + "true time").c_str(), real(trueSerial));
+            writeIni(ini, "Time checks", (check + "posted millisecs").c_str(), "0");
+            writeIni(ini, "Time checks", (check + "off millisecs").c_str(),
+                     real(offHours * 3'600'000));
+        }
+        offHours += 8;
+    }
+    const double offMs = (offHours - 8) * 3'600'000; // up to the last check
+    writeIni(ini, "Time checks", "Count", std::to_string(number));
+    writeIni(ini, "Time checks", "Posted millisecs", "0");
+    writeIni(ini, "Time checks", "Off millisecs", real(offMs));
+    writeIni(ini, "Time checks", "Off posted millisecs", real(offMs / 1'200'000 * 2000 / 72));
+    writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "120000");
+    Program program(folder);
+    const std::string log = program.file("Horavell-e2e-clock.log");
+    check(waitUntil([&] { return !lines(log).empty(); }, 5000ms),
+          "the first tick posts, two minutes after the boot");
+    const std::vector<std::string> requests = lines(log);
+    if (!requests.empty()) {
+        const std::string& request = requests.front();
+        const long long moved = msBetween(request.substr(0, 23), request.substr(27, 23));
+        check(moved >= 677 && moved <= 687,
+              "the night is made up at the rate while off: " + std::to_string(moved) + " ms");
+    }
+    const double recordedOff = std::stod(iniSection(ini, "Time checks")["Off millisecs"]);
+    check(std::abs(recordedOff - offMs - (8 * 60 + 10) * 60'000.0) < 30'000,
+          "the night counts as time off for the checks");
+    PostMessageA(program.mainForm(), WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "the close box ends the program");
 }
 
 // The true time typed into the time-check field for a moment a few seconds on, and Note pressed
@@ -1228,7 +1292,7 @@ int main(int argc, char** argv) {
         {"refused", &refusedAndSessionEnd}, {"minimize-on-run", &minimizeOnRun},
         {"auto-closedown", &autoClosedown}, {"installed-help", &installedHelp},
         {"time-checks", &timeChecks},       {"time-server", &timeServer},
-        {"clock-service", &clockService},
+        {"clock-service", &clockService},   {"nights-off", &nightsOff},
     };
     const auto found = scenarios.find(scenario);
     if (found == scenarios.end()) {

@@ -24,7 +24,7 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 from desktop import VirtualDesktop, missing_tools  # noqa: E402
 
 SCENARIOS = ("first-run", "catch-up", "refused", "minimize-on-run", "auto-closedown",
-             "time-checks", "time-server", "clock-service")
+             "time-checks", "time-server", "clock-service", "nights-off")
 # The fake time servers of the time-server scenario (tests/e2e/sntpserver.py, on 127.0.0.1
 # only), by the name the driver finds each under in "time-servers.ini" beside the program.
 TIME_SERVERS = {"good": ["--behaviour", "good", "--ahead-ms", "2500"],

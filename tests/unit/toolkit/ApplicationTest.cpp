@@ -6,7 +6,10 @@
 #include "toolkit/Menu.h"
 #include "toolkit/Timer.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <set>
 #include <utility>
 
 namespace horavell::test {
@@ -226,6 +229,51 @@ TEST_F(ToolkitTest, SessionEndNotifiesThenHaltsAlsoFromAModalWait) {
     EXPECT_EQ(log, std::vector<std::string>{"end session"});
     EXPECT_EQ(result, mrCancel);
     EXPECT_TRUE(alive.expired());
+}
+
+// A wait for an answer on a handle of the program's own: the loop asks after each event and at each
+// wake (the handle ready, or the wake's timeout passed), then waits again on what the wake names
+// then. No timer of its own asks in between, and none is left once the answer came.
+TEST_F(ToolkitTest, WaitUntilAsksAtEachWakeAndWaitsAgainFromThere) {
+    std::set<std::uint64_t> askedAt;
+    bool answered = false;
+    bool done = false;
+    backend.call([&] {
+        done = app.waitUntil(
+            [&] {
+                askedAt.insert(backend.now());
+                return answered;
+            },
+            [] {
+                return std::optional<Wake>(Wake{7, 300});
+            });
+    });
+    backend.advance(700); // the timeouts at 300 and 600; the next would pass at 900
+    backend.makeReady(7); // at 700: the next timeout passes at 1000
+    backend.advance(250); // to 950, no wake in between
+    backend.call([&] { answered = true; });
+    backend.call([&] { app.Terminate(); });
+    app.CreateForm<Form>();
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(askedAt, (std::set<std::uint64_t>{0, 300, 600, 700, 950}));
+    EXPECT_EQ(backend.waitCount(), 0u);
+    EXPECT_EQ(backend.timerCount(), 0u);
+}
+
+TEST_F(ToolkitTest, WaitUntilEndsUnansweredWhenTheProgramEnds) {
+    bool done = true;
+    backend.call([&] {
+        done = app.waitUntil([] { return false; },
+                             [] {
+                                 return std::optional<Wake>(Wake{7, 300});
+                             });
+    });
+    backend.call([&] { app.Terminate(); });
+    app.CreateForm<Form>();
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(backend.waitCount(), 0u);
 }
 
 struct FakeHelp : HelpPort {

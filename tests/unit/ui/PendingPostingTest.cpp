@@ -51,6 +51,24 @@ TEST_F(PendingPostingTest, TheWindowsAndTheClockGoOnUntilTheAnswerThenThePosting
     EXPECT_TRUE(backend.messageBoxes().empty());
 }
 
+// The posting waits on what its setting names, the system's handle and its timeout, and on nothing
+// of its own (the loop's part is the application's test); the wait goes with the answer.
+TEST_F(PendingPostingTest, ThePostingWaitsOnTheSettingsHandleUntilTheAnswer) {
+    clock.heldWake = Wake{42, 25'000};
+    backend.advance(1000); // the first tick asks, and waits on the handle
+    backend.call([&] {
+        EXPECT_EQ(backend.waitCount(), 1u);
+        clock.answerHeld();
+    });
+    at([&](TMainForm& form) {
+        EXPECT_FALSE(form.state().PostingPending);
+        EXPECT_EQ(backend.waitCount(), 0u);
+        EXPECT_TRUE(setting("DateTime", "Last date/time"));
+    });
+    chooseFromTray("&Exit");
+    EXPECT_EQ(run(), 0);
+}
+
 // Every way the program ends while the answer is awaited saves the settings and ends it, quietly:
 // the posting is recorded, since the system may still act on a request it has received, so that
 // the next start does not catch its interval up a second time.
