@@ -642,8 +642,12 @@ void nightsOff(const std::string& folder) {
         check(moved >= 677 && moved <= 687,
               "the night is made up at the rate while off: " + std::to_string(moved) + " ms");
     }
-    const double recordedOff = std::stod(iniSection(ini, "Time checks")["Off millisecs"]);
-    check(std::abs(recordedOff - offMs - (8 * 60 + 10) * 60'000.0) < 30'000,
+    // The settings are saved after the clock has taken the posting.
+    check(waitUntil([&] {
+              const std::string recorded = iniSection(ini, "Time checks")["Off millisecs"];
+              return std::abs(std::atof(recorded.c_str()) - offMs - (8 * 60 + 10) * 60'000.0) <
+                     30'000;
+          }),
           "the night counts as time off for the checks");
     PostMessageA(program.mainForm(), WM_CLOSE, 0, 0);
     DWORD code = 1;
