@@ -1,12 +1,14 @@
 #include "platform/linux/QtTrayShell.h"
 
 #include "platform/linux/StatusNotifierItem.h"
+#include "platform/linux/WatcherSignals.h"
 #include "toolkit/qt/QtBackend.h"
 
 #include <cstring>
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -79,6 +81,8 @@ QtTrayShell::QtTrayShell(QtBackend& backend) : m_backend(backend) {
     // Qt makes a new window for an XEmbed icon whenever a tray appears: its mouse events are
     // watched application-wide.
     qApp->installEventFilter(this);
+    m_watch.setInterval(1000);
+    connect(&m_watch, &QTimer::timeout, this, [this] { watchNotificationArea(); });
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         m_watcher =
@@ -95,17 +99,27 @@ QtTrayShell::QtTrayShell(QtBackend& backend) : m_backend(backend) {
         connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
             m_watcherRunning = false;
             m_hostRegistered = false;
+            followNotificationArea();
         });
-        // Known before the first minimise, which may come with the first tick.
-        const QDBusMessage answer = bus.call(hostRegisteredQuery(), QDBus::Block, 2000);
-        m_watcherRunning = answer.type() == QDBusMessage::ReplyMessage;
-        m_hostRegistered = m_watcherRunning && !answer.arguments().isEmpty() &&
-                           answer.arguments()[0].value<QDBusVariant>().variant().toBool();
+        m_watcherSignals = std::make_unique<WatcherSignals>(
+            bus, [this] { askWhetherHostRegistered(); },
+            [this](const QString& item) {
+                // A watcher that drops an item still on the bus has forgotten it.
+                const QString connection = QDBusConnection::sessionBus().baseService();
+                for (auto& [key, entry] : m_entries)
+                    if (entry.item && entry.item->isConnected() &&
+                        listed({item}, {entry.item->service(), connection})) {
+                        entry.item->registerWithWatcher();
+                        checkItemsListed();
+                    }
+            });
+        // The answer comes through the loop, as the watcher's own news does: a watcher that
+        // answers slowly holds nothing up. Until it comes, only an XEmbed tray counts.
+        m_watcherRunning = true;
+        askWhetherHostRegistered();
     }
     m_hadArea = hasNotificationArea();
-    m_watch.setInterval(1000);
-    connect(&m_watch, &QTimer::timeout, this, [this] { watchNotificationArea(); });
-    m_watch.start();
+    followNotificationArea();
 }
 
 QtTrayShell::~QtTrayShell() {
@@ -194,6 +208,7 @@ void QtTrayShell::showOnAvailableRoad(const EntryKey& key, Entry& entry) {
                 m_backend.postMessage(found->second.data.hWnd, ShellMenuCommand, index, 0);
         };
         entry.item = std::make_unique<StatusNotifierItem>(std::move(handlers));
+        checkItemsListed();
         if (const auto menu = m_menus.find(key); menu != m_menus.end())
             entry.item->setMenu(menu->second);
     } else if (!m_hostRegistered && !entry.icon) {
@@ -247,11 +262,23 @@ void QtTrayShell::askWhetherHostRegistered() {
         QDBusConnection::sessionBus().asyncCall(hostRegisteredQuery()), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
                 const QDBusPendingReply<QDBusVariant> reply = *call;
+                // Asked at start before anything is known of the watcher: no owner of its name
+                // means none runs.
+                if (reply.isError() && reply.error().type() == QDBusError::ServiceUnknown)
+                    m_watcherRunning = false;
                 m_hostRegistered =
                     m_watcherRunning && reply.isValid() && reply.value().variant().toBool();
-                call->deleteLater();
+                followNotificationArea();
+                if (m_hostRegistered)
+                    checkItemsListed();
             });
+}
+
+void QtTrayShell::checkItemsListed() {
+    if (!m_watch.isActive())
+        m_watch.start();
 }
 
 void QtTrayShell::registerItemsMissingFromWatcher() {
@@ -267,42 +294,25 @@ void QtTrayShell::registerItemsMissingFromWatcher() {
                     return;
                 const QStringList items = reply.value().variant().toStringList();
                 const QString connection = QDBusConnection::sessionBus().baseService();
+                bool allListed = true;
                 for (auto& [key, entry] : m_entries)
                     if (entry.item && entry.item->isConnected() &&
-                        !listed(items, {entry.item->service(), connection}))
+                        !listed(items, {entry.item->service(), connection})) {
                         entry.item->registerWithWatcher();
+                        allListed = false;
+                    }
+                // The host and the watcher's news come as signals from here on.
+                if (allListed && m_hostRegistered && m_watcherRunning)
+                    m_watch.stop();
             });
 }
 
 void QtTrayShell::watchNotificationArea() {
-    // A host may register or leave while the watcher stays; a watcher that started afresh may
-    // have taken a registration and not listed it (gtk-sni-tray's, just after it owns its name):
-    // an item it does not list registers again.
-    if (m_watcherRunning) {
-        askWhetherHostRegistered();
-        if (m_hostRegistered)
-            registerItemsMissingFromWatcher();
-    }
-    const bool anyArea = hasNotificationArea();
-    const bool appeared = anyArea && !m_hadArea;
-    m_hadArea = anyArea;
-    if (m_entries.empty()) {
-        m_secondsGone = 0;
-        // A notification area that appeared while no icon is shown (the program waits minimised
-        // for one, or the last one went away) is one started afresh: the icons come to it.
-        if (appeared)
-            m_backend.post([this] {
-                if (onRestarted)
-                    onRestarted();
-            });
-        return;
-    }
-    // A host that came or went takes the icons to the other road, where there is one.
-    if (anyArea)
-        for (auto& [key, entry] : m_entries)
-            if (m_hostRegistered ? !entry.item : !entry.icon)
-                showOnAvailableRoad(key, entry);
-    if (anyArea) {
+    // A watcher that started afresh may have taken a registration and not listed it
+    // (gtk-sni-tray's, just after it owns its name): an item it does not list registers again.
+    if (m_watcherRunning && m_hostRegistered)
+        registerItemsMissingFromWatcher();
+    if (followNotificationArea() || m_entries.empty()) {
         m_secondsGone = 0;
         return;
     }
@@ -317,6 +327,32 @@ void QtTrayShell::watchNotificationArea() {
         if (onVanished)
             onVanished();
     });
+}
+
+bool QtTrayShell::followNotificationArea() {
+    const bool anyArea = hasNotificationArea();
+    const bool appeared = anyArea && !m_hadArea;
+    m_hadArea = anyArea;
+    // Qt tells of no XEmbed tray that comes or goes, and a notification area that is gone is
+    // counted out: the shell looks every second while no host is registered.
+    if (!m_hostRegistered && !m_watch.isActive())
+        m_watch.start();
+    if (m_entries.empty()) {
+        // A notification area that appeared while no icon is shown (the program waits minimised
+        // for one, or the last one went away) is one started afresh: the icons come to it.
+        if (appeared)
+            m_backend.post([this] {
+                if (onRestarted)
+                    onRestarted();
+            });
+        return anyArea;
+    }
+    // A host that came or went takes the icons to the other road, where there is one.
+    if (anyArea)
+        for (auto& [key, entry] : m_entries)
+            if (m_hostRegistered ? !entry.item : !entry.icon)
+                showOnAvailableRoad(key, entry);
+    return anyArea;
 }
 
 bool QtTrayShell::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,7 @@ class QDBusServiceWatcher;
 
 namespace horavell {
 
+class WatcherSignals;
 class QtBackend;
 class StatusNotifierItem;
 
@@ -40,7 +41,9 @@ class StatusNotifierItem;
 //
 // Neither host nor tray: hasNotificationArea() is false and an add fails. An XEmbed icon is kept
 // on show and Qt docks it into a tray that appears; an item registers again with a watcher that
-// starts afresh, and again while the watcher does not list it. A notification area that appears
+// starts afresh, with one that drops it, and while the watcher does not list it. The watcher's name
+// and signals tell of hosts and items; the shell looks once a second only while no host is
+// registered or an item is not listed (see README.md). A notification area that appears
 // while no icon is shown calls onRestarted. A notification area that is gone for five seconds
 // running while icons are shown has vanished: the icons are dropped and onVanished says so.
 class QtTrayShell : public QObject, public ShellNotifyPort {
@@ -74,16 +77,23 @@ private:
     void post(const Entry& entry, std::intptr_t mouseMessage, std::optional<ScreenPoint> at);
     void askWhetherHostRegistered();
     void registerItemsMissingFromWatcher();
+    // Looks every second until the watcher lists every item.
+    void checkItemsListed();
     void watchNotificationArea();
+    // Takes up a notification area that came or went; true when there is one.
+    bool followNotificationArea();
     bool xembedTrayRunning() const;
 
     QtBackend& m_backend;
     std::map<EntryKey, Entry> m_entries;
     std::map<EntryKey, std::vector<ShellMenuItem>> m_menus;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    std::unique_ptr<WatcherSignals> m_watcherSignals;
     bool m_watcherRunning = false;
     bool m_hostRegistered = false;
     std::optional<ScreenPoint> m_actionPoint;
+    // Runs while no host is registered (for an XEmbed tray, and to count a vanished one out)
+    // and until the watcher lists every item.
     QTimer m_watch;
     int m_secondsGone = 0;
     // There was a notification area at the last look.

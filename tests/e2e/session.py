@@ -91,6 +91,11 @@ class Host:
         except dbus.DBusException:
             return []
 
+    def forget(self, item):
+        """The scripted watcher drops the item and says so (StatusNotifierItemUnregistered)."""
+        self.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher").Forget(
+            item, dbus_interface="org.horavell.test.Watcher")
+
     def item(self, timeout=10):
         """The one registered item, waiting for it: (service, its object)."""
         found = wait_until(self.items, timeout)

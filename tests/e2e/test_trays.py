@@ -208,6 +208,11 @@ class TrayTest(unittest.TestCase):
         time.sleep(6)
         self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
         self.assertEqual(len(host.items()), 1)
+        # A watcher that drops the item while it stays on the bus says so, and the item
+        # registers again at that word (the program no longer looks once the watcher lists it).
+        host.forget(host.items()[0])
+        self.assertTrue(wait_until(lambda: len(host.items()) == 1, 5),
+                        "the dropped item did not register again")
 
         # Activate (the primary click) opens the program's own menu at the host's point;
         # Esc closes it, and so does a click beside it; the program stays in the tray.

@@ -19,6 +19,7 @@ from gi.repository import GLib
 
 NAME = "org.kde.StatusNotifierWatcher"
 PATH = "/StatusNotifierWatcher"
+TEST = "org.horavell.test.Watcher"
 
 
 class Watcher(dbus.service.Object):
@@ -52,6 +53,14 @@ class Watcher(dbus.service.Object):
     @dbus.service.method(NAME, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
         pass
+
+    # The test's own: the watcher drops an item whose connection stays, as one that lost track of
+    # it would, and says so.
+    @dbus.service.method(TEST, in_signature="s")
+    def Forget(self, item):
+        if item in self.items:
+            self.items.remove(item)
+            self.StatusNotifierItemUnregistered(item)
 
     @dbus.service.signal(NAME, signature="s")
     def StatusNotifierItemRegistered(self, item):
