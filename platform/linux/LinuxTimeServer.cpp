@@ -85,7 +85,7 @@ struct Lookup {
     }
 };
 
-class LinuxExchange final : public TimeServerExchange {
+class LinuxExchange final : public LookupThenAnswer {
 public:
     LinuxExchange(const ServerName& server, std::span<const std::uint8_t> request)
         : m_name(server.text), m_request(request.begin(), request.end()),
@@ -110,20 +110,13 @@ public:
 
     WaitHandle handle() const override { return m_socket >= 0 ? m_socket : m_lookup->ready; }
 
-    std::optional<TimeServerReply> reply() override {
-        if (m_socket < 0) {
-            if (!m_lookup->done)
-                return std::nullopt;
-            send();
-            return std::nullopt;
-        }
-        return receive();
-    }
-
 private:
     [[noreturn]] void fail(const std::string& why) const { throw serverUnreachable(m_name, why); }
 
-    void send() {
+    bool lookedUp() const override { return m_lookup->done; }
+    bool sent() const override { return m_socket >= 0; }
+
+    void send() override {
         if (m_lookup->status != 0)
             throw serverNotFound(m_name, gai_strerror(m_lookup->status));
         const addrinfo* address = m_lookup->addresses;
@@ -139,7 +132,7 @@ private:
             fail(errnoText(errno));
     }
 
-    std::optional<TimeServerReply> receive() {
+    std::optional<TimeServerReply> received() override {
         std::vector<std::uint8_t> datagram(largestDatagram);
         iovec part{datagram.data(), datagram.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];

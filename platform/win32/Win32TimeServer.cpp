@@ -135,7 +135,7 @@ struct Lookup {
     }
 };
 
-class Win32Exchange final : public TimeServerExchange {
+class Win32Exchange final : public LookupThenAnswer {
 public:
     Win32Exchange(const ServerName& server, std::span<const std::uint8_t> request)
         : m_name(server.text), m_request(request.begin(), request.end()),
@@ -168,23 +168,18 @@ public:
                                                                        : m_lookup->done);
     }
 
-    std::optional<TimeServerReply> reply() override {
-        if (m_socket == INVALID_SOCKET) {
-            if (WaitForSingleObject(m_lookup->done, 0) != WAIT_OBJECT_0)
-                return std::nullopt;
-            send();
-            return std::nullopt;
-        }
-        return receive();
-    }
-
 private:
+    bool lookedUp() const override {
+        return WaitForSingleObject(m_lookup->done, 0) == WAIT_OBJECT_0;
+    }
+    bool sent() const override { return m_socket != INVALID_SOCKET; }
+
     [[noreturn]] void fail(const std::string& why) const { throw serverUnreachable(m_name, why); }
     [[noreturn]] void failSocket() const {
         fail(systemMessage(static_cast<DWORD>(Winsock::get().lastError())));
     }
 
-    void send() {
+    void send() override {
         const Winsock& winsock = Winsock::get();
         if (!m_lookup->found)
             throw serverNotFound(m_name, m_lookup->failure);
@@ -203,7 +198,7 @@ private:
             failSocket();
     }
 
-    std::optional<TimeServerReply> receive() {
+    std::optional<TimeServerReply> received() override {
         const Winsock& winsock = Winsock::get();
         // Set again by the next datagram: recv re-enables the event's FD_READ.
         ResetEvent(m_received);
