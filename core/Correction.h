@@ -80,6 +80,7 @@ struct CorrectionState {
     bool OwedFromStrangeDate = false;
     DateTime LastSetTime = 0.0;     // local: the last posting that moved the clock (or skipped one)
     std::uint32_t LastSeenTick = 0; // tick count at the last tick, which shows a sleep's gap
+    bool StartReckoned = false;     // the first tick has reckoned the time before the start
     // What the postings of this run asked for beyond what the clock took, in ms: the fraction
     // of a millisecond each posting's rounding left over, and what the system's own rounding of
     // a setting dropped (on Windows); within about a millisecond. The next posting adds it, so a

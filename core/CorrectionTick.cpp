@@ -228,11 +228,15 @@ void runCorrectionTick(CorrectionState& state, ClockPort& clock, TickHost& host)
     // them clears FirstTick. What this tick does after its posting follows what it was when it
     // started, so that the first tick's own posting never counts as a regular one.
     const bool firstTick = state.FirstTick;
+    // The start is reckoned once: a tick nested in the first tick's box finds FirstTick still
+    // set, and must neither count the time off again nor post the catch-up a second time.
     bool postNow = false;
-    if (firstTick)
+    if (firstTick && !state.StartReckoned) {
+        state.StartReckoned = true;
         postNow = reckonStart(state, clock);
-    else
+    } else {
         noteSleep(state, clock);
+    }
 
     showCaption(state, clock, host);
 

@@ -47,9 +47,15 @@ public:
 };
 
 // One tick of the main window's timer: shows the caption clock and, when more than one posting
-// interval of tick count has passed since the last posting, posts the rate in force (on the
-// run's first tick, the catch-up since the last recorded posting; a single interval's rate when
-// no posting was ever recorded) to the system clock.
+// interval of tick count has passed since the last posting, posts to the system clock the rate
+// in force for the tick count since the last posting that moved it (rate x elapsed ms /
+// 1,200,000), with what is owed besides: the first tick's catch-up since the last recorded
+// posting (see the start's reckoning in the source: the time off at the rate while off once the
+// time checks measure it, in which case the first tick posts however soon after the boot), and
+// each sleep's at that rate. A failed posting leaves it all to the next. A posting that would
+// move the clock by more than UnaskedMoveLimitMs, or catch up from a "Last date/time" that is no
+// posting of the program's, goes ahead only when the user answers Yes to askToMove, one beyond
+// MaxMoveMs never (tellMoveSkipped); a skipped posting is recorded as made, counting from now.
 //
 // Raises the arithmetic errors of the conversions, EInvalidOp for a correction that would take
 // the clock outside the calendar's range (before anything is set), and whatever

@@ -52,4 +52,16 @@ ServerName parseServerName(const std::string& text) {
     return name;
 }
 
+Error serverNotFound(const std::string& name, const std::string& why) {
+    return Error("Unable to find the time server " + name + ": " + why);
+}
+
+Error serverUnreachable(const std::string& name, const std::string& why) {
+    return Error("Unable to reach the time server " + name + ": " + why);
+}
+
+Error noServerCheck(const std::string& why) {
+    return Error("Unable to check with a time server: " + why);
+}
+
 } // namespace horavell

@@ -39,6 +39,28 @@ public:
     virtual std::optional<TimeServerReply> reply() = 0;
 };
 
+// The steps every system's exchange takes, in turn: the name looked up, the request sent once,
+// then the answer taken when it has come. A system's exchange says how it does each.
+class LookupThenAnswer : public TimeServerExchange {
+public:
+    std::optional<TimeServerReply> reply() final {
+        if (sent())
+            return received();
+        if (!lookedUp())
+            return std::nullopt;
+        send();
+        return std::nullopt;
+    }
+
+protected:
+    virtual bool lookedUp() const = 0; // the lookup of the name is over
+    virtual bool sent() const = 0;     // the request went out
+    // Sends the request to the address looked up; raises Error when that cannot be done.
+    virtual void send() = 0;
+    // What has arrived, without waiting; raises Error when the network says why none will.
+    virtual std::optional<TimeServerReply> received() = 0;
+};
+
 // The network as the time checks use it: UDP to port 123 of a time server, and the servers the
 // system itself is set up to use. Nothing here sets the clock.
 class TimeServerPort {

@@ -31,7 +31,7 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     setName("TimeChecksForm");
     setCaption("Horavell - Time checks");
     setClientWidth(436);
-    setClientHeight(408);
+    setClientHeight(424);
     setPosition(FormPosition::ScreenCenter);
     setFont({"Arial", 13});
 
@@ -67,13 +67,13 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     DriftImage = place<Image>(*this, *this, "DriftImage", {8, 208, 420, 96});
     ScaleLabel = place<Label>(*this, *this, "ScaleLabel", {8, 306, 420, 16});
     ScaleLabel->setAutoSize(false);
-    ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 326, 420, 46});
+    ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 326, 420, 62});
     ResultLabel->setAutoSize(false);
     ResultLabel->setWordWrap(true);
-    UseButton = place<Button>(*this, *this, "UseButton", {8, 376, 100, 25}, "&Use this rate");
+    UseButton = place<Button>(*this, *this, "UseButton", {8, 392, 100, 25}, "&Use this rate");
     UseButton->setTabOrder(7);
     // The checks are kept whichever way the dialog closes: the button closes it.
-    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 376, 75, 25}, "&Close",
+    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 392, 75, 25}, "&Close",
                               BitBtnKind::Cancel, cancelGlyph(), 8);
     m_serverCheck = std::make_unique<ServerCheck>(*this, m_context.clock, m_context.servers);
     TimeTimer = new Timer(this);

@@ -272,9 +272,9 @@ std::string signedSeconds(double ms, char mark) {
 std::string driftScaleText(double topOffsetMs, double bottomOffsetMs, std::int64_t firstMs,
                            std::int64_t lastMs, const LocaleSettings& locale) {
     const char mark = locale.decimalSeparator;
-    return "Own offset " + signedSeconds(topOffsetMs, mark) + " at the top, " +
-           signedSeconds(bottomOffsetMs, mark) + " at the bottom; " +
-           isoDateText(recordOfCheckMs(firstMs)) + " to " + isoDateText(recordOfCheckMs(lastMs));
+    return "Own offset: top " + signedSeconds(topOffsetMs, mark) + ", bottom " +
+           signedSeconds(bottomOffsetMs, mark) + "; " + isoDateText(recordOfCheckMs(firstMs)) +
+           " to " + isoDateText(recordOfCheckMs(lastMs));
 }
 
 std::string driftPictureName(const std::optional<DriftFit>& fit, std::size_t checks,

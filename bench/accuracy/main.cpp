@@ -121,10 +121,10 @@ void printScenario(const Scenario& scenario, const std::vector<Figures>& figures
     const Figures& linux = figures[1];
     const double tickPart = linux.residualMs - linux.portShareMs;
     std::printf("  %d postings, %.3f s apart on average. The tick's own part of the residual, the "
-                "same on every path:\n  %+.3f ms, of which %+.3f ms from rounding each move to "
-                "the millisecond and %+.3f ms from the rest\n  (the gap beyond 20 minutes, the "
-                "catch-up's rounding). After the PC was off the clock was %+.1f ms out;\n  the "
-                "catch-up moved it %+.1f ms.\n",
+                "same on every path:\n  %+.3f ms, of which %+.3f ms the regular postings added "
+                "beyond one interval's rate each (the\n  rate for the time past 20 minutes, and "
+                "the roundings) and %+.3f ms from the rest (the catch-up).\n  After the PC was "
+                "off the clock was %+.1f ms out; the catch-up moved it %+.1f ms.\n",
                 linux.postings, linux.meanGapS, tickPart, linux.tickRoundingMs,
                 tickPart - linux.tickRoundingMs, linux.errorBeforeCatchUpMs, linux.catchUpMs);
 }

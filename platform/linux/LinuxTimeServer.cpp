@@ -85,14 +85,14 @@ struct Lookup {
     }
 };
 
-class LinuxExchange final : public TimeServerExchange {
+class LinuxExchange final : public LookupThenAnswer {
 public:
     LinuxExchange(const ServerName& server, std::span<const std::uint8_t> request)
         : m_name(server.text), m_request(request.begin(), request.end()),
           m_lookup(std::make_shared<Lookup>()) {
         m_lookup->ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (m_lookup->ready < 0)
-            throw Error("Unable to reach the time server " + m_name + ": " + errnoText(errno));
+            throw serverUnreachable(m_name, errnoText(errno));
         std::thread([lookup = m_lookup, host = server.host, port = server.port] {
             addrinfo hints{};
             hints.ai_family = AF_UNSPEC;
@@ -110,25 +110,15 @@ public:
 
     WaitHandle handle() const override { return m_socket >= 0 ? m_socket : m_lookup->ready; }
 
-    std::optional<TimeServerReply> reply() override {
-        if (m_socket < 0) {
-            if (!m_lookup->done)
-                return std::nullopt;
-            send();
-            return std::nullopt;
-        }
-        return receive();
-    }
-
 private:
-    [[noreturn]] void fail(const std::string& why) const {
-        throw Error("Unable to reach the time server " + m_name + ": " + why);
-    }
+    [[noreturn]] void fail(const std::string& why) const { throw serverUnreachable(m_name, why); }
 
-    void send() {
+    bool lookedUp() const override { return m_lookup->done; }
+    bool sent() const override { return m_socket >= 0; }
+
+    void send() override {
         if (m_lookup->status != 0)
-            throw Error("Unable to find the time server " + m_name + ": " +
-                        gai_strerror(m_lookup->status));
+            throw serverNotFound(m_name, gai_strerror(m_lookup->status));
         const addrinfo* address = m_lookup->addresses;
         m_socket = socket(address->ai_family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (m_socket < 0)
@@ -142,7 +132,7 @@ private:
             fail(errnoText(errno));
     }
 
-    std::optional<TimeServerReply> receive() {
+    std::optional<TimeServerReply> received() override {
         std::vector<std::uint8_t> datagram(largestDatagram);
         iovec part{datagram.data(), datagram.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
@@ -209,7 +199,7 @@ std::unique_ptr<TimeServerExchange> LinuxTimeServer::ask(const std::string& serv
 std::array<std::uint8_t, 8> LinuxTimeServer::randomBytes() {
     std::array<std::uint8_t, 8> bytes{};
     if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-        throw Error("Unable to check with a time server: " + errnoText(errno));
+        throw noServerCheck(errnoText(errno));
     return bytes;
 }
 

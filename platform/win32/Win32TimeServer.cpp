@@ -135,7 +135,7 @@ struct Lookup {
     }
 };
 
-class Win32Exchange final : public TimeServerExchange {
+class Win32Exchange final : public LookupThenAnswer {
 public:
     Win32Exchange(const ServerName& server, std::span<const std::uint8_t> request)
         : m_name(server.text), m_request(request.begin(), request.end()),
@@ -168,28 +168,21 @@ public:
                                                                        : m_lookup->done);
     }
 
-    std::optional<TimeServerReply> reply() override {
-        if (m_socket == INVALID_SOCKET) {
-            if (WaitForSingleObject(m_lookup->done, 0) != WAIT_OBJECT_0)
-                return std::nullopt;
-            send();
-            return std::nullopt;
-        }
-        return receive();
-    }
-
 private:
-    [[noreturn]] void fail(const std::string& why) const {
-        throw Error("Unable to reach the time server " + m_name + ": " + why);
+    bool lookedUp() const override {
+        return WaitForSingleObject(m_lookup->done, 0) == WAIT_OBJECT_0;
     }
+    bool sent() const override { return m_socket != INVALID_SOCKET; }
+
+    [[noreturn]] void fail(const std::string& why) const { throw serverUnreachable(m_name, why); }
     [[noreturn]] void failSocket() const {
         fail(systemMessage(static_cast<DWORD>(Winsock::get().lastError())));
     }
 
-    void send() {
+    void send() override {
         const Winsock& winsock = Winsock::get();
         if (!m_lookup->found)
-            throw Error("Unable to find the time server " + m_name + ": " + m_lookup->failure);
+            throw serverNotFound(m_name, m_lookup->failure);
         m_socket = winsock.socket(m_lookup->address.ss_family, SOCK_DGRAM, IPPROTO_UDP);
         if (m_socket == INVALID_SOCKET)
             failSocket();
@@ -205,7 +198,7 @@ private:
             failSocket();
     }
 
-    std::optional<TimeServerReply> receive() {
+    std::optional<TimeServerReply> received() override {
         const Winsock& winsock = Winsock::get();
         // Set again by the next datagram: recv re-enables the event's FD_READ.
         ResetEvent(m_received);
@@ -273,7 +266,7 @@ std::array<std::uint8_t, 8> Win32TimeServer::randomBytes() {
         lookUp<GenRandom>(LoadLibraryA("advapi32.dll"), "SystemFunction036");
     std::array<std::uint8_t, 8> bytes{};
     if (!genRandom || !genRandom(bytes.data(), bytes.size()))
-        throw Error("Unable to check with a time server: this system gives no random numbers");
+        throw noServerCheck("this system gives no random numbers");
     return bytes;
 }
 

@@ -6,20 +6,45 @@
 
 #include "tests/e2e/TestTimeService.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace horavell::test {
 namespace {
 
+// A folder of this run's own for the stand-ins, removed when the run ends: a fixed name in the
+// temporary folder may be another user's, left there by an earlier run.
+class StandInFolder {
+public:
+    StandInFolder() : m_path(testing::TempDir() + "horavell-pkexec-XXXXXX") {
+        if (::mkdtemp(m_path.data()) == nullptr) {
+            throw std::runtime_error("no folder for the stand-ins: " + m_path);
+        }
+    }
+    ~StandInFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    StandInFolder(const StandInFolder&) = delete;
+    StandInFolder& operator=(const StandInFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 // A pkexec that writes its arguments to a file beside it, says `says` on stderr and ends with
 // `status`.
 std::string standInPkexec(const std::string& name, int status, const std::string& says) {
-    const std::string path = testing::TempDir() + name;
+    static const StandInFolder folder;
+    const std::string path = folder.path() + "/" + name;
     std::ofstream(path) << "#!/bin/sh\necho \"$@\" > \"$0.args\"\nprintf '%s' '" << says
                         << "' >&2\nexit " << status << "\n";
     chmod(path.c_str(), 0755);

@@ -31,10 +31,14 @@ def start_window_manager(desktop, folder):
     env["XDG_CONFIG_HOME"] = str(folder)
     process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
-    if not wait_for_start("the window manager (openbox)", desktop.window_manager_ready, say):
+    try:
+        if not wait_for_start("the window manager (openbox)", desktop.window_manager_ready, say):
+            raise RuntimeError(f"the window manager (openbox) did not start within "
+                               f"{START_TIMEOUT_S} s")
+    except BaseException:
         process.kill()
-        raise RuntimeError(f"the window manager (openbox) did not start within "
-                           f"{START_TIMEOUT_S} s")
+        process.wait()
+        raise
     return process
 
 
@@ -47,9 +51,17 @@ def main():
     if missing:
         sys.exit(f"a virtual display needs {', '.join(missing)} (scripts/setup.sh installs them)")
 
-    stop = []
-    signal.signal(signal.SIGINT, lambda *_: stop.append(True))
-    signal.signal(signal.SIGTERM, lambda *_: stop.append(True))
+    # Ctrl+C or SIGTERM while the desktop and the program start ends the start at once (the
+    # context managers then stop what has started); once the program runs, they end the wait.
+    stop, running = [], []
+
+    def interrupt(*_):
+        if not running:
+            raise KeyboardInterrupt
+        stop.append(True)
+
+    signal.signal(signal.SIGINT, interrupt)
+    signal.signal(signal.SIGTERM, interrupt)
 
     folder = Path(tempfile.mkdtemp(prefix="horavell-virtual-"))
     window_manager = None
@@ -74,6 +86,7 @@ def main():
                       f"{screenshot}")
                 print("The clock is set only through a test time service on a private bus; "
                       "nothing touches this machine's clock. Ctrl+C ends it all.", flush=True)
+                running.append(True)
                 while not stop and run.process.poll() is None:
                     try:
                         run.process.wait(0.5)
@@ -87,6 +100,9 @@ def main():
         # host, the private bus, or the program's window.
         print(f"The virtual display could not be set up: {error}", file=sys.stderr)
         return 1
+    except KeyboardInterrupt:
+        print("Stopped before Horavell ran; the virtual display and the private bus are gone.")
+        return 130
     finally:
         if window_manager is not None:
             window_manager.terminate()

@@ -52,6 +52,14 @@ class ScreenReader:
     def environment(self):
         home = self.folder / "home"
         env = self.accessibility.environment()
+        # Orca refuses to start while another Orca of the same user runs anywhere on the machine
+        # (it asks pgrep for processes named orca), and another test or user may run one on a
+        # display and bus of their own. This one's pgrep finds none.
+        tools = self.folder / "tools"
+        tools.mkdir(parents=True, exist_ok=True)
+        (tools / "pgrep").write_text("#!/bin/sh\nexit 1\n")
+        (tools / "pgrep").chmod(0o755)
+        env["PATH"] = f"{tools}:{env.get('PATH', '/usr/bin:/bin')}"
         env.update({"HOME": str(home), "XDG_CONFIG_HOME": str(home / ".config"),
                     "XDG_DATA_HOME": str(home / ".local" / "share"),
                     "XDG_CACHE_HOME": str(home / ".cache"),

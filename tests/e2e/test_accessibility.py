@@ -128,9 +128,10 @@ def walk(accessible):
             yield from walk(child)
 
 
-class AccessibilityTest(unittest.TestCase):
+class AccessibleProgramCase(unittest.TestCase):
     """One desktop and one accessibility bus for all cases (the AT-SPI client keeps its
-    connection for the life of the process); each case starts its own program run."""
+    connection for the life of the process); each case starts its own program run
+    (start_program), in a settings folder of its own."""
 
     figures = []
 
@@ -156,8 +157,11 @@ class AccessibilityTest(unittest.TestCase):
     def setUp(self):
         self.artifacts = Path(OPTIONS.artifacts or self.folder / "screenshots")
         self.artifacts.mkdir(parents=True, exist_ok=True)
-        config = Path(tempfile.mkdtemp(prefix="config-", dir=self.folder))
-        self.run_ = AccessibleRun(OPTIONS.program, self.desktop, self.bus, config,
+        self.config = Path(tempfile.mkdtemp(prefix="config-", dir=self.folder))
+
+    def start_program(self):
+        """Starts the program on the settings written to self.config so far."""
+        self.run_ = AccessibleRun(OPTIONS.program, self.desktop, self.bus, self.config,
                                   accessibility=self.accessibility)
         self.run_.start()
         self.addCleanup(self.run_.kill)
@@ -231,7 +235,12 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(self.run_.wait(10), 0)
         return read_settings(self.run_.settings_file)
 
-    # The cases.
+
+
+class AccessibilityTest(AccessibleProgramCase):
+    def setUp(self):
+        super().setUp()
+        self.start_program()
 
     def test_main_window_and_calibration_read_and_driven_through_at_spi(self):
         self.run_.first_tick()

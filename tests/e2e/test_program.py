@@ -28,7 +28,7 @@ OPTIONS = argparse.Namespace(program=None, artifacts=None)
 MAIN_SIZE = (424, 108)
 CALIBRATION_SIZE = (436, 79)
 CALIBRATION_PLACE = (208, 125)
-TIME_CHECKS_SIZE = (436, 408)
+TIME_CHECKS_SIZE = (436, 424)
 ABOUT_SIZE = (251, 273)
 
 # Points to click, in the main window's client area: the middle of each button and of the
@@ -66,6 +66,34 @@ def read_settings(path):
     parser.optionxform = str
     parser.read(path)
     return {section: dict(parser[section]) for section in parser.sections()}
+
+
+def nights_off_checks(boot):
+    """The "Time checks" section of a PC that runs 07:00 to 23:00 and is off overnight and for
+    the weekend, noted at 08:00 and 22:00 over the two weeks before `boot` (a serial, 07:00 of
+    the day after the last running day): its clock loses 1 s a day while running and 2 s a day
+    while off, and no correction was posted. Returns the section's text and its time off (ms),
+    which the rate while off, 27.78 ms per interval, has already corrected."""
+    lines, off_h, number = [], 0.0, 0
+    for day in range(14):
+        if day in (5, 6):  # the weekend: off all day
+            off_h += 24
+            continue
+        for hour in (8, 22):
+            true_h = day * 24 + hour
+            run_h = true_h - 7 - off_h
+            ahead_ms = round(-(1000 * run_h + 2000 * off_h) / 24)
+            true = boot - (14 * 24 - true_h) / 24
+            number += 1
+            lines += [f"Check {number} PC time={true + ahead_ms / 86_400_000!r}",
+                      f"Check {number} true time={true!r}",
+                      f"Check {number} posted millisecs=0",
+                      f"Check {number} off millisecs={off_h * 3_600_000!r}"]
+        off_h += 8
+    off_ms = (off_h - 8) * 3_600_000  # up to the last check, the evening before the boot
+    lines += [f"Count={number}", "Posted millisecs=0", f"Off millisecs={off_ms!r}",
+              f"Off posted millisecs={off_ms / 3_600_000 * 3 * 2000 / 72!r}"]
+    return "[Time checks]\n" + "\n".join(lines) + "\n", off_ms
 
 
 class ProgramTest(unittest.TestCase):
@@ -253,6 +281,37 @@ class ProgramTest(unittest.TestCase):
         self.assertAlmostEqual(rate, -ahead_s / 2 * 1000 / 72, delta=0.05)
         self.assertNotEqual(rate, round(rate))
         self.assertEqual(saved["Calib. Dlg"]["Drift"], "0")
+
+    def test_checks_that_measure_the_time_off_catch_the_night_up_at_a_start_after_log_on(self):
+        # Two minutes after the boot, the last posting at 22:50 the evening before: the first
+        # tick makes up the 8 h 10 min off at the rate while off the checks measured, 27.78 x
+        # 24.5 intervals, and the two minutes since the boot at the rate in force (13.89 x 0.1):
+        # 682 ms. A start this soon after the boot caught nothing up before.
+        settings = self.folder / "config" / "horavell" / "Horavell.ini"
+        boot = now_serial() - 120 / 86400
+        last_post = boot - (8 * 60 + 10) / 1440
+        write_settings(settings, last_post=last_post, tweak=1000 / 72)
+        section, off_ms = nights_off_checks(boot)
+        with settings.open("a") as file:
+            file.write(section)
+        run = self.start(uptime=120)
+        main, _ = run.first_tick()
+
+        calls = wait_until(self.bus.calls, 5)
+        self.assertEqual(len(calls), 1, calls)
+        self.assertEqual(calls[0]["outcome"], "set")
+        self.assertAlmostEqual(calls[0]["usec_utc"] / 1000, 682, delta=5)
+        # The posting is recorded once the time service has answered.
+        self.assertTrue(wait_until(lambda: abs(float(read_settings(settings)["DateTime"][
+            "Last date/time"]) - now_serial()) < 30 / 86400, 5), "the posting is not recorded")
+        saved = read_settings(settings)
+        # The night counts as time off for the checks: 8 h 10 min and the start's few seconds.
+        self.assertAlmostEqual(float(saved["Time checks"]["Off millisecs"]) - off_ms,
+                               (8 * 60 + 10) * 60_000, delta=30_000)
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main)
+        self.choose(run, "e")
+        self.assertEqual(run.wait(10), 0)
 
     def test_automatic_synchronisation_on_asks_once_and_no_keeps_it(self):
         self.bus.control("SetNTP", True, False)

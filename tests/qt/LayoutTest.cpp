@@ -153,7 +153,7 @@ TEST_F(LayoutTest, TimeChecksDialogIsCentredWithItsListOfChecks) {
     state.TimeChecks.checks = {{1000, 0, 0.0}, {86'400'000 + 3000, 86'400'000, 0.0}};
     Form& form = timeChecksDialog();
     QWidget& window = widget(form);
-    EXPECT_EQ(window.size(), QSize(436, 408));
+    EXPECT_EQ(window.size(), QSize(436, 424));
     EXPECT_EQ(window.windowTitle(), "Horavell - Time checks");
     EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
     expectPlaced(form, {{"TimeEdit", {222, 8, 98, 24}},
@@ -164,9 +164,9 @@ TEST_F(LayoutTest, TimeChecksDialogIsCentredWithItsListOfChecks) {
                         {"ServerButton", {268, 154, 160, 25}},
                         {"DailyCheckBox", {8, 184, 420, 20}},
                         {"DriftImage", {8, 208, 420, 96}},
-                        {"ResultLabel", {8, 326, 420, 46}},
-                        {"UseButton", {8, 376, 100, 25}},
-                        {"CancelBitBtn", {116, 376, 75, 25}}});
+                        {"ResultLabel", {8, 326, 420, 62}},
+                        {"UseButton", {8, 392, 100, 25}},
+                        {"CancelBitBtn", {116, 392, 75, 25}}});
 
     // Remove waits for a selection, and looks so.
     auto& remove = *dynamic_cast<Control*>(form.FindComponent("RemoveButton"));

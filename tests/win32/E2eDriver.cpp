@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -586,6 +587,73 @@ void catchUp(const std::string& folder) {
           "the close saved the settings, the rate in force unchanged by the reset slider");
 }
 
+// A PC that runs from 07:00 to 23:00 and is off overnight and for the weekend, its clock losing
+// 1 s a day while running and 2 s a day while off: checks at 08:00 and 22:00 over two weeks in
+// the settings file, with the time off up to each, which measure the rate while off (27.78 ms per
+// interval), and the last posting at 22:50 the evening before. Started two minutes after the
+// boot, the first tick makes up the 8 h 10 min off at that rate and the two minutes at the rate
+// in force: 27.78 x 24.5 + 13.89 x 0.1 = 682 ms.
+void nightsOff(const std::string& folder) {
+    const std::string ini = folder + "\\Horavell.ini";
+    const double boot = std::stod(localNowSerial(120.0 / 86400));
+    const auto real = [](double value) {
+        char text[64] = {};
+        std::snprintf(text, sizeof text, "%.10f", value);
+        return std::string(text);
+    };
+    writeIni(ini, "DateTime", "Tweak millisecs", real(1000.0 / 72));
+    writeIni(ini, "DateTime", "Last date/time", real(boot - (8 * 60 + 10) / 1440.0));
+    int number = 0;
+    double offHours = 0.0;
+    for (int day = 0; day < 14; ++day) {
+        if (day == 5 || day == 6) { // the weekend: off all day
+            offHours += 24;
+            continue;
+        }
+        for (const int hour : {8, 22}) {
+            const double trueHours = day * 24 + hour;
+            const double runHours = trueHours - 7 - offHours;
+            const double aheadMs = std::round(-(1000 * runHours + 2000 * offHours) / 24);
+            const double trueSerial = boot - (14 * 24 - trueHours) / 24;
+            const std::string check = "Check " + std::to_string(++number) + " ";
+            writeIni(ini, "Time checks", (check + "PC time").c_str(),
+                     real(trueSerial + aheadMs / 86'400'000));
+            writeIni(ini, "Time checks", (check + "true time").c_str(), real(trueSerial));
+            writeIni(ini, "Time checks", (check + "posted millisecs").c_str(), "0");
+            writeIni(ini, "Time checks", (check + "off millisecs").c_str(),
+                     real(offHours * 3'600'000));
+        }
+        offHours += 8;
+    }
+    const double offMs = (offHours - 8) * 3'600'000; // up to the last check
+    writeIni(ini, "Time checks", "Count", std::to_string(number));
+    writeIni(ini, "Time checks", "Posted millisecs", "0");
+    writeIni(ini, "Time checks", "Off millisecs", real(offMs));
+    writeIni(ini, "Time checks", "Off posted millisecs", real(offMs / 1'200'000 * 2000 / 72));
+    writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "120000");
+    Program program(folder);
+    const std::string log = program.file("Horavell-e2e-clock.log");
+    check(waitUntil([&] { return !lines(log).empty(); }, 5000ms),
+          "the first tick posts, two minutes after the boot");
+    const std::vector<std::string> requests = lines(log);
+    if (!requests.empty()) {
+        const std::string& request = requests.front();
+        const long long moved = msBetween(request.substr(0, 23), request.substr(27, 23));
+        check(moved >= 677 && moved <= 687,
+              "the night is made up at the rate while off: " + std::to_string(moved) + " ms");
+    }
+    // The settings are saved after the clock has taken the posting.
+    check(waitUntil([&] {
+              const std::string recorded = iniSection(ini, "Time checks")["Off millisecs"];
+              return std::abs(std::atof(recorded.c_str()) - offMs - (8 * 60 + 10) * 60'000.0) <
+                     30'000;
+          }),
+          "the night counts as time off for the checks");
+    PostMessageA(program.mainForm(), WM_CLOSE, 0, 0);
+    DWORD code = 1;
+    check(program.exited(5000ms, code) && code == 0, "the close box ends the program");
+}
+
 // The true time typed into the time-check field for a moment a few seconds on, and Note pressed
 // at that moment of the system's clock; the program's readings then lie the recording clock's
 // Ahead from it.
@@ -649,9 +717,10 @@ void timeChecks(const std::string& folder) {
     require(checks != nullptr, "the button opens the time-check dialog");
     RECT client{};
     GetClientRect(checks, &client);
-    check(client.right == 436 && client.bottom == 408,
-          "the time-check dialog's client area is 436 x 408");
-    const HWND field = Program::control(checks, "Edit");
+    check(client.right == 436 && client.bottom == 424,
+          "the time-check dialog's client area is 436 x 424");
+    // The PC time's field, right of the server's.
+    const HWND field = Program::controlsOf(checks, "Edit").back();
     const HWND note = Program::control(checks, "Button", "&Note");
     const HWND list = Program::control(checks, "ListBox");
     require(field && note && list, "the dialog has its field, Note and the list");
@@ -692,6 +761,107 @@ void timeChecks(const std::string& folder) {
     check(rate > 13.5 && rate < 14.3 && rate != 14.0,
           "the exact rate is saved: " + iniSection(ini, "DateTime")["Tweak millisecs"]);
     check(iniSection(ini, "Time checks")["Count"] == "2", "both checks are saved");
+}
+
+// Types `server` over the server field's text and asks for a check with the dialog's button.
+void checkWithServer(HWND checks, const std::string& server) {
+    const HWND field = Program::controlsOf(checks, "Edit").front(); // left of the PC time's
+    PostMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageA(field, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    PostMessageA(field, EM_SETSEL, 0, -1);
+    type(field, server);
+    check(waitUntil([&] { return text(field) == server; }), "typed " + server);
+    click(Program::control(checks, "Button", "Check with a &time server"));
+}
+
+// A line of the list, its characters beyond ASCII as '?'. Read in UTF-16, the list's own form:
+// under Wine, LB_GETTEXT's ANSI form gave the first character alone.
+std::string listLine(HWND list, int index) {
+    wchar_t line[256] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
+    std::string narrow;
+    for (const wchar_t* c = line; *c; ++c)
+        narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
+    return narrow;
+}
+
+// Checks with the fake time servers that run_e2e.py started on the loopback (their addresses in
+// "time-servers.ini"), beside three hand checks days apart: a good server 2.5 s ahead gives a
+// check marked in the list and kept with its server and uncertainty; a kiss-o'-death is a
+// message and no check. Nothing asks the clock to move.
+void timeServer(const std::string& folder) {
+    const std::string ini = folder + "\\Horavell.ini";
+    const std::string clockLog = folder + "\\Horavell-e2e-clock.log";
+    const std::string servers = folder + "\\time-servers.ini";
+    const auto server = [&](const char* name) {
+        char address[64] = {};
+        GetPrivateProfileStringA("Servers", name, "", address, sizeof address, servers.c_str());
+        return std::string(address);
+    };
+    writeIni(folder + "\\Horavell-e2e-clock.ini", "Clock", "Tick", "300000");
+    writeIni(ini, "DateTime", "Tweak millisecs", "100");
+    writeIni(ini, "DateTime", "Last date/time", localNowSerial(0));
+    // The PC behind by these seconds so many days ago.
+    const std::array<std::pair<double, double>, 3> handChecks{{{6, 0.5}, {3, 1.5}, {1, 2.2}}};
+    for (std::size_t i = 0; i < handChecks.size(); ++i) {
+        const std::string trueTime = localNowSerial(handChecks[i].first);
+        char pcTime[64] = {};
+        std::snprintf(pcTime, sizeof pcTime, "%.10f",
+                      std::atof(trueTime.c_str()) - handChecks[i].second / 86400);
+        const std::string key = "Check " + std::to_string(i + 1);
+        writeIni(ini, "Time checks", (key + " PC time").c_str(), pcTime);
+        writeIni(ini, "Time checks", (key + " true time").c_str(), trueTime);
+        writeIni(ini, "Time checks", (key + " posted millisecs").c_str(), "0");
+    }
+    writeIni(ini, "Time checks", "Count", "3");
+    writeIni(ini, "Time checks", "Posted millisecs", "0");
+    Program program(folder);
+    const std::size_t moves = lines(clockLog).size();
+    click(Program::control(program.mainForm(), "Button", "C&alibrate"));
+    const HWND calibration = program.form("Horavell - Calibration");
+    require(calibration != nullptr, "Calibrate opens the calibration dialog");
+    click(Program::control(calibration, "Button", "&Time checks..."));
+    const HWND checks = program.form("Horavell - Time checks");
+    require(checks != nullptr, "the button opens the time-check dialog");
+    const HWND list = Program::control(checks, "ListBox");
+    require(list && Program::controlsOf(checks, "Edit").size() == 2,
+            "the dialog has its list, the PC time's field and the server's");
+
+    const std::string good = server("good");
+    checkWithServer(checks, good);
+    check(waitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 4; }),
+          "the server's check is in the list");
+    check(listLine(list, 3).find("time server") != std::string::npos &&
+              listLine(list, 2).find("time server") == std::string::npos,
+          "the list marks it as the time server's: '" + listLine(list, 3) + "'");
+    screenshot("time-checks-server", checks);
+    std::map<std::string, std::string> saved = iniSection(ini, "Time checks");
+    check(saved["Count"] == "4" && saved["Check 4 server"] == good && saved["Server"] == good,
+          "it is kept with its server, and the server for the next time");
+    const double errorMs = std::atof(saved["Check 4 error millisecs"].c_str());
+    check(errorMs > 3.8 && errorMs < 50,
+          "with its uncertainty: " + saved["Check 4 error millisecs"] + " ms");
+    const double aheadMs = (std::atof(saved["Check 4 true time"].c_str()) -
+                            std::atof(saved["Check 4 PC time"].c_str())) *
+                           86'400'000;
+    check(aheadMs > 2480 && aheadMs < 2520,
+          "the server's time is 2.5 s ahead: " + std::to_string(aheadMs) + " ms");
+
+    const std::string kiss = server("kiss");
+    checkWithServer(checks, kiss);
+    const HWND box = program.messageBox();
+    require(box != nullptr, "a refusing server is a message box");
+    const HWND message = Program::control(box, "Static", "The time server");
+    check(message && text(message) ==
+                         "The time server " + kiss + " refuses to serve this computer now (RATE).",
+          "which says the server refuses: '" + (message ? text(message) : "") + "'");
+    screenshot("time-server-kiss", box);
+    click(Program::control(box, "Button", "OK"));
+    check(waitUntil([&] { return !IsWindow(box); }), "OK closes the message box");
+    check(SendMessageA(list, LB_GETCOUNT, 0, 0) == 4 &&
+              iniSection(ini, "Time checks")["Count"] == "4",
+          "and no check is noted");
+    check(lines(clockLog).size() == moves, "the clock was not asked to move");
 }
 
 // A clock that cannot be set: the message, nothing recorded, and the session's end halts the
@@ -1125,7 +1295,8 @@ int main(int argc, char** argv) {
         {"first-run", &firstRun},           {"catch-up", &catchUp},
         {"refused", &refusedAndSessionEnd}, {"minimize-on-run", &minimizeOnRun},
         {"auto-closedown", &autoClosedown}, {"installed-help", &installedHelp},
-        {"time-checks", &timeChecks},       {"clock-service", &clockService},
+        {"time-checks", &timeChecks},       {"time-server", &timeServer},
+        {"clock-service", &clockService},   {"nights-off", &nightsOff},
     };
     const auto found = scenarios.find(scenario);
     if (found == scenarios.end()) {

@@ -24,7 +24,11 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 from desktop import VirtualDesktop, missing_tools  # noqa: E402
 
 SCENARIOS = ("first-run", "catch-up", "refused", "minimize-on-run", "auto-closedown",
-             "time-checks", "clock-service")
+             "time-checks", "time-server", "clock-service", "nights-off")
+# The fake time servers of the time-server scenario (tests/e2e/sntpserver.py, on 127.0.0.1
+# only), by the name the driver finds each under in "time-servers.ini" beside the program.
+TIME_SERVERS = {"good": ["--behaviour", "good", "--ahead-ms", "2500"],
+                "kiss": ["--behaviour", "kiss"]}
 
 
 def windows_path(path):
@@ -95,6 +99,18 @@ def take_screenshots(desktop, shots, problems):
 SKIPS = []
 
 
+def start_time_servers(folder):
+    """Starts the fake time servers and writes their addresses for the driver; returns them."""
+    servers, lines = [], ["[Servers]"]
+    for name, arguments in TIME_SERVERS.items():
+        server = subprocess.Popen([sys.executable, str(HERE.parent / "e2e" / "sntpserver.py")]
+                                  + arguments, stdout=subprocess.PIPE, text=True)
+        servers.append(server)
+        lines.append(f"{name}=127.0.0.1:{server.stdout.readline().strip()}")
+    (folder / "time-servers.ini").write_text("\r\n".join(lines) + "\r\n")
+    return servers
+
+
 def run_scenario(desktop, env, args, scenario):
     prefix = Path(env["WINEPREFIX"])
     folder = prefix / "drive_c" / "horavell-e2e" / scenario
@@ -107,6 +123,7 @@ def run_scenario(desktop, env, args, scenario):
     shutil.rmtree(shots, ignore_errors=True)
     shots.mkdir(parents=True)
     problems = []
+    servers = start_time_servers(folder) if scenario == "time-server" else []
     started = time.monotonic()
     # The driver's output goes to a file, not a pipe: Wine's server and its system processes,
     # which the driver's Wine starts, keep the driver's standard output open after it ends, and
@@ -124,6 +141,9 @@ def run_scenario(desktop, env, args, scenario):
             break
         time.sleep(0.1)
     driver.wait()
+    for server in servers:
+        server.kill()
+        server.wait()
     # The next scenario starts on a server of its own: this one ends a moment after its last
     # program, within a limit.
     try:

@@ -7,15 +7,18 @@
 #include "toolkit/qt/QtMenuPopup.h"
 #include "toolkit/qt/QtPeer.h"
 
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
+#include <QWindow>
 
 namespace horavell {
 
@@ -341,9 +344,45 @@ void announceNameChanged(QWidget& widget) {
     QAccessible::updateAccessibility(&event);
 }
 
+namespace {
+
+// An announcement made before the screen reader can take it: while the bridge is not up, or no
+// window of the program has had the keyboard yet (the rate of the settings file, told while
+// the program starts, when the bridge's connection may still be on its way). Told the moment
+// the bridge is up and a window of the program has the keyboard.
+class PendingAnnouncement : public QAccessible::ActivationObserver {
+public:
+    PendingAnnouncement() {
+        QAccessible::installActivationObserver(this);
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [this](QWindow* now) {
+            if (now)
+                tell();
+        });
+    }
+    void accessibilityActiveChanged(bool active) override {
+        if (active)
+            tell();
+    }
+    static bool ready() {
+        return QAccessible::isActive() && QGuiApplication::focusWindow() != nullptr;
+    }
+    std::string text;
+
+private:
+    void tell() {
+        if (!text.empty() && ready())
+            announceText(std::exchange(text, {}));
+    }
+};
+
+} // namespace
+
 void announceText(const std::string& text) {
-    if (!QAccessible::isActive())
+    static PendingAnnouncement pending;
+    if (!PendingAnnouncement::ready()) {
+        pending.text = text;
         return;
+    }
     // The one before goes once its successor has been told: a screen reader may still be
     // reading it when the next is shown.
     static QAccessible::Id previous = 0;

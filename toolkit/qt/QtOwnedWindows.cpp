@@ -20,6 +20,13 @@ bool onScreen(const QWidget& window) {
     return window.isVisible() && !window.isMinimized();
 }
 
+// A modal form that has its result and closes as soon as the events in hand are done.
+bool closing(const QWidget& window) {
+    const QtPeer* peer = peerOf(&window);
+    const Form* form = peer ? peer->control().parentForm() : nullptr;
+    return form && form == &peer->control() && form->Modal() && form->ModalResult() != mrNone;
+}
+
 // Restores a window as soon as it has been minimised, for a widget that is no form's.
 class StayUnminimized : public QObject {
 public:
@@ -39,8 +46,10 @@ public:
 QPointer<QWidget>& askedForKeyboard() {
     static QPointer<QWidget> window;
     static const bool watching = [] {
+        // A window that is gone already may still be reported as it was given the keyboard
+        // late: that answers no request.
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* now) {
-            if (now)
+            if (now && now->isVisible())
                 askedForKeyboard() = nullptr;
         });
         return true;
@@ -112,12 +121,15 @@ void giveFocusBack(QWidget* owner, bool hadKeyboard) {
     // under it (the error box of the dialog's OK) would otherwise ask for the dialog and, at
     // once, for the window under that. The window manager then gave the keyboard to the closed
     // dialog or, while Qt still held the window under it blocked, to nobody (seen under openbox
-    // with a screen reader running). The one still on the screen asks. Qt gives the window's
-    // focus back to the control that had it once the window is active.
+    // with a screen reader running). The one still on the screen asks, unless it closes
+    // itself (its own close then gives the keyboard on) or a window of the program has the
+    // keyboard by then (asking again would only make the window manager move it about). Qt gives
+    // the window's focus back to the control that had it once the window is active.
     askedForKeyboard() = owner;
     QPointer<QWidget> target = owner;
     QTimer::singleShot(0, owner, [target] {
-        if (target && onScreen(*target) && askedForKeyboard() == target)
+        const QWidget* active = QApplication::activeWindow();
+        if (target && onScreen(*target) && !closing(*target) && (!active || !onScreen(*active)))
             activate(*target);
     });
 }

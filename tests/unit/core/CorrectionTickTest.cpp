@@ -714,6 +714,40 @@ TEST_F(CorrectionTick, TheStartCatchesTheTimeOffUpAtTheRateWhileOff) {
     }
 }
 
+// The ticks that run while the first tick's question is open reckon nothing again: the year
+// off is counted once and caught up once, whatever the answer.
+TEST_F(CorrectionTick, TicksNestedInTheStartsQuestionPostNothing) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        state = CorrectionState{};
+        host.questions.clear();
+        host.moveAnswer = yes;
+        clock.setCalls.clear();
+        state.AppliedTweak = 1000.0 / 72;
+        state.TimeChecks = checksThatMeasureTheTimeOff();
+        const double offBefore = state.TimeChecks.offMs;
+        clock.tickCount = 2 * minute;
+        // A year off: 27.78 x 26,280 intervals, 730 s, asks first.
+        state.LastPostTime = localNow() - 365.0 - 2.0 / 1440;
+        int nested = 0;
+        bool inBox = false;
+        host.whileMessageShown = [&] {
+            if (inBox)
+                return; // a box of a nested tick: answered at once
+            inBox = true;
+            for (int i = 0; i < 3; ++i, ++nested)
+                nextTick();
+            inBox = false;
+        };
+        tick();
+        host.whileMessageShown = nullptr;
+        EXPECT_EQ(nested, 3);
+        EXPECT_EQ(host.questions.size(), 1u);
+        EXPECT_EQ(clock.setCalls.size(), yes ? 1u : 0u);
+        EXPECT_NEAR(state.TimeChecks.offMs - offBefore, 365.0 * msPerDay, 1.0);
+    }
+}
+
 // A gap between ticks is a sleep: counted as time off, and made up at the rate while off once
 // it is measured, at the rate in force until then.
 TEST_F(CorrectionTick, ASleepIsMadeUpAtTheRateWhileOff) {

@@ -270,7 +270,7 @@ TEST_F(TimeChecksTest, ATimeServersCheckIsNotedWithItsPrecisionAndNeverSetsTheCl
         EXPECT_FALSE(dialog().DriftImage->Picture().empty());
         EXPECT_EQ(dialog().DriftImage->AccessibleName(),
                   "Picture of the clock's drift: 1 check, no drift yet");
-        EXPECT_EQ(dialog().ScaleLabel->Caption().rfind("Own offset +", 0), 0u);
+        EXPECT_EQ(dialog().ScaleLabel->Caption().rfind("Own offset: top +", 0), 0u);
     });
     backend.click("DailyCheckBox");
     at([&](TMainForm&) { EXPECT_EQ(setting("Time checks", "Daily server check"), "1"); });

@@ -115,6 +115,17 @@ TEST(TimeChecksText, ALineShowsTheTrueDateBothTimesAndTheDifference) {
               "a check outside the calendar: remove it");
 }
 
+TEST(TimeChecksText, TheScaleGivesThePicturesOffsetsAndDates) {
+    LocaleSettings comma;
+    comma.decimalSeparator = ',';
+    EXPECT_EQ(
+        driftScaleText(0.0, -2700.0, at(2026, 12, 15, 7, 21, 59), at(2026, 12, 21, 7, 22, 4), {}),
+        "Own offset: top +0.00 s, bottom -2.70 s; 2026-12-15 to 2026-12-21");
+    EXPECT_EQ(
+        driftScaleText(1250.0, 500.0, at(2026, 3, 5, 0, 0, 0), at(2026, 3, 6, 0, 0, 0), comma),
+        "Own offset: top +1,25 s, bottom +0,50 s; 2026-03-05 to 2026-03-06");
+}
+
 TEST(TimeChecksText, TheResultTellsTheDriftItsErrorTheRateAndWhetherTheChecksAreEnough) {
     LocaleSettings comma;
     comma.decimalSeparator = ',';
