@@ -302,6 +302,9 @@ def main():
         root = Path(folder) / "root"
         root.mkdir()
         subprocess.run(["tar", "-C", str(root), "-xf", str(tar)], check=True)
+        # The base's own top folder was made private by mkdtemp, and tar gives the chroot's "/"
+        # that mode: polkitd, which changes to "/" as its own user, would fail to start.
+        root.chmod(0o755)
         upgrade = upgrade_deb(args.deb.resolve(), folder)
         command = [sys.executable, str(Path(__file__).resolve()), "--inside", "--root", str(root),
                    "--deb", str(args.deb.resolve()), "--upgrade", str(upgrade)]
