@@ -175,8 +175,10 @@ class SwayTest(unittest.TestCase):
         # The calibration dialog, in front with the focus, and modal.
         self.x11.click(main, *CALIBRATE_BUTTON)
         dialog = run.window("^Horavell - Calibration$")
-        self.assertIn("_NET_WM_STATE_MODAL",
-                      self.x11.run("xprop", "-id", str(dialog), "_NET_WM_STATE", check=False))
+        # The state comes from sway a moment after the window maps.
+        self.assertTrue(wait_until(lambda: "_NET_WM_STATE_MODAL" in self.x11.run(
+            "xprop", "-id", str(dialog), "_NET_WM_STATE", check=False), 5),
+            "the calibration dialog is not modal")
         self.assertTrue(wait_until(lambda: self.tree_window(
             run, "^Horavell - Calibration$")["focused"], 5), "the dialog has not the focus")
         self.screen("xwayland-calibration")
