@@ -102,9 +102,9 @@ class Journey:
 
     def open_menu(self, run):
         before = set(self.desktop.visible(".*", run.pid))
-        # An icon that a tray has just put up may not take the first click yet: a click that
-        # opened nothing is tried again.
-        for _ in range(3):
+        # An icon that a tray has just put up (after a restart, once the item registered again)
+        # may not take the first clicks yet: a click that opened nothing is tried again.
+        for _ in range(6):
             x, y = self.icon_point(run)
             self.desktop.run("xdotool", "mousemove", str(x), str(y), "click",
                              str(self.MENU_BUTTON))
