@@ -176,16 +176,30 @@ public:
             return found.empty() ? nullptr : found.front();
         });
     }
-    // The tray icon's callback window.
+    // The tray icon's callback window. Looked for again for a while: a walk through the
+    // message-only windows ends early when the one it stands on is destroyed meanwhile.
     HWND trayWindow() const {
-        for (HWND window = nullptr;
-             (window = FindWindowExA(HWND_MESSAGE, window, "HoravellMessage", nullptr));) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == m_process.dwProcessId)
-                return window;
-        }
-        return nullptr;
+        return waitFor<HWND>([&]() -> HWND {
+            for (HWND window = nullptr;
+                 (window = FindWindowExA(HWND_MESSAGE, window, "HoravellMessage", nullptr));) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(window, &pid);
+                if (pid == m_process.dwProcessId)
+                    return window;
+            }
+            return nullptr;
+        });
+    }
+
+    // Whether the program still runs; when not, the failure says how it ended.
+    std::string state() const {
+        DWORD code = 0;
+        if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
+            return "running";
+        GetExitCodeProcess(m_process.hProcess, &code);
+        char ended[48] = {};
+        std::snprintf(ended, sizeof ended, "ended with 0x%08lx", static_cast<unsigned long>(code));
+        return ended;
     }
 
     // Every window inside `parent`, at any depth.
@@ -317,7 +331,8 @@ void screenshot(const std::string& name, HWND window,
 // of the menu when `shot` names it.
 void chooseFromTrayMenu(const Program& program, char mnemonic, const std::string& shot = {}) {
     const HWND tray = program.trayWindow();
-    require(tray != nullptr, "the tray icon has its callback window");
+    require(tray != nullptr, "the tray icon has its callback window" +
+                                 (tray ? std::string() : " (the program " + program.state() + ")"));
     PostMessageA(tray, 1025, 0, WM_RBUTTONUP);
     const HWND menu = waitFor<HWND>([&]() -> HWND {
         HWND found = FindWindowA("#32768", nullptr);
