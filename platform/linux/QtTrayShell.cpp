@@ -84,18 +84,26 @@ QtTrayShell::QtTrayShell(QtBackend& backend) : m_backend(backend) {
     qApp->installEventFilter(this);
     m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, [this] { watchNotificationArea(); });
-    // Qt's session bus is taken up only once the bus has answered, and Qt's tray (whose first
-    // question goes to the session bus) only once the bus answered or refused: until then there is
-    // no notification area, and on a bus that gives no answer there is none for the run.
-    m_probe = std::make_unique<SessionBusProbe>(backend, [this](SessionBusProbe::Answer answer) {
-        m_probe.reset();
-        m_sessionBusSilent = answer == SessionBusProbe::Answer::Silent;
-        if (answer == SessionBusProbe::Answer::Answered)
-            joinSessionBus();
-        followNotificationArea();
-    });
+    probeSessionBus();
     m_hadArea = hasNotificationArea();
     followNotificationArea();
+}
+
+void QtTrayShell::probeSessionBus() {
+    // Qt's session bus is taken up only once the bus has answered, and Qt's tray (whose questions
+    // go to the session bus, each on a new connection) only once it answered or refused: until
+    // then there is no notification area. A bus that gives no answer is asked again until it does.
+    m_probe = std::make_unique<SessionBusProbe>(m_backend, [this](SessionBusProbe::Answer answer) {
+        m_probe.reset();
+        m_sessionBusSilent = answer == SessionBusProbe::Answer::Silent;
+        if (m_sessionBusSilent)
+            probeSessionBus();
+        else if (answer == SessionBusProbe::Answer::Answered && !m_watcher)
+            joinSessionBus();
+        else if (answer == SessionBusProbe::Answer::Answered)
+            askWhetherHostRegistered();
+        followNotificationArea();
+    });
 }
 
 void QtTrayShell::joinSessionBus() {
@@ -228,8 +236,11 @@ void QtTrayShell::showOnAvailableRoad(const EntryKey& key, Entry& entry) {
         };
         // An item that cannot join the bus leaves the icons to an XEmbed tray, if there is one,
         // or to the count of a notification area gone.
-        handlers.lost = [this] {
+        handlers.lost = [this](bool busSilent) {
             m_hostRegistered = false;
+            // Qt's tray would wait on a silent bus as well: the bus is probed again first.
+            if (busSilent && !m_probe)
+                probeSessionBus();
             followNotificationArea();
         };
         entry.item = std::make_unique<StatusNotifierItem>(m_backend, std::move(handlers));

@@ -49,9 +49,9 @@ class StatusNotifierItem;
 // running while icons are shown has vanished: the icons are dropped and onVanished says so.
 //
 // Nothing waits on the session bus: the shell probes it first (SessionBusProbe). Until the probe
-// ends there is no notification area; a bus that takes the connection and never answers leaves
-// the program without one for the run, since Qt's tray would ask that bus and wait for good. An
-// item that cannot join the bus counts as its host gone.
+// ends there is no notification area, nor while a bus that takes the connection and never answers
+// stays silent, since Qt's tray would ask that bus and wait for good. An item that cannot join the
+// bus counts as its host gone; one that found the bus silent has the bus probed again.
 class QtTrayShell : public QObject, public ShellNotifyPort {
 public:
     // The backend must outlive the port.
@@ -83,6 +83,8 @@ private:
     void showOnAvailableRoad(const EntryKey& key, Entry& entry);
     void apply(Entry& entry, std::uint32_t flags);
     void post(const Entry& entry, std::intptr_t mouseMessage, std::optional<ScreenPoint> at);
+    // Finds out whether the session bus answers, then takes it up.
+    void probeSessionBus();
     // Takes up Qt's session bus and the watcher's name and signals on it.
     void joinSessionBus();
     void askWhetherHostRegistered();
@@ -101,8 +103,8 @@ private:
     std::map<EntryKey, std::vector<ShellMenuItem>> m_menus;
     // Asks whether the session bus answers, until it has.
     std::unique_ptr<SessionBusProbe> m_probe;
-    // The session bus took the connection and gave no answer: Qt's D-Bus, and its tray with it,
-    // would wait on it for good.
+    // The session bus took the connection and gave no answer at the last probe: Qt's D-Bus, and
+    // its tray with it, would wait on it for good.
     bool m_sessionBusSilent = false;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
     std::unique_ptr<WatcherSignals> m_watcherSignals;

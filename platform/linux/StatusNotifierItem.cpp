@@ -35,9 +35,8 @@ StatusNotifierItem::StatusNotifierItem(Backend& backend, Handlers handlers)
     m_service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
                     .arg(QCoreApplication::applicationPid())
                     .arg(item);
-    m_probe = std::make_unique<SessionBusProbe>(backend, [this](SessionBusProbe::Answer answer) {
-        join(answer == SessionBusProbe::Answer::Answered);
-    });
+    m_probe = std::make_unique<SessionBusProbe>(
+        backend, [this](SessionBusProbe::Answer answer) { join(answer); });
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -49,10 +48,10 @@ StatusNotifierItem::~StatusNotifierItem() {
     QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
-void StatusNotifierItem::join(bool busAnswers) {
+void StatusNotifierItem::join(SessionBusProbe::Answer answer) {
     m_probe.reset();
-    if (!busAnswers) {
-        lose();
+    if (answer != SessionBusProbe::Answer::Answered) {
+        lose(answer == SessionBusProbe::Answer::Silent);
         return;
     }
     // The bus has just answered, so Qt's connection is made at once.
@@ -68,7 +67,7 @@ void StatusNotifierItem::join(bool busAnswers) {
         m_bus->registerVirtualObject(MenuPath, m_menu.get()))
         takeName();
     else
-        lose();
+        lose(false);
 }
 
 void StatusNotifierItem::takeName() {
@@ -81,7 +80,7 @@ void StatusNotifierItem::takeName() {
                          call->deleteLater();
                          const QDBusPendingReply<unsigned> reply = *call;
                          if (!reply.isValid() || reply.value() != PrimaryOwner) {
-                             lose();
+                             lose(false);
                              return;
                          }
                          m_registered = true;
@@ -89,11 +88,11 @@ void StatusNotifierItem::takeName() {
                      });
 }
 
-void StatusNotifierItem::lose() {
+void StatusNotifierItem::lose(bool busSilent) {
     m_lost = true;
-    m_backend.post([lost = m_handlers.lost, alive = std::weak_ptr<int>(m_lifetime)] {
+    m_backend.post([lost = m_handlers.lost, busSilent, alive = std::weak_ptr<int>(m_lifetime)] {
         if (!alive.expired() && lost)
-            lost();
+            lost(busSilent);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/SessionBusProbe.h"
 #include "ports/ShellNotifyPort.h"
 #include "toolkit/Backend.h"
 
@@ -17,7 +18,6 @@
 namespace horavell {
 
 class DBusMenuObject;
-class SessionBusProbe;
 class StatusNotifierItemObject;
 
 // One icon of a StatusNotifierItem host (KDE Plasma, Xfce's and LXQt's panels, waybar, GNOME
@@ -38,9 +38,9 @@ public:
         std::function<void(ScreenPoint)> contextMenu;       // ContextMenu: the menu click
         std::function<void(ScreenPoint)> secondaryActivate; // SecondaryActivate: middle click
         std::function<void(std::size_t index)> menuItemChosen;
-        // The bus gave no answer, or would not give the item its connection, objects or name:
-        // the item stands for no icon. Runs once, as an event of its own.
-        std::function<void()> lost;
+        // The bus gave no answer (busSilent), or would not give the item its connection, objects
+        // or name: the item stands for no icon. Runs once, as an event of its own.
+        std::function<void(bool busSilent)> lost;
     };
 
     // Starts joining the session bus; the backend must outlive the item.
@@ -64,9 +64,9 @@ public:
     void setMenu(const std::vector<ShellMenuItem>& items);
 
 private:
-    void join(bool busAnswers);
+    void join(SessionBusProbe::Answer answer);
     void takeName();
-    void lose();
+    void lose(bool busSilent);
 
     Backend& m_backend;
     Handlers m_handlers;

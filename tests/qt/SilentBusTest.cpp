@@ -106,7 +106,7 @@ protected:
 TEST_F(SilentBusTest, AnItemWaitsForTheBusWithoutHoldingTheLoopAndIsLostWhenTheBusHangsUp) {
     bool lost = false;
     StatusNotifierItem::Handlers handlers;
-    handlers.lost = [&lost] { lost = true; };
+    handlers.lost = [&lost](bool) { lost = true; };
     StatusNotifierItem item(backend, handlers);
     item.setToolTip("Horavell");
 
