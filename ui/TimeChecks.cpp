@@ -41,6 +41,8 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     TimeEdit = place<Edit>(*this, *this, "TimeEdit", {222, 8, 98, 24});
     TimeEdit->setTabOrder(0);
     TimeEdit->setAccessibleName("PC time (type the true time over it)");
+    // Typed over, as the label says: a click into the running time selects it.
+    TimeEdit->setSelectAllOnClick(true);
     NoteButton = place<Button>(*this, *this, "NoteButton", {328, 8, 100, 25}, "&Note");
     NoteButton->setDefault(true);
     NoteButton->setTabOrder(1);

@@ -19,6 +19,30 @@ void Win32EditPeer::setFocus() {
     SendMessageA(m_hwnd, EM_SETSEL, 0, -1);
 }
 
+// A click that gives the field the focus selects its whole text where the control asks for it:
+// the field puts its caret where the button went down and follows a drag until it comes up, so
+// the selection is made after that, unless the user dragged over a part of the text.
+void Win32EditPeer::seen(UINT msg) {
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+        m_clickSelects = m_edit.SelectAllOnClick() && GetFocus() != m_hwnd;
+        break;
+    case WM_LBUTTONUP:
+        if (m_clickSelects) {
+            DWORD start = 0;
+            DWORD end = 0;
+            SendMessageA(m_hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                         reinterpret_cast<LPARAM>(&end));
+            if (start == end)
+                PostMessageA(m_hwnd, EM_SETSEL, 0, -1);
+        }
+        m_clickSelects = false;
+        break;
+    default:
+        break;
+    }
+}
+
 void Win32EditPeer::command(WORD code) {
     if (code == EN_CHANGE)
         m_backend.deliver([this] { m_edit.textEdited(windowText()); });

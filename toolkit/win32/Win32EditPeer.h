@@ -19,9 +19,11 @@ protected:
     void command(WORD code) override;
     COLORREF backgroundColor() const override;
     HBRUSH backgroundBrush() const override;
+    void seen(UINT msg) override;
 
 private:
     Edit& m_edit;
+    bool m_clickSelects = false; // the button went down in the field without the focus
 };
 
 } // namespace horavell

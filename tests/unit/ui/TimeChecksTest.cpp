@@ -72,8 +72,9 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
     });
     backend.advance(1000);
     at([&](TMainForm&) { EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:01"); });
-    // The PC is 2 s behind the reference.
-    backend.pressKey(Key::Tab, ssShift);
+    // The PC is 2 s behind the reference. A click into the running time selects it: typing
+    // replaces it.
+    backend.click("TimeEdit");
     backend.typeText("10:00:03");
     backend.advance(1000);
     at([&](TMainForm&) { EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:03"); });
@@ -116,9 +117,14 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
         EXPECT_EQ(form.state().SliderTweak, CalibrationToTweak(true, 1, true, 1, true));
         EXPECT_EQ(form.state().AppliedTweak, 0.0);
         EXPECT_EQ(form.TextLabel->Caption(),
-                  "Your computer's time will run 0.0012% faster than usual.");
+                  "With OK, your computer's time will run 0.0012% faster than usual.");
+        EXPECT_EQ(backend.announcements().back(), form.TextLabel->Caption());
     });
     backend.click("OKBitBtn");
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.TextLabel->Caption(),
+                  "Your computer's time will run 0.0012% faster than usual.");
+    });
     chooseFromTray("&Exit");
     run();
     EXPECT_TRUE(backend.messageBoxTexts().empty());
