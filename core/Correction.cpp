@@ -135,7 +135,7 @@ double CalibrationToTweak(bool Loses, std::int32_t Drift, bool Seconds, std::int
 }
 
 std::optional<CalibrationEntries> TweakToCalibration(double Tweak) {
-    constexpr double ToleranceMsPerDay = 1.0;
+    constexpr double ToleranceMsPerDay = 7.2; // a tenth of the slider's step of 72 ms a day
     constexpr std::int32_t LongestPeriodDays = 999;
     const double secondsPerDay = std::abs(Tweak) * (minutesPerDay / TweakInterval) / 1000.0;
     if (!(secondsPerDay * LongestPeriodDays < std::numeric_limits<std::int32_t>::max()))

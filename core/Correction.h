@@ -62,9 +62,9 @@ struct CalibrationEntries {
 };
 
 // The drift that `Tweak` corrects, as whole seconds every so many days (1 to 999): the shortest
-// period whose seconds give the rate to within 1 ms a day (a seventy-second of the slider's step),
-// else the period that comes nearest. A rate of 0 loses 0 seconds every day. Empty when the
-// seconds do not fit 32 bits, or for a NaN or an infinity.
+// period whose seconds give the rate to within 7.2 ms a day (0.1 ms every 20 minutes, a tenth of
+// the slider's step), else the period that comes nearest. A rate of 0 loses 0 seconds every day.
+// Empty when the seconds do not fit 32 bits, or for a NaN or an infinity.
 std::optional<CalibrationEntries> TweakToCalibration(double Tweak);
 
 // The posting intervals from LastPostTime to Now, not rounded; negative when Now is earlier.
