@@ -20,6 +20,7 @@ protected:
     COLORREF backgroundColor() const override;
     HBRUSH backgroundBrush() const override;
     void seen(UINT msg) override;
+    void handled(UINT msg) override;
 
 private:
     Edit& m_edit;
