@@ -215,8 +215,7 @@ TEST_F(LayoutTest, TheListShowsAServersCheckToItsMarkInTwelveHourTimes) {
     auto& list = *dynamic_cast<ListBox*>(form.FindComponent("CheckListBox"));
     auto* native = qobject_cast<QListWidget*>(&widget(list));
     ASSERT_NE(native, nullptr);
-    ASSERT_EQ(list.Items().at(0),
-              "2026-03-05   12:05:19.4 PM   12:05:30.1 PM   -10.7 s   time server");
+    ASSERT_EQ(list.Items().at(0), "2026-03-05   12:05:19.4 PM   12:05:30.1 PM   -10.7 s   server");
     EXPECT_GT(native->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(native->horizontalScrollBar()->maximum(), 0);
 }

@@ -891,8 +891,8 @@ void timeServer(const std::string& folder) {
     checkWithServer(checks, good);
     check(waitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 4; }),
           "the server's check is in the list");
-    check(listLine(list, 3).find("time server") != std::string::npos &&
-              listLine(list, 2).find("time server") == std::string::npos,
+    check(listLine(list, 3).find("   server") != std::string::npos &&
+              listLine(list, 2).find("   server") == std::string::npos,
           "the list marks it as the time server's: '" + listLine(list, 3) + "'");
     check(fitsTheList(list, 3), "the mark shows in full: '" + listLine(list, 3) + "'");
     screenshot("time-checks-server", checks);

@@ -269,7 +269,7 @@ TEST_F(TimeChecksTest, ATimeServersCheckIsNotedWithItsPrecisionAndNeverSetsTheCl
         EXPECT_NEAR(checks[0].errorMs, 20.0, 1e-3);
         EXPECT_EQ(checks[0].server, "ntp.example.org");
         EXPECT_TRUE(dialog().ServerButton->Enabled());
-        EXPECT_EQ(dialog().CheckListBox->Items().at(0).find("time server") != std::string::npos,
+        EXPECT_EQ(dialog().CheckListBox->Items().at(0).find("   server") != std::string::npos,
                   true);
         EXPECT_EQ(setting("Time checks", "Check 1 server"), "ntp.example.org");
         EXPECT_EQ(setting("Time checks", "Server"), "ntp.example.org");
