@@ -156,6 +156,27 @@ TEST_F(TimeChecksTest, CancelChangesNothingButKeepsTheChecksNoted) {
     EXPECT_EQ(setting("Time checks", "Count"), "2");
 }
 
+// The sentence tells the measured rate as not in force yet only until the user moves the slider:
+// the rate is the user's own then.
+TEST_F(TimeChecksTest, AMeasuredRateMovedOnTheSliderIsToldAsUsual) {
+    storeChecks({{march(3, 10, 0, 0), march(3, 10, 0, 0), 0.0},
+                 {march(4, 10, 0, 0), march(4, 10, 0, 1), 0.0}});
+    openTimeChecks();
+    backend.click("UseButton");
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.TextLabel->Caption(),
+                  "With OK, your computer's time will run 0.0012% faster than usual.");
+    });
+    backend.scroll("MainScrollBar", ScrollCode::LineRight);
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.state().SliderTweak, 15.0);
+        EXPECT_EQ(form.TextLabel->Caption(),
+                  "Your computer's time will run 0.0013% faster than usual.");
+    });
+    backend.clickCloseBox();
+    run();
+}
+
 // The corrections posted between two checks are taken out of the drift: the second check
 // records them, and each posting's record keeps their sum in the file.
 TEST_F(TimeChecksTest, ACheckRecordsTheCorrectionsPostedSinceTheFirst) {
