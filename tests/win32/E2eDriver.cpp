@@ -804,23 +804,29 @@ void timeChecks(const std::string& folder) {
           "and its OK kept the entries it showed");
 }
 
-// Whether the line fits the list's width in the list's font (the list shows no horizontal scroll
-// bar, so a longer one is cut off).
-bool fitsTheList(HWND list, int index) {
-    wchar_t line[256] = {};
-    const auto length =
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
+// The width of `line` in the list's font, and the width the list has for a line beside the
+// scroll bar that more checks than it shows bring (it shows no horizontal one, so a longer line
+// is cut off).
+struct LineFit {
+    long width;
+    long room;
+};
+LineFit fitInTheList(HWND list, const std::wstring& line) {
     HDC dc = GetDC(list);
     const HGDIOBJ before =
         SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
     SIZE extent{};
-    GetTextExtentPoint32W(dc, line, static_cast<int>(length), &extent);
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
     SelectObject(dc, before);
     ReleaseDC(list, dc);
     RECT client{};
     GetClientRect(list, &client);
-    std::printf("list line %d: %ld of %ld pixels\n", index, extent.cx, client.right);
-    return extent.cx <= client.right;
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    const bool barShown = GetScrollBarInfo(list, static_cast<LONG>(OBJID_VSCROLL), &bar) &&
+                          (bar.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0;
+    const long room = client.right - (barShown ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+    return {extent.cx, room};
 }
 
 // Types `server` over the server field's text and asks for a check with the dialog's button.
@@ -894,7 +900,16 @@ void timeServer(const std::string& folder) {
     check(listLine(list, 3).find("   server") != std::string::npos &&
               listLine(list, 2).find("   server") == std::string::npos,
           "the list marks it as the time server's: '" + listLine(list, 3) + "'");
-    check(fitsTheList(list, 3), "the mark shows in full: '" + listLine(list, 3) + "'");
+    wchar_t serverLine[256] = {};
+    SendMessageW(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(serverLine));
+    // The widest such line: 12-hour times of two-digit hours, an offset of two digits.
+    const std::wstring widest = L"2026-12-21   12:58:58.8 PM   12:59:08.8 PM   -10.0 s   server";
+    for (const std::wstring& line : {std::wstring(serverLine), widest}) {
+        const LineFit fit = fitInTheList(list, line);
+        check(fit.width <= fit.room,
+              "the mark shows in full beside a scroll bar: " + std::to_string(fit.width) + " of " +
+                  std::to_string(fit.room) + " pixels");
+    }
     screenshot("time-checks-server", checks);
     std::map<std::string, std::string> saved = iniSection(ini, "Time checks");
     check(saved["Count"] == "4" && saved["Check 4 server"] == good && saved["Server"] == good,
