@@ -1,6 +1,7 @@
 #include "platform/linux/SessionBusProbe.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -9,12 +10,17 @@ namespace horavell {
 SessionBusProbe::SessionBusProbe(Backend& backend, std::function<void(Answer)> onDone)
     : m_backend(backend), m_onDone(std::move(onDone)),
       m_deadline(std::chrono::steady_clock::now() + Patience) {
+    // sd-bus gives the ping longer than the probe's patience: an answer that never came is the
+    // probe's to tell, and an error reply means the bus refused it or ended the connection.
+    constexpr auto pingTime = Patience + std::chrono::seconds(5);
     sd_bus_message* ping = nullptr;
     const bool sent = m_bus.openSession() >= 0 &&
                       m_bus.newCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                     "org.freedesktop.DBus.Peer", "Ping", &ping) >= 0 &&
-                      m_bus.send(ping, Patience, [this](sd_bus_message* reply) {
-                          m_answer = !sd_bus_message_is_method_error(reply, nullptr);
+                      m_bus.send(ping, pingTime, [this](sd_bus_message* reply) {
+                          m_answer = sd_bus_message_is_method_error(reply, nullptr)
+                                         ? Answer::Refused
+                                         : Answer::Answered;
                       }) >= 0;
     // The answer comes as an event in either case, never from inside the constructor.
     m_backend.post([this, sent, alive = std::weak_ptr<int>(m_lifetime)] {
@@ -54,12 +60,14 @@ void SessionBusProbe::waitForTheBus() {
 }
 
 void SessionBusProbe::step() {
-    if (m_bus.process() < 0) {
-        finish(Answer::Refused);
+    // sd-bus ends a connection whose authentication takes too long with ETIMEDOUT: the bus took
+    // the connection and said nothing.
+    if (const int result = m_bus.process(); result < 0) {
+        finish(result == -ETIMEDOUT ? Answer::Silent : Answer::Refused);
         return;
     }
     if (m_answer)
-        finish(*m_answer ? Answer::Answered : Answer::Refused);
+        finish(*m_answer);
     else
         waitForTheBus();
 }

@@ -44,8 +44,8 @@ private:
     SystemBusConnection m_bus;
     std::chrono::steady_clock::time_point m_deadline;
     WaitId m_wait = 0;
-    // The bus's answer to the ping, once it came: whether it was a method return.
-    std::optional<bool> m_answer;
+    // What the bus's reply to the ping says, once it came.
+    std::optional<Answer> m_answer;
     // Ends with the probe: a call it posted finds it gone.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>();
 };
