@@ -23,11 +23,12 @@ struct QueuedProfileStore::Queue {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Batch> batches;
-    std::uint64_t queued = 0;   // the newest save's number
-    std::uint64_t made = 0;     // every save up to this number has been made or has failed
-    std::uint64_t awaited = 0;  // the save the window waits for, 0 while it waits for none
-    bool awaitedFailed = false; // the batch of the awaited save failed
-    std::uint64_t overdue = 0;  // a wait for this save ran out: the file system hangs until then
+    std::uint64_t queued = 0;     // the newest save's number
+    std::uint64_t made = 0;       // every save up to this number has been made or has failed
+    std::uint64_t awaited = 0;    // the save the window waits for, 0 while it waits for none
+    bool awaitedFailed = false;   // the batch of the awaited save failed
+    std::uint64_t overdue = 0;    // a wait for this save ran out: the file system hangs until then
+    std::uint64_t flushedOut = 0; // a flush's wait for this save ran out
     std::vector<std::string> lateFailures;
     bool stopping = false;  // no more saves come: the thread ends once the queue is empty
     bool abandoned = false; // given up: the thread touches nothing of the program any more
@@ -48,7 +49,7 @@ QueuedProfileStore::~QueuedProfileStore() {
     std::unique_lock lock(m_queue->mutex);
     m_queue->stopping = true;
     m_queue->changed.notify_all();
-    const unsigned waitMs = m_queue->hangs() ? 0 : EndSaveWaitMs;
+    const unsigned waitMs = m_queue->made < m_queue->flushedOut ? 0 : EndSaveWaitMs;
     if (m_queue->changed.wait_for(lock, std::chrono::milliseconds(waitMs),
                                   [&] { return m_queue->batches.empty() && !m_queue->stopping; }))
         return;
@@ -117,6 +118,7 @@ QueuedProfileStore::Flushed QueuedProfileStore::flush(unsigned waitMs) {
     queue.awaited = 0;
     if (!made) {
         queue.overdue = save;
+        queue.flushedOut = save;
         return Flushed::TimedOut;
     }
     const bool failed = queue.awaitedFailed || !queue.lateFailures.empty();

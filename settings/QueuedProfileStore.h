@@ -36,9 +36,9 @@ public:
     static constexpr unsigned PromptWaitMs = 250;
 
     QueuedProfileStore(ProfileStore& store, ThreadSignal& signal);
-    // Waits for the queued writes to be made, at most EndSaveWaitMs, and not at all where a wait
-    // for them has already run out; writes still outstanding then are given up, and the files
-    // they were for are named on the standard error stream.
+    // Waits for the queued writes to be made, at most EndSaveWaitMs, and not at all where a
+    // flush has already waited for them in vain; writes still outstanding then are given up, and
+    // the files they were for are named on the standard error stream.
     ~QueuedProfileStore() override;
     QueuedProfileStore(const QueuedProfileStore&) = delete;
     QueuedProfileStore& operator=(const QueuedProfileStore&) = delete;
