@@ -71,6 +71,11 @@ class HangingSettingsTest(unittest.TestCase):
             self.skipTest("needs a mount namespace of its own (unshare --mount) and /dev/fuse")
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-e2e-hanging-"))
         self.addCleanup(shutil.rmtree, self.folder, True)
+        try:
+            with HangingFolder(self.folder):
+                pass
+        except OSError as error:
+            self.skipTest(str(error))
         self.desktop, self.bus = start_desktop_and_bus(self, self.folder)
         self.settings = self.folder / "config" / "horavell" / "Horavell.ini"
         self.last_post = now_serial() - 1.0
