@@ -54,10 +54,14 @@ QueuedProfileStore::~QueuedProfileStore() {
                                   [&] { return m_queue->batches.empty() && !m_queue->stopping; }))
         return;
     m_queue->abandoned = true;
+    const std::string* named = nullptr;
     for (const Queue::Batch& batch : m_queue->batches)
-        std::fprintf(stderr,
-                     "Horavell: gave up waiting for %s; its newest settings are not saved\n",
-                     batch.path.c_str());
+        if (!named || *named != batch.path) {
+            named = &batch.path;
+            std::fprintf(stderr,
+                         "Horavell: gave up waiting for %s; its newest settings are not saved\n",
+                         batch.path.c_str());
+        }
 }
 
 std::optional<std::string> QueuedProfileStore::readString(const std::string& path,
