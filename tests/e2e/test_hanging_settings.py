@@ -111,9 +111,11 @@ class HangingSettingsTest(unittest.TestCase):
             calls = wait_until(self.bus.calls, 40)
             self.assertEqual([c["outcome"] for c in calls], ["set"])
             gaps = self.caption_gaps(main, 15)
-            largest = max(gaps, default=float("inf"))
-            self.figures.append(f"caption while the record hangs 15 s: {len(gaps) + 1} changes, "
-                                f"largest gap {largest:.3f} s")
+            if gaps:
+                self.figures.append(f"caption while the record hangs 15 s: {len(gaps) + 1} "
+                                    f"changes, largest gap {max(gaps):.3f} s")
+            else:
+                self.figures.append("caption while the record hangs 15 s: at most 1 change")
             self.assertGreaterEqual(len(gaps), 12, gaps)
             self.assertLess(max(gaps), 1.5, gaps)
             self.assertFalse(self.desktop.visible(r"^Horavell$", run.pid), "told too early")
