@@ -3,6 +3,8 @@
 #include "toolkit/Menu.h"
 #include "toolkit/Mnemonic.h"
 
+#include <cctype>
+
 namespace horavell {
 
 MenuKeyboard::MenuKeyboard(const PopupMenu& menu) {
@@ -76,7 +78,7 @@ MenuKeyboard::Outcome MenuKeyboard::press(Key key) {
         break;
     }
     const int code = static_cast<int>(key);
-    if (!((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')))
+    if (!std::isalnum(code))
         return Outcome::Open;
     for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
         if (m_items[static_cast<std::size_t>(i)].letter == code && choose(i))

@@ -6,6 +6,7 @@
 #include "toolkit/qt/QtLook.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -208,7 +209,9 @@ void MenuPopup::choose(int index) {
 
 void MenuPopup::keyPressEvent(QKeyEvent* event) {
     const std::optional<Key> key = toKey(event->key());
-    if (!key) {
+    // Ctrl and a letter types a control character, which marks no item.
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (!key || (control && std::isalnum(static_cast<int>(*key)))) {
         QWidget::keyPressEvent(event);
         return;
     }
