@@ -115,7 +115,10 @@ class Journey:
                 wait_until(lambda: self.desktop.run("xdotool", "getwindowfocus",
                                                     check=False).strip() == str(menu), 2)
                 return menu
-        self.fail(f"no menu opened on a click at {x}, {y} ({self.screen('no-menu')})")
+        tray_log = self.folder / "tray.log"
+        self.fail(f"no menu opened on a click at {x}, {y} ({self.screen('no-menu')}); the "
+                  f"program said:\n{run.errors()[-2000:]}\nthe tray said:\n"
+                  f"{tray_log.read_text()[-2000:] if tray_log.is_file() else ''}")
 
     # The journey.
 

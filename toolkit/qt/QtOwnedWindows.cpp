@@ -2,6 +2,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
+#include "toolkit/qt/QtMapState.h"
 #include "toolkit/qt/QtPeer.h"
 
 #include <QApplication>
@@ -16,8 +17,10 @@ namespace horavell {
 
 namespace {
 
+// Minimised as the window manager holds it: Qt's own idea can still say minimised a moment after
+// the window came back (heldMinimized), and a dialog opened then would get no owner.
 bool onScreen(const QWidget& window) {
-    return window.isVisible() && !window.isMinimized();
+    return window.isVisible() && !heldMinimized(window).value_or(window.isMinimized());
 }
 
 // A modal form that has its result and closes as soon as the events in hand are done.
