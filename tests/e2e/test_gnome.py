@@ -33,6 +33,8 @@ MENU_ITEMS = ["Tweak...", "Display Hints", "Auto Closedown", "Minimize on Run", 
               "About", "Exit"]
 # Below the top bar, where the extension's menu opens under the icon.
 MENU_AREA_HEIGHT = 320
+# The grey of the highlighted item in GNOME Shell 43's menus (its background is 48).
+HIGHLIGHT_GREYS = (68, 78)
 
 
 class GnomeRun(ProgramRun):
@@ -160,10 +162,56 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
         self.assertTrue(wait_until(lambda: not self.differs(closed, self.menu_area("menu")), 5),
                         f"the shell's menu stayed open after {what}")
 
+    def highlight(self, closed):
+        """(top, height) of the highlighted item of the shell's open menu in the menu area, or
+        None: the run of its colour down a column near the menu's right edge, where no label
+        reaches."""
+        area = self.menu_area("menu")
+        difference = self.folder / "menu-difference.png"
+        self.desktop.run("compare", str(closed), str(area), "-compose", "src",
+                         "-highlight-color", "white", "-lowlight-color", "black",
+                         str(difference), check=False)
+        bounds = self.desktop.run("convert", str(difference), "-trim", "-format",
+                                  "%w %h %X %Y", "info:", check=False).split()
+        if len(bounds) != 4:
+            return None
+        width, _, left, _ = (int(value) for value in bounds)
+        column = self.desktop.run("convert", str(area), "-crop", f"1x{MENU_AREA_HEIGHT}+"
+                                  f"{left + width - 25}+0", "+repage", "-colorspace", "gray",
+                                  "-depth", "8", "txt:-")
+        greys = [int(found) for found in re.findall(r"^\S+: \((\d+)", column, re.MULTILINE)]
+        run_top = None
+        for y, grey in enumerate(greys + [0]):
+            if HIGHLIGHT_GREYS[0] <= grey <= HIGHLIGHT_GREYS[1]:
+                run_top = y if run_top is None else run_top
+            elif run_top is not None:
+                if y - run_top >= 20:
+                    return run_top, y - run_top
+                run_top = None
+        return None
+
     def choose(self, item):
-        """The shell's menu by the keyboard: Down to the item, Return."""
-        self.open_shell_menu()
-        self.desktop.keys(*["Down"] * (MENU_ITEMS.index(item) + 1), "Return")
+        """The shell's menu by the keyboard: Down (or Up) until the item is highlighted, then
+        Return. The first Down highlights the first item; a key that the menu missed (it takes
+        the keyboard a moment after it shows) is pressed again."""
+        closed = self.open_shell_menu()
+        target = MENU_ITEMS.index(item)
+        first = None
+        current = None
+        for _ in range(3 * len(MENU_ITEMS)):
+            if current is not None:
+                index = round((current[0] - first[0]) / first[1])
+                if index == target:
+                    self.desktop.keys("Return")
+                    return
+            self.desktop.keys("Down" if current is None or index < target else "Up")
+
+            def moved():
+                now = self.highlight(closed)
+                return now if now != current else None
+            current = wait_until(moved, 2) or current
+            first = first or current
+        self.fail(f"{item} is not highlighted in the shell's menu ({self.screen('no-item')})")
 
     def test_the_journey(self):
         run, main = self.start_program()
