@@ -76,6 +76,7 @@ class GnomeShell(VirtualDesktop):
         self.extension = extension
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-gnome-"))
         self.runtime = self.folder / "runtime"
+        self.log = self.folder / "gnome-shell.log"
         self.bus_address = f"unix:path={self.folder / 'session_bus_socket'}"
         self.xauthority = None
         self.wayland_display = None
@@ -106,7 +107,7 @@ class GnomeShell(VirtualDesktop):
                "XDG_CACHE_HOME": str(self.folder / "cache"), "GSETTINGS_BACKEND": "keyfile",
                "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
                "DBUS_SYSTEM_BUS_ADDRESS": self.system_bus, "LC_ALL": "C.UTF-8", "TZ": "UTC"}
-        log = self.folder / "gnome-shell.log"
+        log = self.log
         with open(log, "w") as output:
             self.processes.append(subprocess.Popen(
                 ["gnome-shell", "--headless", "--wayland", "--virtual-monitor",

@@ -65,6 +65,8 @@ class GnomeJourney(Journey):
         self.desktop = gnome.GnomeShell(self.bus.address, self.EXTENSION)
         self.desktop.start()
         self.addCleanup(self.desktop.stop)
+        self.addCleanup(lambda: shutil.copy(self.desktop.log,
+                                            self.artifacts / f"{self.NAME}-gnome-shell.log"))
 
     def start_program(self):
         run = GnomeRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config")
@@ -82,9 +84,31 @@ class GnomeJourney(Journey):
             self.figures.append(f"screenshot {self.NAME} {name}: {path}")
         return path
 
+    def screen_showing(self, window, name):
+        """A screenshot once the shell shows the window (it does a moment after the window
+        maps): more than the desktop's one colour where the window stands."""
+        left, top, width, height = self.desktop.geometry(window)
+
+        def shown():
+            path = self.screen(name, told=False)
+            colours = self.desktop.run("convert", str(path), "-crop",
+                                       f"{width}x{height}+{left}+{top}", "+repage", "-format",
+                                       "%k", "info:")
+            return int(colours) > 2 and path
+        path = wait_until(shown, 5)
+        if not path:
+            self.fail(f"the shell does not show {name} ({self.screen('not-shown')})")
+        self.figures.append(f"screenshot {self.NAME} {name}: {path}")
+
     def wait_focused(self, window, what):
         if not wait_until(lambda: self.desktop.active_window() == window, 10):
             self.fail(f"{what} has not the focus ({self.screen('no-focus')})")
+
+    def assert_in_front(self, window, behind):
+        stacking = self.desktop.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        order = [int(value, 16) for value in re.findall(r"0x[0-9a-f]+", stacking)]
+        if order.index(window) < order.index(behind):
+            self.fail(f"{window:#x} is behind {behind:#x} ({self.screen('behind')})")
 
     def calibration_in_front(self, run, main):
         """Calibrate...: the dialog in front of the main window with the focus, and modal;
@@ -95,16 +119,15 @@ class GnomeJourney(Journey):
                             f"{self.prop(dialog, 'WM_TRANSIENT_FOR').split('#')[-1].strip()}, "
                             f"the main window is {main:#x}")
         self.assertIn("_NET_WM_STATE_MODAL", self.prop(dialog, "_NET_WM_STATE"))
-        stacking = self.desktop.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
-        order = [int(value, 16) for value in re.findall(r"0x[0-9a-f]+", stacking)]
-        self.assertGreater(order.index(dialog), order.index(main), "the dialog is behind")
+        self.assert_in_front(dialog, main)
         self.wait_focused(dialog, "the calibration dialog")
-        self.screen("calibration")
-        # Modal: a click on the main window's OK leaves both as they are.
+        self.screen_showing(dialog, "calibration")
+        # Modal: a click on the main window's OK leaves both as they are, the dialog in front.
         self.desktop.click(main, *OK_BUTTON)
         time.sleep(0.5)
         self.assertTrue(self.desktop.is_viewable(main) and self.desktop.is_viewable(dialog),
                         "the main window took a click while the dialog was open")
+        self.assert_in_front(dialog, main)
         self.desktop.keys("Escape")
         self.wait_hidden(dialog, "the calibration dialog")
         self.wait_focused(main, "the main window after the dialog")
@@ -250,7 +273,7 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
         self.choose("About")
         about = run.window(r"^Horavell - About$")
         self.wait_focused(about, "the About box")
-        self.screen("about")
+        self.screen_showing(about, "about")
         self.desktop.keys("Return")
         self.wait_hidden(about, "the About box")
 
@@ -303,7 +326,7 @@ class PlainGnomeTest(GnomeJourney, unittest.TestCase):
         # The message box (its text: the tray component's tests).
         box = run.window(r"^Horavell$")
         self.wait_focused(box, "the message")
-        self.screen("no-area-message")
+        self.screen_showing(box, "no-area-message")
         self.desktop.keys("Return")
         self.wait_hidden(box, "the message")
 
