@@ -68,7 +68,8 @@ def missing_tools(extension):
 class GnomeShell(VirtualDesktop):
     """gnome-shell headless on a {width}x{height} virtual monitor with XWayland, on a private
     stand-in for the system bus at `system_bus` (an address). As a VirtualDesktop it is the
-    XWayland display, for the X11 tools; click() and keys() go through the compositor."""
+    XWayland display, for the X11 tools; click() and keys() go through the compositor. stop()
+    ends it, also after a start() that failed."""
 
     def __init__(self, system_bus, extension, width=1024, height=768):
         super().__init__(width, height, tray=False)
@@ -100,26 +101,22 @@ class GnomeShell(VirtualDesktop):
                                start_new_session=True)
         self.processes.append(bus)
         if not bus.stdout.readline().startswith("unix:path="):
-            self.stop()
             raise RuntimeError("the session bus did not start")
+        self.client = dbus.bus.BusConnection(self.bus_address)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.folder),
                "XDG_RUNTIME_DIR": str(self.runtime), "XDG_CONFIG_HOME": str(config),
                "XDG_CACHE_HOME": str(self.folder / "cache"), "GSETTINGS_BACKEND": "keyfile",
                "DBUS_SESSION_BUS_ADDRESS": self.bus_address,
                "DBUS_SYSTEM_BUS_ADDRESS": self.system_bus, "LC_ALL": "C.UTF-8", "TZ": "UTC"}
-        log = self.log
-        with open(log, "w") as output:
+        with open(self.log, "w") as output:
             self.processes.append(subprocess.Popen(
                 ["gnome-shell", "--headless", "--wayland", "--virtual-monitor",
                  f"{self.size[0]}x{self.size[1]}"], env=env, stdout=output,
                 stderr=subprocess.STDOUT, start_new_session=True))
-        self.client = dbus.bus.BusConnection(self.bus_address) if wait_until(
-            lambda: (self.folder / "session_bus_socket").exists(), 5) else None
         if not wait_until(self.ready, 60):
-            text = log.read_text(errors="replace")[-3000:]
-            self.stop()
-            raise RuntimeError(f"gnome-shell did not start:\n{text}")
-        self.find_displays(log)
+            raise RuntimeError(f"gnome-shell did not start:\n"
+                               f"{self.log.read_text(errors='replace')[-3000:]}")
+        self.find_displays()
         # The shell ends its start in the overview; the user leaves it, as with Escape.
         wait_until(lambda: self.shell_property("OverviewActive"), 15)
 
@@ -142,14 +139,14 @@ class GnomeShell(VirtualDesktop):
         if self.extension:
             names.append("org.kde.StatusNotifierWatcher")
         try:
-            return self.client and all(self.client.name_has_owner(name) for name in names)
+            return all(self.client.name_has_owner(name) for name in names)
         except dbus.DBusException:
             return False
 
-    def find_displays(self, log):
+    def find_displays(self):
         """The X display and the Wayland socket that mutter chose and said in its log."""
         def said():
-            text = log.read_text(errors="replace")
+            text = self.log.read_text(errors="replace")
             x11 = re.search(r"Using public X11 display (:\d+)", text)
             wayland = re.search(r"Using Wayland display name '([^']+)'", text)
             return x11 and wayland and (x11.group(1), wayland.group(1))

@@ -63,10 +63,14 @@ class GnomeJourney(Journey):
         self.bus.start()
         self.addCleanup(self.bus.stop)
         self.desktop = gnome.GnomeShell(self.bus.address, self.EXTENSION)
-        self.desktop.start()
+        # Stopped, and its log kept, also after a start that failed half way.
         self.addCleanup(self.desktop.stop)
-        self.addCleanup(lambda: shutil.copy(self.desktop.log,
-                                            self.artifacts / f"{self.NAME}-gnome-shell.log"))
+        self.addCleanup(self.keep_log)
+        self.desktop.start()
+
+    def keep_log(self):
+        if self.desktop.log.exists():
+            shutil.copy(self.desktop.log, self.artifacts / f"{self.NAME}-gnome-shell.log")
 
     def start_program(self):
         run = GnomeRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config")
