@@ -28,7 +28,7 @@ from pathlib import Path
 import dbus
 
 from desktop import VirtualDesktop
-from testbus import OPEN_SESSION_BUS_CONFIG, stop_process, wait_until
+from testbus import OPEN_SESSION_BUS_CONFIG, wait_until
 
 TOOLS = ("gnome-shell", "Xwayland", "dbus-daemon", "xprop", "xwininfo", "convert")
 # Debian's package of the AppIndicator extension installs it under this name.
