@@ -33,6 +33,8 @@ MENU_ITEMS = ["Tweak...", "Display Hints", "Auto Closedown", "Minimize on Run", 
               "About", "Exit"]
 # Below the top bar, where the extension's menu opens under the icon.
 MENU_AREA_HEIGHT = 320
+# Tweak..., the first item of the program's own menu, in the menu.
+OWN_MENU_TWEAK = (40, 10)
 # The grey of the highlighted item in GNOME Shell 43's menus (its background is 48).
 HIGHLIGHT_GREYS = (68, 78)
 
@@ -288,11 +290,8 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file)["Options"]["Auto Closedown"], "1")
 
-    def own_menu_on_double_click(self, run, main):
-        """The extension's double click is Activate: the program's own menu at the icon. mutter
-        gives an override-redirect window no keyboard focus and lets no X11 client grab
-        (org.gnome.mutter.wayland xwayland-allow-grabs is false by default), so what reaches
-        that menu is told, not asserted; a click on the icon always closes it."""
+    def open_own_menu(self, run):
+        """The extension's double click is Activate: the program's own menu, at the icon."""
         before = set(self.desktop.visible(".*", run.pid))
         x, y = self.icon_point()
         self.desktop.press(x, y, clicks=2)
@@ -300,7 +299,22 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
         left, top, width, height = self.desktop.geometry(menu)
         self.assertTrue(left - 2 <= x <= left + width + 2 and top - 2 <= y <= top + height + 2,
                         f"the menu at {left},{top} {width}x{height} is not at the icon {x},{y}")
+        return menu, (x, y)
+
+    def own_menu_on_double_click(self, run, main):
+        """The program's own menu takes the mouse: Tweak... by a click. mutter gives an
+        override-redirect window no keyboard focus and lets no X11 client grab
+        (org.gnome.mutter.wayland xwayland-allow-grabs is false by default), so what Escape and
+        a click beside it do there is told, not asserted; a click on the icon closes it."""
+        menu, _ = self.open_own_menu(run)
         self.screen("own-menu")
+        self.desktop.click(menu, *OWN_MENU_TWEAK)
+        self.wait_hidden(menu, "the program's own menu after a choice")
+        self.wait_back(main, "the main window after Tweak... from the program's own menu")
+        self.desktop.keys("Escape")
+        self.wait_hidden(main, "the main window after Esc")
+
+        menu, icon = self.open_own_menu(run)
         seen = []
         for what, act in (("Escape", lambda: self.desktop.keys("Escape")),
                           ("a click on the desktop", lambda: self.desktop.press(500, 500))):
@@ -312,7 +326,7 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
         self.figures.append(f"GNOME/AppIndicator, the program's own menu after {'; '.join(seen)}"
                             f" ({self.screen('own-menu-after')})")
         if self.desktop.is_viewable(menu):
-            self.desktop.press(x, y)
+            self.desktop.press(*icon)
             self.wait_hidden(menu, "the program's own menu after a click on the icon")
         self.assertFalse(self.desktop.is_viewable(main))
 
