@@ -348,25 +348,19 @@ class PlainGnomeTest(GnomeJourney, unittest.TestCase):
         self.desktop.keys("Return")
         self.wait_hidden(box, "the message")
 
-        # mutter minimises no window whose Motif functions leave minimising out, which the
-        # program's window does: it stays on the screen, the only place GNOME would show it.
+        # mutter minimises no window whose Motif functions leave minimising out, as the
+        # program's do ("cannot be minimized, but something tried anyways" in its log): the
+        # window stays on the screen, where a desktop without a taskbar leaves it in reach.
         time.sleep(1)
-        state = self.wm_state(main)
-        self.assertIn(state, ("Normal", "Iconic"), "the window went out of reach")
-        self.figures.append(f"plain GNOME: after the message the main window is {state} "
-                            f"({self.screen('no-area-after')})")
-        if state == "Iconic":
-            self.desktop.keys("Alt_L+Tab")
-            self.wait_back(main, "the main window after Alt+Tab")
+        self.screen("no-area-after")
+        self.assertEqual(self.wm_state(main), "Normal", "the window went away")
         self.wait_focused(main, "the main window after the message")
 
         # The next OK says nothing more.
         self.desktop.click(main, *OK_BUTTON)
         time.sleep(1.5)
         self.assertEqual(self.desktop.visible(r"^Horavell$", run.pid), [], "a second message")
-        if self.wm_state(main) == "Iconic":
-            self.desktop.keys("Alt_L+Tab")
-            self.wait_back(main, "the main window after Alt+Tab")
+        self.assertEqual(self.wm_state(main), "Normal")
         self.wait_focused(main, "the main window after the second OK")
 
         self.calibration_in_front(run, main)
