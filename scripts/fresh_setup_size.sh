@@ -4,13 +4,22 @@
 # alone (its required packages and apt) and with the packages that scripts/setup.sh names; the
 # difference is the setup's share.
 #
-#   scripts/fresh_setup_size.sh PACKAGE...     (scripts/setup.sh --fresh-size passes its own)
+#   scripts/fresh_setup_size.sh PACKAGE... [--no-recommends PACKAGE...]
+#                                  (scripts/setup.sh --fresh-size passes its own; those after
+#                                  --no-recommends are installed without their recommends)
 #
 # It needs only what a bare Debian has (bash, apt, awk): apt reads package lists of its own,
 # fetched from this machine's sources into a temporary folder for its architecture and i386 (as
 # the setup adds it), against an empty package database; the machine's own lists, architectures
 # and packages stay as they are. The sizes on disk are the packages' Installed-Size fields.
 set -euo pipefail
+
+withRecommends=() withoutRecommends=()
+while [[ $# -gt 0 && "$1" != --no-recommends ]]; do
+    withRecommends+=("$1")
+    shift
+done
+[[ $# -eq 0 ]] || withoutRecommends=("${@:2}")
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
@@ -41,12 +50,22 @@ apt-cache "${apt[@]}" dumpavail | awk -v arch="$(dpkg --print-architecture)" '
         name = architecture = version = priority = ""; size = 0
     }' >"$folder/available"
 
-# fetched PACKAGE...: "Package Architecture Version Bytes" of each .deb apt would fetch to install
-# the packages on an empty system.
-fetched() {
+# uris OPTION... PACKAGE...: "Package Architecture Version Bytes" of each .deb apt would fetch to
+# install the packages on an empty system.
+uris() {
     apt-get -qq "${apt[@]}" install --print-uris "$@" |
         sed -nE "s/^'[^']+' ([^_ ]+)_([^_ ]+)_([^_ ]+)\.deb ([0-9]+) .*$/\1 \3 \2 \4/p" |
         sed 's/%3a/:/'
+}
+
+# fetched PACKAGE...: what uris says for the packages (with their recommends) and for those in
+# noRecommends (without them), once each: the second install adds what the first left out.
+noRecommends=()
+fetched() {
+    {
+        uris "$@"
+        [[ ${#noRecommends[@]} -eq 0 ]] || uris --no-install-recommends "${noRecommends[@]}"
+    } | sort -u
 }
 
 # figures LABEL PACKAGE...: prints LABEL: the count, the download and the disk space; leaves
@@ -66,8 +85,10 @@ figures() {
 
 mapfile -t base < <(awk '$1 == "required" { print $2 }' "$folder/available" | sort -u)
 base+=(apt)
+count=$((${#withRecommends[@]} + ${#withoutRecommends[@]}))
 figures "the base system alone" "${base[@]}"
-figures "with the $# packages" "${base[@]}" "$@"
-paste -d ' ' "$folder/figures-the-base-system-alone" "$folder/figures-with-the-$#-packages" |
+noRecommends=("${base[@]}" "${withoutRecommends[@]}")
+figures "with the $count packages" "${base[@]}" "${withRecommends[@]}"
+paste -d ' ' "$folder/figures-the-base-system-alone" "$folder/figures-with-the-$count-packages" |
     awk '{ printf "the first setup'"'"'s share: %d packages, %.0f MB to download, %.2f GB on disk\n",
                   $4 - $1, ($5 - $2) / 1e6, ($6 - $3) / 1e9 }'

@@ -57,6 +57,12 @@ readonly moreDesktopPackages=(icewm haskell-gtk-sni-tray-utils)
 # Qt draws the title bars.
 readonly waylandPackages=(sway xwayland x11-xserver-utils grim wtype qt6-wayland weston)
 
+# GNOME Shell for the program's GNOME journeys (tests/e2e/test_gnome.py): headless with its
+# XWayland, plain and with Debian's AppIndicator extension (a StatusNotifierItem host in its top
+# bar). These come without their recommends, which are the rest of the GNOME desktop (some 570
+# packages and 1.2 GB more) and which the tests do not use.
+readonly gnomePackages=(gnome-shell gnome-shell-extension-appindicator)
+
 # Assistive technology: the accessibility bus and Python's AT-SPI client, for driving the program
 # as a screen reader does, and GNOME's Orca screen reader itself (it brings its speech client;
 # the tests keep it from speaking).
@@ -72,15 +78,19 @@ readonly packagePackages=(dpkg-dev lintian debootstrap)
 # CI (.ci/run): the suites run a second time as a plain user, through sudo.
 readonly ciPackages=(sudo)
 
-readonly packages=(
+# Those that come with their recommends, and then every one.
+readonly recommendingPackages=(
     "${buildPackages[@]}" "${linuxPackages[@]}" "${windowsPackages[@]}" "${desktopPackages[@]}"
     "${trayDesktopPackages[@]}" "${moreDesktopPackages[@]}" "${waylandPackages[@]}"
     "${assistivePackages[@]}" "${benchPackages[@]}" "${packagePackages[@]}" "${ciPackages[@]}"
 )
+readonly packages=("${recommendingPackages[@]}" "${gnomePackages[@]}")
 
+# missingPackages [PACKAGE...]: those of the packages (all by default) that are not installed.
 missingPackages() {
     local package status
-    for package in "${packages[@]}"; do
+    [[ $# -gt 0 ]] || set -- "${packages[@]}"
+    for package in "$@"; do
         status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
         [[ "$status" == ?i* ]] || echo "$package"
     done
@@ -106,7 +116,8 @@ aptSummary() {
 }
 
 if [[ "${1:-}" == --fresh-size ]]; then
-    exec "$(dirname "${BASH_SOURCE[0]}")/fresh_setup_size.sh" "${packages[@]}"
+    exec "$(dirname "${BASH_SOURCE[0]}")/fresh_setup_size.sh" "${recommendingPackages[@]}" \
+        --no-recommends "${gnomePackages[@]}"
 fi
 
 mapfile -t missing < <(missingPackages)
@@ -130,6 +141,11 @@ echo "setup: installing ${missing[*]}"
 asRoot "${apt[@]}" update
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-asRoot "${apt[@]}" install "${missing[@]}" | tee "$log"
+mapfile -t recommendingMissing < <(missingPackages "${recommendingPackages[@]}")
+mapfile -t gnomeMissing < <(missingPackages "${gnomePackages[@]}")
+[[ ${#recommendingMissing[@]} -eq 0 ]] ||
+    asRoot "${apt[@]}" install "${recommendingMissing[@]}" | tee "$log"
+[[ ${#gnomeMissing[@]} -eq 0 ]] ||
+    asRoot "${apt[@]}" install --no-install-recommends "${gnomeMissing[@]}" | tee -a "$log"
 echo "setup: apt installed $(($(installedCount) - before)) packages for the ${#missing[@]}" \
     "missing ones named here, in $((SECONDS - started)) s; apt's summary: $(aptSummary <"$log")"

@@ -134,7 +134,7 @@ suite_dev() {
 # missing) and none of their cases may be skipped (runSuite checks the tally).
 readonly ciEndToEndTests=(timedated_client e2e_program e2e_window_managers e2e_accessibility
     e2e_pending_posting e2e_start_virtual e2e_minimise e2e_trays e2e_desktops e2e_wayland
-    e2e_screen_reader e2e_time_server)
+    e2e_gnome e2e_screen_reader e2e_time_server)
 suite_e2e() {
     buildPreset dev
     if [[ "${CI:-}" == true ]]; then

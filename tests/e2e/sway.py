@@ -18,7 +18,7 @@ from pathlib import Path
 
 import dbus
 
-from testbus import HERE, stop_process, wait_until
+from testbus import HERE, OPEN_SESSION_BUS_CONFIG, stop_process, wait_until
 
 TOOLS = ("sway", "swaybar", "swaymsg", "Xwayland", "xhost", "grim", "wtype", "dbus-daemon")
 NOBODY = 65534
@@ -33,23 +33,6 @@ bar {{
     status_command while true; do echo; sleep 60; done
 }}
 """
-
-SESSION_BUS = """\
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path={socket}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-"""
-
 
 def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
@@ -89,7 +72,8 @@ class Sway:
         config.write_text(CONFIG.format(width=self.size[0], height=self.size[1],
                                         folder=self.folder))
         bus_config = self.folder / "session-bus.conf"
-        bus_config.write_text(SESSION_BUS.format(socket=self.folder / "session_bus_socket"))
+        bus_config.write_text(OPEN_SESSION_BUS_CONFIG.format(
+            socket=self.folder / "session_bus_socket"))
         if os.geteuid() == 0:
             for path in (self.folder, self.runtime):
                 os.chown(path, NOBODY, NOBODY)

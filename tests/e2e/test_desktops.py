@@ -89,8 +89,8 @@ class Journey:
         # Normal for a while: a window that comes back and goes again has not come back.
         def normal():
             return self.desktop.is_viewable(window) and self.wm_state(window) == "Normal"
-        self.assertTrue(wait_until(normal, 10),
-                        f"{what} did not come back ({self.screen('not-back')})")
+        if not wait_until(normal, 10):
+            self.fail(f"{what} did not come back ({self.screen('not-back')})")
         time.sleep(1)
         self.assertTrue(normal(), f"{what} came back and went again")
 

@@ -1,0 +1,379 @@
+#!/usr/bin/python3
+"""The real Linux program in a GNOME session: GNOME Shell 43 headless with XWayland (gnome.py),
+once with the AppIndicator extension, whose StatusNotifierItem host draws the program's menu in
+the top bar, and once as plain GNOME, which has no notification area at all. The program runs
+through XWayland, as it does wherever an X server runs beside Wayland. Each run is one short
+journey: start, OK into the tray (or the road without one), the menu by mouse and by keyboard
+with Escape and a click beside it, Tweak..., the calibration dialog in front and modal, About,
+and Exit with the settings saved. Screenshots go to DIR.
+
+    test_gnome.py --program build/dev/app/horavell [--artifacts DIR]
+"""
+
+import argparse
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+import gnome
+from desktop import ProgramRun, run_program_tests
+from test_desktops import Journey
+from test_program import CALIBRATE_BUTTON, OK_BUTTON, read_settings
+from testbus import TestBus, wait_until
+
+OPTIONS = argparse.Namespace(program=None, artifacts=None)
+ICON_GREEN = "#008000"
+# The items of the program's menu as the extension draws it, one under the other.
+MENU_ITEMS = ["Tweak...", "Display Hints", "Auto Closedown", "Minimize on Run", "Help...",
+              "About", "Exit"]
+# Below the top bar, where the extension's menu opens under the icon.
+MENU_AREA_HEIGHT = 320
+# Tweak..., the first item of the program's own menu, in the menu.
+OWN_MENU_TWEAK = (40, 10)
+# The grey of the highlighted item in GNOME Shell 43's menus (its background is 48).
+HIGHLIGHT_GREYS = (68, 78)
+
+
+class GnomeRun(ProgramRun):
+    """The program as a client of the GNOME session, on the platform it chooses itself."""
+
+    def environment(self):
+        env = super().environment()
+        env.pop("QT_QPA_PLATFORM")
+        return self.desktop.environment(env)
+
+
+class GnomeJourney(Journey):
+    """GNOME Shell with or without the AppIndicator extension, and the program in it."""
+
+    EXTENSION = None
+
+    def setUp(self):
+        missing = gnome.missing_tools(self.EXTENSION)
+        if missing:
+            self.skipTest(f"needs {', '.join(missing)}")
+        self.folder = Path(tempfile.mkdtemp(prefix=f"horavell-{self.NAME}-"))
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+        self.artifacts = Path(OPTIONS.artifacts or self.folder / "screenshots")
+        self.artifacts.mkdir(parents=True, exist_ok=True)
+        self.bus = TestBus(self.folder / "bus")
+        self.bus.start()
+        self.addCleanup(self.bus.stop)
+        self.desktop = gnome.GnomeShell(self.bus.address, self.EXTENSION)
+        # Stopped, and its log kept, also after a start that failed half way.
+        self.addCleanup(self.desktop.stop)
+        self.addCleanup(self.keep_log)
+        self.desktop.start()
+
+    def keep_log(self):
+        if self.desktop.log.exists():
+            shutil.copy(self.desktop.log, self.artifacts / f"{self.NAME}-gnome-shell.log")
+
+    def start_program(self):
+        run = GnomeRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config")
+        run.start()
+        self.addCleanup(run.kill)
+        main, _ = run.first_tick(30)
+        # Placed by mutter once it has the focus.
+        self.wait_focused(main, "the main window at start")
+        return run, main
+
+    def screen(self, name, told=True):
+        path = self.artifacts / f"{self.NAME}-{name}.png"
+        self.desktop.screenshot(path)
+        if told:
+            self.figures.append(f"screenshot {self.NAME} {name}: {path}")
+        return path
+
+    def screen_showing(self, window, name):
+        """A screenshot once the shell shows the window (it does a moment after the window
+        maps): more than the desktop's one colour where the window stands."""
+        left, top, width, height = self.desktop.geometry(window)
+
+        def shown():
+            path = self.screen(name, told=False)
+            colours = self.desktop.run("convert", str(path), "-crop",
+                                       f"{width}x{height}+{left}+{top}", "+repage", "-format",
+                                       "%k", "info:")
+            return int(colours) > 2 and path
+        path = wait_until(shown, 5)
+        if not path:
+            self.fail(f"the shell does not show {name} ({self.screen('not-shown')})")
+        self.figures.append(f"screenshot {self.NAME} {name}: {path}")
+
+    def wait_focused(self, window, what):
+        if not wait_until(lambda: self.desktop.active_window() == window, 10):
+            self.fail(f"{what} has not the focus ({self.screen('no-focus')})")
+
+    def assert_in_front(self, window, behind):
+        stacking = self.desktop.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        order = [int(value, 16) for value in re.findall(r"0x[0-9a-f]+", stacking)]
+        if order.index(window) < order.index(behind):
+            self.fail(f"{window:#x} is behind {behind:#x} ({self.screen('behind')})")
+
+    def calibration_in_front(self, run, main):
+        """Calibrate...: the dialog in front of the main window with the focus, and modal;
+        Escape cancels it."""
+        self.desktop.click(main, *CALIBRATE_BUTTON)
+        dialog = run.window("^Horavell - Calibration$")
+        self.figures.append(f"{self.NAME}: the calibration dialog is transient for "
+                            f"{self.prop(dialog, 'WM_TRANSIENT_FOR').split('#')[-1].strip()}, "
+                            f"the main window is {main:#x}")
+        self.assertIn("_NET_WM_STATE_MODAL", self.prop(dialog, "_NET_WM_STATE"))
+        self.assert_in_front(dialog, main)
+        self.wait_focused(dialog, "the calibration dialog")
+        self.screen_showing(dialog, "calibration")
+        # Modal: a click on the main window's OK leaves both as they are, the dialog in front.
+        self.desktop.click(main, *OK_BUTTON)
+        time.sleep(0.5)
+        self.assertTrue(self.desktop.is_viewable(main) and self.desktop.is_viewable(dialog),
+                        "the main window took a click while the dialog was open")
+        self.assert_in_front(dialog, main)
+        self.desktop.keys("Escape")
+        self.wait_hidden(dialog, "the calibration dialog")
+        self.wait_focused(main, "the main window after the dialog")
+
+
+class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
+    """The AppIndicator extension: the icon in the top bar, and the program's menu drawn by the
+    shell on a click (left or right). Its double click is Activate, which opens the program's
+    own menu at the icon."""
+
+    NAME = "gnome-appindicator"
+    EXTENSION = True
+
+    def icon_point(self, run=None):
+        """The icon's middle in the top bar, found by its colours (the shell scales it)."""
+        def find():
+            path = self.screen("top-bar", told=False)
+            box = self.desktop.run("convert", str(path), "-crop",
+                                   f"{self.desktop.size[0]}x{gnome.PANEL_HEIGHT}+0+0", "+repage",
+                                   "-fuzz", "10%", "-fill", "black", "+opaque", ICON_GREEN,
+                                   "-trim", "-format", "%w %h %X %Y", "info:",
+                                   check=False).split()
+            if len(box) != 4 or box[:2] == ["1", "1"]:
+                return None
+            width, height, x, y = (int(value) for value in box)
+            return x + width // 2, y + height // 2
+        point = wait_until(find, 10)
+        self.assertIsNotNone(point, "no icon in the top bar")
+        return point
+
+    def menu_area(self, name):
+        """The screen below the top bar, where the shell's menu opens, as a picture."""
+        path = self.screen(name, told=False)
+        area = self.folder / f"{name}-area.png"
+        self.desktop.run("convert", str(path), "-crop",
+                         f"{self.desktop.size[0]}x{MENU_AREA_HEIGHT}+0+{gnome.PANEL_HEIGHT}",
+                         "+repage", str(area))
+        return area
+
+    def differs(self, first, second):
+        result = subprocess.run(["compare", "-metric", "AE", str(first), str(second), "null:"],
+                                capture_output=True, text=True)
+        return int(float(result.stderr.split()[0])) > 1000
+
+    def open_shell_menu(self, button=3):
+        """A click on the icon; returns once the shell shows its menu."""
+        closed = self.menu_area("menu-closed")
+        for _ in range(3):
+            self.desktop.press(*self.icon_point(), button)
+            if wait_until(lambda: self.differs(closed, self.menu_area("menu")), 5):
+                return closed
+        self.fail(f"the shell showed no menu ({self.screen('no-menu')})")
+
+    def wait_menu_closed(self, closed, what):
+        self.assertTrue(wait_until(lambda: not self.differs(closed, self.menu_area("menu")), 5),
+                        f"the shell's menu stayed open after {what}")
+
+    def highlight(self, closed):
+        """(top, height) of the highlighted item of the shell's open menu in the menu area, or
+        None: the run of its colour down a column near the menu's right edge, where no label
+        reaches."""
+        area = self.menu_area("menu")
+        difference = self.folder / "menu-difference.png"
+        self.desktop.run("compare", str(closed), str(area), "-compose", "src",
+                         "-highlight-color", "white", "-lowlight-color", "black",
+                         str(difference), check=False)
+        bounds = self.desktop.run("convert", str(difference), "-trim", "-format",
+                                  "%w %h %X %Y", "info:", check=False).split()
+        if len(bounds) != 4:
+            return None
+        width, _, left, _ = (int(value) for value in bounds)
+        column = self.desktop.run("convert", str(area), "-crop", f"1x{MENU_AREA_HEIGHT}+"
+                                  f"{left + width - 25}+0", "+repage", "-colorspace", "gray",
+                                  "-depth", "8", "txt:-")
+        greys = [int(found) for found in re.findall(r"^\S+: \((\d+)", column, re.MULTILINE)]
+        run_top = None
+        for y, grey in enumerate(greys + [0]):
+            if HIGHLIGHT_GREYS[0] <= grey <= HIGHLIGHT_GREYS[1]:
+                run_top = y if run_top is None else run_top
+            elif run_top is not None:
+                if y - run_top >= 20:
+                    return run_top, y - run_top
+                run_top = None
+        return None
+
+    def choose(self, item):
+        """The shell's menu by the keyboard: Down (or Up) until the item is highlighted, then
+        Return. The first Down highlights the first item; a key that the menu missed (it takes
+        the keyboard a moment after it shows) is pressed again."""
+        closed = self.open_shell_menu()
+        target = MENU_ITEMS.index(item)
+        first = None
+        current = None
+        for _ in range(3 * len(MENU_ITEMS)):
+            if current is not None:
+                index = round((current[0] - first[0]) / first[1])
+                if index == target:
+                    self.desktop.keys("Return")
+                    return
+            self.desktop.keys("Down" if current is None or index < target else "Up")
+
+            def moved():
+                now = self.highlight(closed)
+                return now if now != current else None
+            current = wait_until(moved, 2) or current
+            first = first or current
+        self.fail(f"{item} is not highlighted in the shell's menu ({self.screen('no-item')})")
+
+    def test_the_journey(self):
+        run, main = self.start_program()
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main, "the main window")
+        self.icon_point()
+        self.screen("in-tray")
+        self.own_menu_on_double_click(run, main)
+
+        # The shell's menu by mouse: Escape closes it, and so does a click beside it.
+        closed = self.open_shell_menu(button=3)
+        self.screen("shell-menu")
+        self.desktop.keys("Escape")
+        self.wait_menu_closed(closed, "Escape")
+        closed = self.open_shell_menu(button=1)
+        self.desktop.press(500, 500)
+        self.wait_menu_closed(closed, "a click beside it")
+        self.assertFalse(self.desktop.is_viewable(main))
+
+        # Tweak... by the keyboard: the window comes back with the focus.
+        self.choose("Tweak...")
+        self.wait_back(main, "the main window after Tweak...")
+        self.wait_focused(main, "the main window after Tweak...")
+        self.calibration_in_front(run, main)
+
+        # Esc hides the window; back through Tweak... the focus is on OK, so Enter applies.
+        self.desktop.keys("Escape")
+        self.wait_hidden(main, "the main window after Esc")
+        self.choose("Tweak...")
+        self.wait_back(main, "the main window after the second Tweak...")
+        self.wait_focused(main, "the main window after the second Tweak...")
+        self.desktop.keys("Return")
+        self.wait_hidden(main, "the main window after Enter")
+
+        # About from the menu, closed by its OK.
+        self.choose("About")
+        about = run.window(r"^Horavell - About$")
+        self.wait_focused(about, "the About box")
+        self.screen_showing(about, "about")
+        self.desktop.keys("Return")
+        self.wait_hidden(about, "the About box")
+
+        # Auto Closedown on, then Exit: both saved.
+        self.choose("Auto Closedown")
+        time.sleep(0.5)
+        self.choose("Exit")
+        self.assertEqual(run.wait(10), 0)
+        self.assertEqual(read_settings(run.settings_file)["Options"]["Auto Closedown"], "1")
+
+    def open_own_menu(self, run):
+        """The extension's double click is Activate: the program's own menu, at the icon."""
+        before = set(self.desktop.visible(".*", run.pid))
+        x, y = self.icon_point()
+        self.desktop.press(x, y, clicks=2)
+        menu = self.new_window(run, before)
+        left, top, width, height = self.desktop.geometry(menu)
+        self.assertTrue(left - 2 <= x <= left + width + 2 and top - 2 <= y <= top + height + 2,
+                        f"the menu at {left},{top} {width}x{height} is not at the icon {x},{y}")
+        return menu, (x, y)
+
+    def own_menu_on_double_click(self, run, main):
+        """The program's own menu takes the mouse: Tweak... by a click. mutter gives an
+        override-redirect window no keyboard focus and lets no X11 client grab
+        (org.gnome.mutter.wayland xwayland-allow-grabs is false by default), so what Escape and
+        a click beside it do there is told, not asserted; a click on the icon closes it."""
+        menu, _ = self.open_own_menu(run)
+        self.screen("own-menu")
+        self.desktop.click(menu, *OWN_MENU_TWEAK)
+        self.wait_hidden(menu, "the program's own menu after a choice")
+        self.wait_back(main, "the main window after Tweak... from the program's own menu")
+        self.desktop.keys("Escape")
+        self.wait_hidden(main, "the main window after Esc")
+
+        menu, icon = self.open_own_menu(run)
+        seen = []
+        for what, act in (("Escape", lambda: self.desktop.keys("Escape")),
+                          ("a click on the desktop", lambda: self.desktop.press(500, 500))):
+            act()
+            time.sleep(1)
+            seen.append(f"{what}: {'open' if self.desktop.is_viewable(menu) else 'closed'}")
+            if not self.desktop.is_viewable(menu):
+                break
+        self.figures.append(f"GNOME/AppIndicator, the program's own menu after {'; '.join(seen)}"
+                            f" ({self.screen('own-menu-after')})")
+        if self.desktop.is_viewable(menu):
+            self.desktop.press(*icon)
+            self.wait_hidden(menu, "the program's own menu after a click on the icon")
+        self.assertFalse(self.desktop.is_viewable(main))
+
+
+class PlainGnomeTest(GnomeJourney, unittest.TestCase):
+    """Plain GNOME: no notification area and no taskbar. The program says so once; the window
+    stays where the user can reach it."""
+
+    NAME = "gnome-plain"
+    EXTENSION = False
+
+    def test_the_road_without_a_notification_area(self):
+        run, main = self.start_program()
+        self.desktop.click(main, *OK_BUTTON)
+        # The message box (its text: the tray component's tests).
+        box = run.window(r"^Horavell$")
+        self.wait_focused(box, "the message")
+        self.screen_showing(box, "no-area-message")
+        self.desktop.keys("Return")
+        self.wait_hidden(box, "the message")
+
+        # mutter minimises no window whose Motif functions leave minimising out, as the
+        # program's do ("cannot be minimized, but something tried anyways" in its log): the
+        # window stays on the screen, where a desktop without a taskbar leaves it in reach.
+        time.sleep(1)
+        self.screen("no-area-after")
+        self.assertEqual(self.wm_state(main), "Normal", "the window went away")
+        self.wait_focused(main, "the main window after the message")
+
+        # The next OK says nothing more.
+        self.desktop.click(main, *OK_BUTTON)
+        time.sleep(1.5)
+        self.assertEqual(self.desktop.visible(r"^Horavell$", run.pid), [], "a second message")
+        self.assertEqual(self.wm_state(main), "Normal")
+        self.wait_focused(main, "the main window after the second OK")
+
+        self.calibration_in_front(run, main)
+
+        # Closing the window (Alt+F4, GNOME's keys for it) ends the program and saves.
+        self.desktop.keys("Alt_L+F4")
+        self.assertEqual(run.wait(10), 0)
+        self.assertIn("Options", read_settings(run.settings_file))
+
+
+def main():
+    return run_program_tests(__doc__.splitlines()[0], OPTIONS, Journey.figures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
