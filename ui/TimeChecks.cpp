@@ -51,6 +51,7 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     CheckListBox->setTabOrder(2);
     CheckListBox->setAccessibleName(
         "Time checks: date, PC time, true time, PC ahead (+) or behind (-)");
+    CheckListBox->setColumns({"Date", "PC time", "true time", "PC ahead (+) or behind (-)"});
     RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 58, 100, 25}, "&Remove");
     RemoveButton->setTabOrder(3);
     ServerLabel = place<Label>(*this, *this, "ServerLabel", {8, 158, 72, 20}, "Time server:");

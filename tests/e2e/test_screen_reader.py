@@ -170,6 +170,9 @@ class ScreenReaderTest(unittest.TestCase):
         self.step("alt+t", r"Horavell - Time checks", r"^Note push button")
         self.step("shift+Tab", r"PC time \(type the true time over it\)")
         self.step("Tab Tab", r"Time checks: date, PC time, true time")
+        # A line is read cell by cell, each after its column's heading.
+        self.step("Down", r"^Date \d{4}-\d\d-\d\d, PC time [\d:.]+, true time [\d:.]+, "
+                  r"PC ahead \(\+\) or behind \(-\) -4\.0 s")
         self.step("shift+Tab", r"^Note push button")
         self.step("Return", r"Without correction your computer's clock gains 2\.\d\d s a day")
         # Both dialogs close; the keyboard's way back is only recorded, as after the error box.

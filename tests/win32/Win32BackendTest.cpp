@@ -295,7 +295,8 @@ protected:
         std::string value;
         long role = 0;
     };
-    static Read read(const Control& control) {
+    // The control's object, or its child `child` (1 is the first).
+    static Read read(const Control& control, long child = CHILDID_SELF) {
         Read found;
         IAccessible* accessible = nullptr;
         if (FAILED(AccessibleObjectFromWindow(hwnd(control), static_cast<DWORD>(OBJID_CLIENT),
@@ -304,7 +305,7 @@ protected:
             return found;
         VARIANT self{};
         self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
+        self.lVal = child;
         const auto take = [](BSTR text, std::string& into) {
             for (const OLECHAR* ch = text; ch && *ch; ++ch)
                 into += static_cast<char>(*ch);
@@ -365,8 +366,11 @@ TEST_F(Win32AccessibilityTest, NamedControlsAndTheSliderReadTheProgramsTexts) {
     for (const auto& [control, name] : named)
         control->setAccessibleName(name);
     bar->setValueText("Your computer's time will run at its usual speed.");
+    list->setItems({"2026-12-19   -4.0 s"});
+    list->setColumns({"Date", "PC ahead"});
     for (const auto& [control, name] : named)
         EXPECT_EQ(read(*control).name, name) << windowClass(hwnd(*control));
+    EXPECT_EQ(read(*list, 1).name, "Date 2026-12-19, PC ahead -4.0 s");
     EXPECT_EQ(read(*bar).value, "Your computer's time will run at its usual speed.");
     // The button, with no name of its own, is read as before.
     EXPECT_EQ(read(*reset).name, "Reset");

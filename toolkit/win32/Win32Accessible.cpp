@@ -65,10 +65,6 @@ BSTR toBstr(const std::string& text) {
     return result;
 }
 
-bool isSelf(const VARIANT& child) {
-    return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
-}
-
 // The system's object for the window's client area, with the name and value of the peer bound
 // to the window while there is one; everything else is the system's. A COM object is destroyed
 // by its own Release, never through an interface, whose destructors COM leaves non-virtual.
@@ -116,11 +112,12 @@ public:
 
     // The texts of the program.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        return own(child, &Win32Accessible::Texts::name, name) ? S_OK
-                                                               : m_system->get_accName(child, name);
+        return give(peerText(child, &Win32Accessible::Texts::name), name)
+                   ? S_OK
+                   : m_system->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        return own(child, &Win32Accessible::Texts::value, value)
+        return give(peerText(child, &Win32Accessible::Texts::value), value)
                    ? S_OK
                    : m_system->get_accValue(child, value);
     }
@@ -203,13 +200,20 @@ public:
 private:
     ~ControlObject() { m_system->Release(); }
 
-    // The peer's text for the object itself (not one of its parts) in `text`, where it has one.
-    bool own(const VARIANT& child, std::string Win32Accessible::Texts::*which, BSTR* text) const {
+    // The peer's text for `child`: of the object itself from its texts, of an item (child 1 is
+    // the first) its name; empty where the peer has none.
+    std::string peerText(const VARIANT& child, std::string Win32Accessible::Texts::*which) const {
         const Win32Peer* peer = Win32Peer::of(m_window);
-        if (!text || !peer || !isSelf(child))
-            return false;
-        const std::string mine = peer->accessibleTexts().*which;
-        if (mine.empty())
+        if (!peer || child.vt != VT_I4 || child.lVal < CHILDID_SELF)
+            return {};
+        if (child.lVal == CHILDID_SELF)
+            return peer->accessibleTexts().*which;
+        return which == &Win32Accessible::Texts::name ? peer->accessibleItem(child.lVal - 1)
+                                                      : std::string();
+    }
+    // Answers with the peer's text where it has one.
+    static bool give(const std::string& mine, BSTR* text) {
+        if (!text || mine.empty())
             return false;
         *text = toBstr(mine);
         return true;

@@ -46,6 +46,9 @@ public:
     // What a screen reader reads of the window where the program says it (Win32Accessible.h):
     // the control's AccessibleName; empty texts are the system's reading of the window.
     virtual Win32Accessible::Texts accessibleTexts() const;
+    // The name a reader reads of the item at `index` (from 0) of a control of items; empty: the
+    // system's.
+    virtual std::string accessibleItem(int /*index*/) const { return {}; }
 
     // The procedure of the backend's own window classes, forms included.
     static LRESULT CALLBACK ownProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
