@@ -3,6 +3,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/qt/QtPeer.h"
+#include "toolkit/qt/QtX11.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,15 +43,30 @@ public:
     }
 };
 
+// The window that a closing window gave the keyboard back to, until it has asked again once.
+QPointer<QWidget>& givenBack() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
 // The window that asked for the keyboard last, until a window of the program gets it.
 QPointer<QWidget>& askedForKeyboard() {
     static QPointer<QWidget> window;
     static const bool watching = [] {
-        // A window that is gone already may still be reported as it was given the keyboard
-        // late: that answers no request.
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* now) {
+            // A window that is gone already may still be reported as it was given the keyboard
+            // late: that answers no request.
             if (now && now->isVisible())
                 askedForKeyboard() = nullptr;
+            // The window manager may take the keyboard back from the window it has just given
+            // it to, when it finishes its own handling of the windows that closed (openbox then
+            // gives it to a window that is gone, so to nobody). The window asks once more; a
+            // keyboard that went to another program stays there.
+            QPointer<QWidget> again = givenBack();
+            if (!now && again && onScreen(*again) && !closing(*again) && keyboardWithNobody()) {
+                givenBack() = nullptr;
+                activate(*again);
+            }
         });
         return true;
     }();
@@ -126,6 +142,7 @@ void giveFocusBack(QWidget* owner, bool hadKeyboard) {
     // keyboard by then (asking again would only make the window manager move it about). Qt gives
     // the window's focus back to the control that had it once the window is active.
     askedForKeyboard() = owner;
+    givenBack() = owner;
     QPointer<QWidget> target = owner;
     QTimer::singleShot(0, owner, [target] {
         const QWidget* active = QApplication::activeWindow();
