@@ -8,6 +8,7 @@
 #include "ports/LocalePort.h"
 #include "ports/ProgramFilesPort.h"
 #include "settings/SettingKeys.h"
+#include "settings/SettingsFile.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
 #include "toolkit/Button.h"
@@ -19,6 +20,7 @@
 #include "tray/TrayIcon.h"
 #include "ui/About.h"
 #include "ui/Calibration.h"
+#include "ui/LateSaveReports.h"
 #include "ui/Layout.h"
 #include "ui/Pictures.h"
 #include "ui/TimeChecks.h"
@@ -34,21 +36,23 @@ namespace {
 constexpr char HelpFileName[] = "Horavell.hlp";
 constexpr char HelpFailedMessage[] = "Unable to open Help file)";
 constexpr char SentenceStart[] = "Your computer's time will run ";
+constexpr char AwaitingOkStart[] = "With OK, your computer's time will run ";
 constexpr char UsualSpeed[] = "at its usual speed.";
 // What a screen reader calls the slider; its value is the sentence.
 constexpr char SliderName[] = "Rate";
 
-// The sentence under the slider for the rate it shows.
-std::string speedSentence(double tweak, char decimalSeparator) {
+// The sentence under the slider for the rate it shows; `start` is SentenceStart, or
+// AwaitingOkStart for a rate the time checks measured that is not in force yet.
+std::string speedSentence(double tweak, char decimalSeparator, const char* start) {
     switch (TweakDirection(tweak)) {
     case TweakSpeed::Faster:
-        return SentenceStart + TweakPercentText(tweak, decimalSeparator) + "% faster than usual.";
+        return start + TweakPercentText(tweak, decimalSeparator) + "% faster than usual.";
     case TweakSpeed::Slower:
-        return SentenceStart + TweakPercentText(tweak, decimalSeparator) + "% slower than usual.";
+        return start + TweakPercentText(tweak, decimalSeparator) + "% slower than usual.";
     case TweakSpeed::Usual:
         break;
     }
-    return std::string(SentenceStart) + UsualSpeed;
+    return std::string(start) + UsualSpeed;
 }
 
 // The user has given the five calibration entries their values, through the dialog's OK or Reset.
@@ -122,8 +126,9 @@ private:
 
 TMainForm::TMainForm(Component* owner, Ports& ports)
     : Form(owner), m_ports(ports), m_locale(ports.locale.read()),
-      m_settings(ports.profiles, ports.programFiles), m_reports(application(), ports.remedies),
-      m_host(std::make_unique<Host>(*this)) {
+      m_saves(ports.profiles, ports.saveSignal), m_settings(m_saves, ports.programFiles),
+      m_reports(application(), ports.remedies), m_host(std::make_unique<Host>(*this)),
+      m_lateSaves(std::make_unique<LateSaveReports>(*this, m_saves)) {
     setName("MainForm");
     setCaption("Horavell");
     setClientWidth(424);
@@ -147,6 +152,7 @@ TMainForm::TMainForm(Component* owner, Ports& ports)
 }
 
 TMainForm::~TMainForm() {
+    m_lateSaves.reset();
     // The components go first, while the state and the host that their handlers reach are still
     // there.
     destroyComponents();
@@ -290,29 +296,43 @@ void TMainForm::FormShow(Component& /*Sender*/) {
     MainTimer->setEnabled(true);
 }
 
+// The program ends only once what it saved is in the file: a file system that does not take it
+// in time keeps the program running, as a file that cannot be written does.
 void TMainForm::FormClose(Component& /*Sender*/, CloseAction& /*Action*/) {
     m_settings.SaveSettings(m_state, *m_host);
+    if (m_saves.flush(EndSaveWaitMs) != QueuedProfileStore::Flushed::Written)
+        throw unableToWrite(settingsFilePath(m_ports.programFiles, m_state.ProgramDir));
 }
 
 // Every change of the position (a move by the user, or the program placing a rate) first makes
 // the slider's rate the position's whole rate; placeSliderRate then puts its exact rate back.
 void TMainForm::MainScrollBarChange(Component& /*Sender*/) {
+    m_measuredOnSlider = false;
     showSliderTweak(PositionToTweak(MainScrollBar->Position(), MainScrollBar->Max()));
+}
+
+void TMainForm::placeSliderRate(double tweak) {
+    placeSliderRate(tweak, false);
 }
 
 // A rate the program put on the slider is told once to a screen reader when it changes the
 // sentence: the user's own moves of the slider are heard as its value.
-void TMainForm::placeSliderRate(double tweak) {
+void TMainForm::placeSliderRate(double tweak, bool measured) {
     const std::string before = TextLabel->Caption();
     MainScrollBar->setPosition(TweakToPosition(tweak, MainScrollBar->Max()));
+    m_measuredOnSlider = measured;
     showSliderTweak(tweak);
     if (TextLabel->Caption() != before)
         application().Announce(TextLabel->Caption());
 }
 
+// The sentence tells a measured rate as one that OK puts in force, until OK does or the user
+// moves the slider.
 void TMainForm::showSliderTweak(double tweak) {
     m_state.SliderTweak = tweak;
-    const std::string sentence = speedSentence(tweak, m_locale.decimalSeparator);
+    const bool awaitsOk = m_measuredOnSlider && tweak != m_state.AppliedTweak;
+    const std::string sentence =
+        speedSentence(tweak, m_locale.decimalSeparator, awaitsOk ? AwaitingOkStart : SentenceStart);
     TextLabel->setCaption(sentence);
     MainScrollBar->setValueText(sentence);
 }
@@ -383,6 +403,7 @@ void TMainForm::serverChecked(const ServerCheckEnd& end, const std::string& serv
 
 void TMainForm::OKBitBtnClick(Component& /*Sender*/) {
     m_state.AppliedTweak = m_state.SliderTweak;
+    showSliderTweak(m_state.SliderTweak);
     m_settings.noteUserChange({SettingKey::TweakMillisecs});
     showTrayHint();
     application().Minimize();
@@ -413,7 +434,7 @@ bool TMainForm::openTimeChecks() {
         [this] { return m_locale; },
         [this] { m_settings.SaveTimeChecks(m_state, *m_host); },
         [this] { return m_settings.timeChecksError(); },
-        [this](double tweak) { placeSliderRate(tweak); },
+        [this](double tweak) { placeSliderRate(tweak, true); },
     };
     TimeChecksForm = createForm<TTimeChecksForm>(this, m_state, std::move(context));
     const int result = TimeChecksForm->ShowModal();
@@ -487,11 +508,13 @@ void TMainForm::ApplicationSettingChange(Component& /*Sender*/) {
 
 void TMainForm::ApplicationEndSession(Component& /*Sender*/) {
     // The session ends now, so nothing may be shown and the program halts whatever the save
-    // does: a file that cannot be written then keeps what it held.
+    // does: a file that cannot be written then keeps what it held, and a save that the file
+    // system has not taken in time is named on the standard error stream as the program ends.
     try {
         m_settings.SaveSettings(m_state, *m_host);
     } catch (const std::exception&) {
     }
+    m_saves.flush(EndSaveWaitMs);
 }
 
 } // namespace horavell

@@ -2,6 +2,7 @@
 
 #include "core/Correction.h"
 #include "ports/LocalePort.h"
+#include "settings/QueuedProfileStore.h"
 #include "settings/Settings.h"
 #include "toolkit/Events.h"
 #include "toolkit/Form.h"
@@ -18,6 +19,7 @@ namespace horavell {
 class BitBtn;
 class Button;
 class Label;
+class LateSaveReports;
 class MenuItem;
 class Panel;
 class PopupMenu;
@@ -102,6 +104,8 @@ private:
     void buildControls();
     void buildMenu();
     void buildComponents();
+    // `measured`: the time checks' rate, which the sentence says OK puts in force.
+    void placeSliderRate(double tweak, bool measured);
     void showSliderTweak(double tweak);
     // The tray icon's tip, for the rate in force and the run's last posting.
     void showTrayHint();
@@ -116,13 +120,16 @@ private:
     Ports& m_ports;
     CorrectionState m_state;
     LocaleSettings m_locale;
+    QueuedProfileStore m_saves; // the settings file's store, written off the window thread
     Settings m_settings;
     PostingReports m_reports;
     std::optional<LastPosting> m_lastPosting;
     std::unique_ptr<ServerCheck> m_dailyCheck;
     std::optional<std::uint32_t> m_dailyCheckTick; // the tick count of the last try
     bool m_toldServerRate = false;
+    bool m_measuredOnSlider = false; // the slider holds the rate the time checks measured
     std::unique_ptr<Host> m_host;
+    std::unique_ptr<LateSaveReports> m_lateSaves;
 };
 
 } // namespace horavell

@@ -61,9 +61,13 @@ void HeadlessBackend::click(const std::string& name) {
         Control& control = findControl(name, "click " + name);
         deliver([&] {
             if (control.CanFocus()) {
+                const auto peer = m_peers.find(&control);
+                const bool hadFocus = peer != m_peers.end() && peer->second->state.focused;
                 control.parentForm()->focusChanged(&control);
-                if (auto peer = m_peers.find(&control); peer != m_peers.end())
-                    peer->second->state.selectedAll = false;
+                if (peer != m_peers.end())
+                    peer->second->state.selectedAll =
+                        !hadFocus && control.controlKind() == ControlKind::Edit &&
+                        static_cast<Edit&>(control).SelectAllOnClick();
             }
             switch (control.controlKind()) {
             case ControlKind::Button:
@@ -203,6 +207,25 @@ void HeadlessBackend::dismissMenu() {
         if (m_waits.empty() || m_waits.back()->kind != Wait::Menu)
             fail("dismiss the menu: no menu is open");
         m_waits.back()->done = true;
+    });
+}
+
+void HeadlessBackend::pressMenuKey(Key key) {
+    script("press a key in the menu", [this, key] {
+        if (m_waits.empty() || m_waits.back()->kind != Wait::Menu)
+            fail("press a key in the menu: no menu is open");
+        Wait& menu = *m_waits.back();
+        switch (menu.keys->press(key)) {
+        case MenuKeyboard::Outcome::Chosen:
+            menu.choice = menu.keys->items()[static_cast<std::size_t>(menu.keys->chosen())].item;
+            menu.done = true;
+            break;
+        case MenuKeyboard::Outcome::Closed:
+            menu.done = true;
+            break;
+        case MenuKeyboard::Outcome::Open:
+            break;
+        }
     });
 }
 
@@ -450,6 +473,7 @@ MenuItem* HeadlessBackend::popupMenu(PopupMenu& menu, Point at) {
             record.items.push_back({item->Caption(), item->Checked(), item->Break()});
     m_menus.push_back(std::move(record));
     Wait wait{Wait::Menu, "the popup menu", &menu};
+    wait.keys.emplace(menu);
     waitFor(wait);
     return wait.choice;
 }

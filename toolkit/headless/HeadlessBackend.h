@@ -5,6 +5,7 @@
 #include "toolkit/Events.h"
 #include "toolkit/Form.h"
 #include "toolkit/Input.h"
+#include "toolkit/MenuKeyboard.h"
 #include "toolkit/MessageWindows.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,8 @@ public:
     // character is appended, 0x08 deletes the last one, 0x16 pastes the clipboard, 0x03 and 0x18
     // copy and cut a selection, 0x1A undoes the last change, other control characters do
     // nothing; while all its text is selected (as it is once the field got the focus by Tab or
-    // from the program, not by a click) the first of these replaces it.
+    // from the program, and by a click where the field selects on it, Edit::SelectAllOnClick)
+    // the first of these replaces it.
     void typeText(const std::string& text);
     // The named scroll bar of the active form moved by the user.
     void scroll(const std::string& name, ScrollCode code, int thumbPosition = 0);
@@ -80,6 +83,8 @@ public:
     // In the open popup menu: choose the item of that caption ("&Exit"), or dismiss the menu.
     void chooseMenuItem(const std::string& caption);
     void dismissMenu();
+    // A key pressed in the open popup menu, as the menu's keyboard takes it (MenuKeyboard.h).
+    void pressMenuKey(Key key);
     // The open message box gets its answer: OK, or Yes or No for a question.
     void answerMessageBox(MessageBoxAnswer answer = MessageBoxAnswer::Ok);
     // The taskbar button's commands.
@@ -230,6 +235,7 @@ private:
         enum Kind { MessageBox, Menu } kind;
         std::string what;
         PopupMenu* menu = nullptr;
+        std::optional<MenuKeyboard> keys = std::nullopt;
         MenuItem* choice = nullptr;
         MessageBoxButtons buttons = MessageBoxButtons::Ok;
         MessageBoxAnswer answer = MessageBoxAnswer::Ok;
