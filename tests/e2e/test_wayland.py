@@ -175,15 +175,29 @@ class SwayTest(unittest.TestCase):
         # The calibration dialog, in front with the focus, and modal.
         self.x11.click(main, *CALIBRATE_BUTTON)
         dialog = run.window("^Horavell - Calibration$")
-        # The state comes from sway a moment after the window maps.
+        # A dialog of the main window. Its modal state is written by the program before the
+        # window maps; sway's XWayland window manager writes the states it keeps of its own
+        # (focused) and, now and then under load, does so before it has read the program's,
+        # which then are gone (seen: _NET_WM_STATE holding only _NET_WM_STATE_FOCUSED beside a
+        # WM_TRANSIENT_FOR of the main window). That is sway's; the owner is the program's.
         def state():
             return self.x11.run("xprop", "-id", str(dialog), "_NET_WM_STATE", "WM_TRANSIENT_FOR",
-                                "WM_STATE", check=False)
-        self.assertTrue(wait_until(lambda: "_NET_WM_STATE_MODAL" in state(), 5),
-                        f"the calibration dialog is not modal: {state()}")
+                                "_NET_WM_WINDOW_TYPE", check=False)
+        self.assertTrue(wait_until(lambda: f"{main:#x}" in state(), 5),
+                        f"the calibration dialog is not the main window's: {state()}")
+        self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", state())
+        if not wait_until(lambda: "_NET_WM_STATE_MODAL" in state(), 5):
+            self.figures.append(f"sway/XWayland: the dialog's modal state was lost: {state()}")
         self.assertTrue(wait_until(lambda: self.tree_window(
             run, "^Horavell - Calibration$")["focused"], 5), "the dialog has not the focus")
         self.screen("xwayland-calibration")
+        # Modal for the user whatever sway keeps: OK of the main window takes no click.
+        self.x11.click(main, *OK_BUTTON)
+        time.sleep(1)
+        self.assertTrue(self.x11.is_viewable(main) and self.x11.is_viewable(dialog),
+                        "the main window took a click while the calibration dialog was open")
+        self.assertTrue(wait_until(lambda: self.tree_window(
+            run, "^Horavell - Calibration$")["focused"], 5), "the dialog lost the focus")
         self.sway.keys("Escape")
         self.assertTrue(wait_until(lambda: not self.x11.is_viewable(dialog), 10))
 
