@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace horavell {
 
@@ -131,6 +132,28 @@ double CalibrationToTweak(bool Loses, std::int32_t Drift, bool Seconds, std::int
     // it stays exact, being below 2^53.
     const std::int64_t periodMinutes = static_cast<std::int64_t>(Period) * 1440 * (Days ? 1 : 7);
     return checkedDivide(TweakInterval * driftMs, static_cast<double>(periodMinutes));
+}
+
+std::optional<CalibrationEntries> TweakToCalibration(double Tweak) {
+    constexpr double ToleranceMsPerDay = 7.2; // a tenth of the slider's step of 72 ms a day
+    constexpr std::int32_t LongestPeriodDays = 999;
+    const double secondsPerDay = std::abs(Tweak) * (minutesPerDay / TweakInterval) / 1000.0;
+    if (!(secondsPerDay * LongestPeriodDays < std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    CalibrationEntries entries{Tweak >= 0.0, 0, true, 1, true};
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::int32_t days = 1; days <= LongestPeriodDays; ++days) {
+        const double seconds = std::round(secondsPerDay * days);
+        const double offMsPerDay = std::abs(seconds / days - secondsPerDay) * 1000.0;
+        if (offMsPerDay < nearest) {
+            nearest = offMsPerDay;
+            entries.Drift = static_cast<std::int32_t>(seconds);
+            entries.Period = days;
+        }
+        if (offMsPerDay <= ToleranceMsPerDay)
+            break;
+    }
+    return entries;
 }
 
 double CatchUpCount(DateTime Now, DateTime LastPostTime) {

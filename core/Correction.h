@@ -4,6 +4,7 @@
 #include "core/DriftFit.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace horavell {
@@ -48,6 +49,23 @@ TweakSpeed TweakDirection(double Tweak);
 // as well.
 double CalibrationToTweak(bool Loses, std::int32_t Drift, bool Seconds, std::int32_t Period,
                           bool Days);
+
+// A drift as the calibration dialog's entries say it: loses or gains so many seconds (or
+// minutes) every so many days (or weeks).
+struct CalibrationEntries {
+    bool Loses = true;
+    std::int32_t Drift = 0;
+    bool Seconds = true;
+    std::int32_t Period = 1;
+    bool Days = true;
+    friend bool operator==(const CalibrationEntries&, const CalibrationEntries&) = default;
+};
+
+// The drift that `Tweak` corrects, as whole seconds every so many days (1 to 999): the shortest
+// period whose seconds give the rate to within 7.2 ms a day (0.1 ms every 20 minutes, a tenth of
+// the slider's step), else the period that comes nearest. A rate of 0 loses 0 seconds every day.
+// Empty when the seconds do not fit 32 bits, or for a NaN or an infinity.
+std::optional<CalibrationEntries> TweakToCalibration(double Tweak);
 
 // The posting intervals from LastPostTime to Now, not rounded; negative when Now is earlier.
 double CatchUpCount(DateTime Now, DateTime LastPostTime);

@@ -253,6 +253,13 @@ std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks) {
     return fit;
 }
 
+std::optional<double> measuredTweak(const std::vector<TimeCheck>& checks) {
+    const std::optional<DriftFit> fit = fitDrift(checks);
+    if (!fit)
+        return std::nullopt;
+    return DriftToTweak(fit->msPerDay);
+}
+
 std::optional<double> measuredOffTweak(const std::vector<TimeCheck>& checks) {
     const std::optional<DriftFit> fit = fitDrift(checks);
     if (!fit || !fit->off || !(fit->off->standardError <= OffDriftMeasuredErrorMs))

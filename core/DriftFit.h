@@ -117,6 +117,10 @@ struct DriftFit {
 // is not valid.
 std::optional<DriftFit> fitDrift(const std::vector<TimeCheck>& checks);
 
+// The rate (ms per interval) that corrects the drift the checks give (while running, where they
+// tell it from the drift while off): empty while they give none.
+std::optional<double> measuredTweak(const std::vector<TimeCheck>& checks);
+
 // The rate (ms per interval) for the time off that the checks have measured: empty unless they
 // give a drift while off known to within OffDriftMeasuredErrorMs.
 std::optional<double> measuredOffTweak(const std::vector<TimeCheck>& checks);

@@ -19,6 +19,12 @@ public:
     const std::string& Text() const { return m_text; }
     void setText(const std::string& text);
 
+    // Whether a click that puts the focus in the field selects its whole text, as Tab does, so
+    // that typing replaces it; a click into the field that has the focus already places the
+    // caret as usual. Off by default: the click places the caret.
+    bool SelectAllOnClick() const { return m_selectAllOnClick; }
+    void setSelectAllOnClick(bool selectAll) { m_selectAllOnClick = selectAll; }
+
     KeyPressEvent OnKeyPress;
     NotifyEvent OnChange;
 
@@ -33,6 +39,7 @@ protected:
 
 private:
     std::string m_text;
+    bool m_selectAllOnClick = false;
 };
 
 } // namespace horavell

@@ -10,6 +10,7 @@
 #include "ui/Layout.h"
 #include "ui/Pictures.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -71,6 +72,24 @@ std::int32_t fieldInteger(const Edit& field) {
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
+CalibrationEntries entriesOf(const CorrectionState& state) {
+    return {state.CalibLoses, state.CalibDrift, state.CalibSeconds, state.CalibPeriod,
+            state.CalibDays};
+}
+
+// Whether the slider holds the rate of the time checks (the settings file keeps a rate to 15
+// digits, so a rate loaded from it matches to within their rounding).
+bool slidersRateIsMeasured(const CorrectionState& state) {
+    const std::optional<double> measured = measuredTweak(state.TimeChecks.checks);
+    return measured && std::abs(*measured - state.SliderTweak) <= 1e-12 * std::abs(*measured);
+}
+
+// Whether the entries give `rate` (a period of 0 gives none).
+bool givesRate(const CalibrationEntries& e, double rate) {
+    return e.Period != 0 &&
+           CalibrationToTweak(e.Loses, e.Drift, e.Seconds, e.Period, e.Days) == rate;
+}
+
 } // namespace
 
 TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state,
@@ -125,11 +144,16 @@ TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state,
 }
 
 void TCalibrationForm::FormShow(Component&) {
-    (m_state.CalibLoses ? LosesRadioButton : GainsRadioButton)->setChecked(true);
-    DriftEdit->setText(std::to_string(m_state.CalibDrift));
-    (m_state.CalibSeconds ? SecondsRadioButton : MinutesRadioButton)->setChecked(true);
-    PeriodEdit->setText(std::to_string(m_state.CalibPeriod));
-    (m_state.CalibDays ? DaysRadioButton : WeeksRadioButton)->setChecked(true);
+    CalibrationEntries shown = entriesOf(m_state);
+    if (slidersRateIsMeasured(m_state) && !givesRate(shown, m_state.SliderTweak))
+        m_measuredDrift = TweakToCalibration(m_state.SliderTweak);
+    if (m_measuredDrift)
+        shown = *m_measuredDrift;
+    (shown.Loses ? LosesRadioButton : GainsRadioButton)->setChecked(true);
+    DriftEdit->setText(std::to_string(shown.Drift));
+    (shown.Seconds ? SecondsRadioButton : MinutesRadioButton)->setChecked(true);
+    PeriodEdit->setText(std::to_string(shown.Period));
+    (shown.Days ? DaysRadioButton : WeeksRadioButton)->setChecked(true);
 }
 
 // Control characters are discarded too, so that Ctrl+V and the other clipboard and undo
@@ -148,6 +172,8 @@ void TCalibrationForm::OKBitBtnClick(Component&) {
     m_state.CalibSeconds = SecondsRadioButton->Checked();
     m_state.CalibPeriod = fieldInteger(*PeriodEdit);
     m_state.CalibDays = DaysRadioButton->Checked();
+    if (m_measuredDrift && *m_measuredDrift == entriesOf(m_state))
+        return;
     m_placeSliderRate(CalibrationToTweak(m_state.CalibLoses, m_state.CalibDrift,
                                          m_state.CalibSeconds, m_state.CalibPeriod,
                                          m_state.CalibDays));

@@ -5,6 +5,7 @@
 #include "ui/SliderRate.h"
 
 #include <functional>
+#include <optional>
 
 namespace horavell {
 
@@ -21,6 +22,11 @@ class RadioButton;
 // force only with the main window's OK. It keeps nothing itself: the main window makes one for
 // each opening, owned by the main window and held in TMainForm::CalibrationForm while it is
 // open, shows it modally and releases it.
+//
+// While the slider holds the rate that the time checks measured and the entries give another,
+// the dialog shows that rate's drift instead (TweakToCalibration), so that OK does not put the
+// old entries' rate in its place; OK with those entries as shown stores them and leaves the
+// slider's exact rate alone.
 //
 // Its "Time checks..." button opens the time-check dialog through `openTimeChecks`, which returns
 // true when the user put that dialog's rate on the slider; this dialog then closes as well,
@@ -57,6 +63,8 @@ public:
 
 private:
     CorrectionState& m_state;
+    // The drift of the measured rate on the slider, where the dialog shows it.
+    std::optional<CalibrationEntries> m_measuredDrift;
     PlaceSliderRate m_placeSliderRate;
     OpenTimeChecks m_openTimeChecks;
 };

@@ -8,7 +8,8 @@ namespace horavell {
 namespace {
 
 constexpr int margin = 6;            // pixels between the frame and the nearest mark
-constexpr int markRadius = 2;        // a mark is 5 x 5 pixels
+constexpr int markRadius = 2;        // a hand check is a filled square of 5 x 5 pixels
+constexpr int ringRadius = 4;        // a server's check a ring 9 pixels across, white inside
 constexpr double noScaleMs = 1000.0; // the offsets drawn when all are the same
 // Offsets beyond some thirty years come from a mistyped check: they stay out of the scale and
 // are drawn at its edge.
@@ -74,6 +75,21 @@ struct Axis {
     }
 };
 
+// The pixels whose centres lie within half a pixel of the circle make the ring; those within it
+// are cleared, the bar's middle too, so that the ring reads as open at a glance.
+void ring(Canvas& canvas, int x, int y) {
+    const int inner = (2 * ringRadius - 1) * (2 * ringRadius - 1); // (2r - 1)^2 = 4 (r - 1/2)^2
+    const int outer = (2 * ringRadius + 1) * (2 * ringRadius + 1);
+    for (int dy = -ringRadius; dy <= ringRadius; ++dy)
+        for (int dx = -ringRadius; dx <= ringRadius; ++dx) {
+            const int distance = 4 * (dx * dx + dy * dy); // twice the distance, squared
+            if (distance < inner)
+                canvas.plot(x + dx, y + dy, DriftBackground);
+            else if (distance <= outer)
+                canvas.plot(x + dx, y + dy, DriftCheck);
+        }
+}
+
 } // namespace
 
 DriftPicture drawDrift(const std::vector<DriftMark>& marks,
@@ -134,14 +150,12 @@ DriftPicture drawDrift(const std::vector<DriftMark>& marks,
         const double reach = std::abs(mark.uncertaintyMs);
         canvas.line(x, up.pixel(mark.offsetMs - reach), x, up.pixel(mark.offsetMs + reach),
                     DriftCheck);
-        for (int dy = -markRadius; dy <= markRadius; ++dy)
-            for (int dx = -markRadius; dx <= markRadius; ++dx) {
-                const bool rim = std::abs(dx) == markRadius || std::abs(dy) == markRadius;
-                if (!mark.fromServer || rim)
+        if (mark.fromServer)
+            ring(canvas, x, y);
+        else
+            for (int dy = -markRadius; dy <= markRadius; ++dy)
+                for (int dx = -markRadius; dx <= markRadius; ++dx)
                     canvas.plot(x + dx, y + dy, DriftCheck);
-                else
-                    canvas.plot(x + dx, y + dy, DriftBackground);
-            }
     }
     picture.bitmap = canvas.take();
     picture.firstMs = static_cast<std::int64_t>(first);

@@ -15,7 +15,7 @@ struct DriftMark {
     std::int64_t trueMs = 0;    // when the check was made, ms on the date-time scale
     double offsetMs = 0.0;      // the clock's own offset then, positive ahead
     double uncertaintyMs = 0.0; // the bar reaches this far above and below
-    bool fromServer = false;    // a time server's check: drawn as a ring, a hand check filled
+    bool fromServer = false;    // a time server's check: a ring, where a hand check is filled
 };
 
 // A piece of the fitted drift, from one moment's offset to another's.

@@ -34,21 +34,23 @@ namespace {
 constexpr char HelpFileName[] = "Horavell.hlp";
 constexpr char HelpFailedMessage[] = "Unable to open Help file)";
 constexpr char SentenceStart[] = "Your computer's time will run ";
+constexpr char AwaitingOkStart[] = "With OK, your computer's time will run ";
 constexpr char UsualSpeed[] = "at its usual speed.";
 // What a screen reader calls the slider; its value is the sentence.
 constexpr char SliderName[] = "Rate";
 
-// The sentence under the slider for the rate it shows.
-std::string speedSentence(double tweak, char decimalSeparator) {
+// The sentence under the slider for the rate it shows; `start` is SentenceStart, or
+// AwaitingOkStart for a rate the time checks measured that is not in force yet.
+std::string speedSentence(double tweak, char decimalSeparator, const char* start) {
     switch (TweakDirection(tweak)) {
     case TweakSpeed::Faster:
-        return SentenceStart + TweakPercentText(tweak, decimalSeparator) + "% faster than usual.";
+        return start + TweakPercentText(tweak, decimalSeparator) + "% faster than usual.";
     case TweakSpeed::Slower:
-        return SentenceStart + TweakPercentText(tweak, decimalSeparator) + "% slower than usual.";
+        return start + TweakPercentText(tweak, decimalSeparator) + "% slower than usual.";
     case TweakSpeed::Usual:
         break;
     }
-    return std::string(SentenceStart) + UsualSpeed;
+    return std::string(start) + UsualSpeed;
 }
 
 // The user has given the five calibration entries their values, through the dialog's OK or Reset.
@@ -297,22 +299,32 @@ void TMainForm::FormClose(Component& /*Sender*/, CloseAction& /*Action*/) {
 // Every change of the position (a move by the user, or the program placing a rate) first makes
 // the slider's rate the position's whole rate; placeSliderRate then puts its exact rate back.
 void TMainForm::MainScrollBarChange(Component& /*Sender*/) {
+    m_measuredOnSlider = false;
     showSliderTweak(PositionToTweak(MainScrollBar->Position(), MainScrollBar->Max()));
+}
+
+void TMainForm::placeSliderRate(double tweak) {
+    placeSliderRate(tweak, false);
 }
 
 // A rate the program put on the slider is told once to a screen reader when it changes the
 // sentence: the user's own moves of the slider are heard as its value.
-void TMainForm::placeSliderRate(double tweak) {
+void TMainForm::placeSliderRate(double tweak, bool measured) {
     const std::string before = TextLabel->Caption();
     MainScrollBar->setPosition(TweakToPosition(tweak, MainScrollBar->Max()));
+    m_measuredOnSlider = measured;
     showSliderTweak(tweak);
     if (TextLabel->Caption() != before)
         application().Announce(TextLabel->Caption());
 }
 
+// The sentence tells a measured rate as one that OK puts in force, until OK does or the user
+// moves the slider.
 void TMainForm::showSliderTweak(double tweak) {
     m_state.SliderTweak = tweak;
-    const std::string sentence = speedSentence(tweak, m_locale.decimalSeparator);
+    const bool awaitsOk = m_measuredOnSlider && tweak != m_state.AppliedTweak;
+    const std::string sentence =
+        speedSentence(tweak, m_locale.decimalSeparator, awaitsOk ? AwaitingOkStart : SentenceStart);
     TextLabel->setCaption(sentence);
     MainScrollBar->setValueText(sentence);
 }
@@ -383,6 +395,7 @@ void TMainForm::serverChecked(const ServerCheckEnd& end, const std::string& serv
 
 void TMainForm::OKBitBtnClick(Component& /*Sender*/) {
     m_state.AppliedTweak = m_state.SliderTweak;
+    showSliderTweak(m_state.SliderTweak);
     m_settings.noteUserChange({SettingKey::TweakMillisecs});
     showTrayHint();
     application().Minimize();
@@ -413,7 +426,7 @@ bool TMainForm::openTimeChecks() {
         [this] { return m_locale; },
         [this] { m_settings.SaveTimeChecks(m_state, *m_host); },
         [this] { return m_settings.timeChecksError(); },
-        [this](double tweak) { placeSliderRate(tweak); },
+        [this](double tweak) { placeSliderRate(tweak, true); },
     };
     TimeChecksForm = createForm<TTimeChecksForm>(this, m_state, std::move(context));
     const int result = TimeChecksForm->ShowModal();

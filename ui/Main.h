@@ -102,6 +102,8 @@ private:
     void buildControls();
     void buildMenu();
     void buildComponents();
+    // `measured`: the time checks' rate, which the sentence says OK puts in force.
+    void placeSliderRate(double tweak, bool measured);
     void showSliderTweak(double tweak);
     // The tray icon's tip, for the rate in force and the run's last posting.
     void showTrayHint();
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<ServerCheck> m_dailyCheck;
     std::optional<std::uint32_t> m_dailyCheckTick; // the tick count of the last try
     bool m_toldServerRate = false;
+    bool m_measuredOnSlider = false; // the slider holds the rate the time checks measured
     std::unique_ptr<Host> m_host;
 };
 

@@ -41,17 +41,21 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     TimeEdit = place<Edit>(*this, *this, "TimeEdit", {222, 8, 98, 24});
     TimeEdit->setTabOrder(0);
     TimeEdit->setAccessibleName("PC time (type the true time over it)");
+    // Typed over, as the label says: a click into the running time selects it.
+    TimeEdit->setSelectAllOnClick(true);
     NoteButton = place<Button>(*this, *this, "NoteButton", {328, 8, 100, 25}, "&Note");
     NoteButton->setDefault(true);
     NoteButton->setTabOrder(1);
     ListLabel = place<Label>(*this, *this, "ListLabel", {8, 40, 320, 16},
                              "Date, PC time, true time, PC ahead (+) or behind (-):");
     ListLabel->setAutoSize(false);
-    CheckListBox = place<ListBox>(*this, *this, "CheckListBox", {8, 58, 312, 90});
+    // The whole width, for a time server's check in 12-hour times to show its mark.
+    CheckListBox = place<ListBox>(*this, *this, "CheckListBox", {8, 58, 420, 90});
     CheckListBox->setTabOrder(2);
     CheckListBox->setAccessibleName(
         "Time checks: date, PC time, true time, PC ahead (+) or behind (-)");
-    RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 58, 100, 25}, "&Remove");
+    // At the right end of the bottom row, below the list's end and apart from Close.
+    RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 392, 100, 25}, "&Remove");
     RemoveButton->setTabOrder(3);
     ServerLabel = place<Label>(*this, *this, "ServerLabel", {8, 158, 72, 20}, "Time server:");
     ServerLabel->setAutoSize(false);

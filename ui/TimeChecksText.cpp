@@ -189,7 +189,7 @@ std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings&
                        trueTime + "   " + (aheadS < 0 ? "" : "+") +
                        fixed(aheadS, 1, locale.decimalSeparator) + " s";
     if (!check.server.empty())
-        line += "   time server";
+        line += "   server";
     if (farOff)
         line += "   far off the line: mistyped?";
     return line;

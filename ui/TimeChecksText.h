@@ -26,9 +26,9 @@ std::int64_t parseTrueTime(std::string_view text, std::int64_t pcMs, const Local
 
 // One line of the list: the true date, the PC time to the tenth of a second, the true time (each
 // in the locale's long time format; a time server's to the tenth too) and how far the PC was
-// ahead, "+5.2 s" ("-3.0 s" when behind), marked when a time
-// server gave it and when far off. A
-// check that is not valid (isValidCheck) shows as one to remove.
+// ahead, "+5.2 s" ("-3.0 s" when behind), marked "server" when a time server gave it (short, so
+// that it shows in the list also with 12-hour times) and when far off. A check that is not valid
+// (isValidCheck) shows as one to remove.
 std::string checkLine(const TimeCheck& check, bool farOff, const LocaleSettings& locale);
 
 // The result sentence under the list, for the fit of the checks (none: not two checks a day

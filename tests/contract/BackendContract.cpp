@@ -385,6 +385,23 @@ TEST_F(KeyboardContract, AFocusTheUserMovedIsTheFormsFocus) {
     EXPECT_EQ(digits->Text(), "");
 }
 
+// A field that selects on a click takes the typing in place of its text; a plain one keeps its
+// text and inserts where the click put the caret.
+TEST_F(KeyboardContract, AClickThatFocusesAFieldSelectsItsTextWhereTheFieldAsksForIt) {
+    plain->setText("04:24:50");
+    plain->setSelectAllOnClick(true);
+    digits->setText("12");
+    main->Show();
+    driver->call([&] { digits->SetFocus(); });
+    driver->click(*plain);
+    driver->type(*main, "04:30:00");
+    driver->click(*digits);
+    driver->type(*main, "3");
+    runSteps();
+    EXPECT_EQ(plain->Text(), "04:30:00");
+    EXPECT_EQ(digits->Text().size(), 3u) << digits->Text();
+}
+
 TEST_F(KeyboardContract, AKeyThatClosesItsModalFormGoesNoFurther) {
     main->Show();
     auto* cancel = add<BitBtn>(dialog, {10, 10, 75, 25});

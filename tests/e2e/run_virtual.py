@@ -80,13 +80,14 @@ def main():
                 desktop.run("import", "-frame", "-window", str(window), str(screenshot))
                 width, height = (int(value) for value in desktop.run(
                     "identify", "-format", "%w %h", str(screenshot)).split())
+                # From the first line that says it runs, Ctrl+C ends the wait in order.
+                running.append(True)
                 print(f"Horavell runs on the virtual display {desktop.display}; its caption "
                       f"clock ticked {startup:.1f} s after start.")
                 print(f"Screenshot of its window with the title bar ({width} x {height}): "
                       f"{screenshot}")
                 print("The clock is set only through a test time service on a private bus; "
                       "nothing touches this machine's clock. Ctrl+C ends it all.", flush=True)
-                running.append(True)
                 while not stop and run.process.poll() is None:
                     try:
                         run.process.wait(0.5)

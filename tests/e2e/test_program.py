@@ -39,6 +39,8 @@ CALIBRATE_BUTTON = (372, 92)
 SLIDER_LEFT_ARROW = (68 + 7, 4 + 8 + 12)
 # In the calibration dialog's client area: the time-check button at 172, 52, 97 x 25.
 TIME_CHECKS_BUTTON = (172 + 48, 52 + 12)
+# In the time-check dialog's: the PC time's field at 222, 8, 98 x 24, near its right end.
+TIME_FIELD = (222 + 90, 8 + 12)
 
 def serial(moment):
     """A date-time as the settings file holds it: days since 30 December 1899."""
@@ -249,11 +251,12 @@ class ProgramTest(unittest.TestCase):
         self.assertCentred(checks, TIME_CHECKS_SIZE)
         self.shoot(checks, "time-checks", TIME_CHECKS_SIZE)
 
-        # Into the field (the focus starts on Note), the true time typed for a moment a few
-        # seconds on, and Note (Enter) pressed when the PC's clock is 2 s short of it.
+        # A click into the running time (the focus starts on Note) selects it; the true time
+        # typed over it for a moment a few seconds on, and Note (Enter) pressed when the PC's
+        # clock is 2 s short of it.
         now = datetime.datetime.now(datetime.timezone.utc)
         true_time = now.replace(microsecond=0) + datetime.timedelta(seconds=4)
-        self.desktop.keys("shift+Tab")
+        self.desktop.click(checks, *TIME_FIELD)
         self.desktop.type(true_time.strftime("%H:%M:%S"))
         press_at = (true_time - datetime.timedelta(seconds=2)).timestamp()
         time.sleep(max(0.0, press_at - time.time()))
@@ -266,9 +269,20 @@ class ProgramTest(unittest.TestCase):
         self.assertGreater(ahead_s, -2.05)
         self.assertLess(ahead_s, -1.5)
 
-        # Use this rate closes both dialogs; the main window's OK puts the rate in force.
+        # Use this rate closes both dialogs; the main window says, and its OK does, that it puts
+        # the rate in force.
         self.desktop.keys("alt+u")
         self.wait_hidden(checks)
+        self.wait_hidden(calibration)
+        self.shoot(main, "main-measured-rate", MAIN_SIZE)
+        self.desktop.click(main, *OK_BUTTON)
+        self.wait_hidden(main)
+        # The calibration dialog, opened again, shows the drift of that rate and leaves it.
+        self.choose(run, "t")
+        self.desktop.click(main, *CALIBRATE_BUTTON)
+        calibration = run.window(r"^Horavell - Calibration$")
+        self.shoot(calibration, "calibration-measured-rate", CALIBRATION_SIZE)
+        self.desktop.keys("Return")
         self.wait_hidden(calibration)
         self.desktop.click(main, *OK_BUTTON)
         self.wait_hidden(main)
@@ -280,7 +294,12 @@ class ProgramTest(unittest.TestCase):
         # Losing about a second a day: 13.889 ms every 20 minutes, kept with its fraction.
         self.assertAlmostEqual(rate, -ahead_s / 2 * 1000 / 72, delta=0.05)
         self.assertNotEqual(rate, round(rate))
-        self.assertEqual(saved["Calib. Dlg"]["Drift"], "0")
+        # OK in the calibration dialog kept the entries it showed, the rate's drift to within
+        # 7.2 ms a day, and the rate itself exactly.
+        calibration = saved["Calib. Dlg"]
+        drift_ms_a_day = int(calibration["Drift"]) * 1000 / int(calibration["Period"])
+        self.assertEqual(calibration["Loses/Gains"], "1")
+        self.assertAlmostEqual(drift_ms_a_day, rate * 72, delta=7.2)
 
     def test_checks_that_measure_the_time_off_catch_the_night_up_at_a_start_after_log_on(self):
         # Two minutes after the boot, the last posting at 22:50 the evening before: the first

@@ -176,9 +176,11 @@ class SwayTest(unittest.TestCase):
         self.x11.click(main, *CALIBRATE_BUTTON)
         dialog = run.window("^Horavell - Calibration$")
         # The state comes from sway a moment after the window maps.
-        self.assertTrue(wait_until(lambda: "_NET_WM_STATE_MODAL" in self.x11.run(
-            "xprop", "-id", str(dialog), "_NET_WM_STATE", check=False), 5),
-            "the calibration dialog is not modal")
+        def state():
+            return self.x11.run("xprop", "-id", str(dialog), "_NET_WM_STATE", "WM_TRANSIENT_FOR",
+                                "WM_STATE", check=False)
+        self.assertTrue(wait_until(lambda: "_NET_WM_STATE_MODAL" in state(), 5),
+                        f"the calibration dialog is not modal: {state()}")
         self.assertTrue(wait_until(lambda: self.tree_window(
             run, "^Horavell - Calibration$")["focused"], 5), "the dialog has not the focus")
         self.screen("xwayland-calibration")

@@ -12,6 +12,7 @@
 
 #include <QListWidget>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace horavell::test {
 namespace {
@@ -34,10 +35,10 @@ protected:
         form->Show();
         return *form;
     }
-    Form& timeChecksDialog() {
+    Form& timeChecksDialog(const LocaleSettings& settings = {}) {
         TimeChecksContext context{clock,
                                   timeServers,
-                                  [] { return LocaleSettings{}; },
+                                  [settings] { return settings; },
                                   [] {},
                                   [] { return std::string(); },
                                   [](double) {}};
@@ -158,15 +159,15 @@ TEST_F(LayoutTest, TimeChecksDialogIsCentredWithItsListOfChecks) {
     EXPECT_LE((window.frameGeometry().center() - screenCentre()).manhattanLength(), 1);
     expectPlaced(form, {{"TimeEdit", {222, 8, 98, 24}},
                         {"NoteButton", {328, 8, 100, 25}},
-                        {"CheckListBox", {8, 58, 312, 90}},
-                        {"RemoveButton", {328, 58, 100, 25}},
+                        {"CheckListBox", {8, 58, 420, 90}},
                         {"ServerEdit", {82, 154, 178, 24}},
                         {"ServerButton", {268, 154, 160, 25}},
                         {"DailyCheckBox", {8, 184, 420, 20}},
                         {"DriftImage", {8, 208, 420, 96}},
                         {"ResultLabel", {8, 326, 420, 62}},
                         {"UseButton", {8, 392, 100, 25}},
-                        {"CancelBitBtn", {116, 392, 75, 25}}});
+                        {"CancelBitBtn", {116, 392, 75, 25}},
+                        {"RemoveButton", {328, 392, 100, 25}}});
 
     // Remove waits for a selection, and looks so.
     auto& remove = *dynamic_cast<Control*>(form.FindComponent("RemoveButton"));
@@ -193,6 +194,30 @@ TEST_F(LayoutTest, TimeChecksDialogIsCentredWithItsListOfChecks) {
     list.setItems({"one line"});
     EXPECT_EQ(native->count(), 1);
     EXPECT_EQ(native->item(0)->text(), "one line");
+}
+
+// The widest line, a time server's check in 12-hour times, shows its mark without scrolling,
+// beside the scroll bar of a list longer than the box.
+TEST_F(LayoutTest, TheListShowsAServersCheckToItsMarkInTwelveHourTimes) {
+    constexpr std::int64_t Day = 86'400'000;
+    constexpr std::int64_t Noon = 46'086 * Day + Day / 2 + 330'100; // 12:05:30.1 pm
+    for (std::int64_t day = 0; day < 8; ++day) {
+        TimeCheck check{Noon + day * Day - 10'700, Noon + day * Day, 0.0};
+        check.errorMs = 20.0;
+        check.server = "ntp.example.org";
+        state.TimeChecks.checks.push_back(check);
+    }
+    LocaleSettings twelveHours;
+    twelveHours.twelveHourClock = true;
+    twelveHours.amDesignator = "AM";
+    twelveHours.pmDesignator = "PM";
+    Form& form = timeChecksDialog(twelveHours);
+    auto& list = *dynamic_cast<ListBox*>(form.FindComponent("CheckListBox"));
+    auto* native = qobject_cast<QListWidget*>(&widget(list));
+    ASSERT_NE(native, nullptr);
+    ASSERT_EQ(list.Items().at(0), "2026-03-05   12:05:19.4 PM   12:05:30.1 PM   -10.7 s   server");
+    EXPECT_GT(native->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(native->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(LayoutTest, AboutBoxIsCentredWithItsPictureAndTexts) {

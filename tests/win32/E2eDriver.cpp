@@ -688,12 +688,13 @@ void noteTrueTime(HWND field, HWND note) {
     char typed[16] = {};
     std::snprintf(typed, sizeof typed, "%02u:%02u:%02u", target.wHour, target.wMinute,
                   target.wSecond);
-    // A click into the field, which stops it running, and its text selected.
+    // A click into the field, which stops it running and selects its text: the typing replaces
+    // it.
     PostMessageA(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     PostMessageA(field, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    PostMessageA(field, EM_SETSEL, 0, -1);
     type(field, typed);
-    check(waitUntil([&] { return text(field) == typed; }), std::string("typed ") + typed);
+    const bool typedOver = waitUntil([&] { return text(field) == typed; });
+    check(typedOver, std::string("typed ") + typed + ", the field reads '" + text(field) + "'");
     waitUntil(
         [&] {
             SYSTEMTIME local{};
@@ -759,14 +760,33 @@ void timeChecks(const std::string& folder) {
     click(Program::control(checks, "Button", "&Use this rate"));
     check(waitUntil([&] { return !IsWindow(checks) && !IsWindow(calibration); }),
           "Use this rate closes both dialogs");
-    const HWND sentence = Program::control(main, "Static", "Your computer");
+    const HWND sentence = Program::control(main, "Static", "With OK, your computer");
+    require(sentence != nullptr, "the main window says that OK puts the rate in force");
     // About 13.9 ms; the typing's timing moves the last digit.
     check(waitUntil([&] {
               const std::string reading = text(sentence);
-              return startsWith(reading, "Your computer's time will run 0.001") &&
+              return startsWith(reading, "With OK, your computer's time will run 0.001") &&
                      reading.find("% faster than usual.") != std::string::npos;
           }),
           "the rate is on the slider: '" + text(sentence) + "'");
+    screenshot("main-measured-rate", main);
+    click(Program::control(main, "Button", "&OK"));
+    check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
+    // The calibration dialog, opened again, shows the drift of that rate, and its OK leaves the
+    // rate as it is.
+    chooseFromTrayMenu(program, 't');
+    check(waitUntil([&] { return IsWindowVisible(main) != FALSE; }), "Tweak... shows the window");
+    click(Program::control(main, "Button", "C&alibrate"));
+    const HWND again = program.form("Horavell - Calibration");
+    require(again != nullptr, "Calibrate opens the calibration dialog again");
+    const std::vector<HWND> fields = Program::controlsOf(again, "Edit");
+    require(fields.size() == 2, "the calibration dialog has its two fields");
+    const double shownMsADay = std::atof(text(fields[0]).c_str()) * 1000 /
+                               std::max(1.0, std::atof(text(fields[1]).c_str()));
+    const std::string shownDrift = text(fields[0]) + " s every " + text(fields[1]) + " days";
+    screenshot("calibration-measured-rate", again);
+    click(Program::control(again, "Button", "&OK"));
+    check(waitUntil([&] { return !IsWindow(again); }), "OK closes the calibration dialog");
     click(Program::control(main, "Button", "&OK"));
     check(waitUntil([&] { return !IsWindowVisible(main); }), "OK hides the main window");
     chooseFromTrayMenu(program, 'e');
@@ -776,6 +796,37 @@ void timeChecks(const std::string& folder) {
     check(rate > 13.5 && rate < 14.3 && rate != 14.0,
           "the exact rate is saved: " + iniSection(ini, "DateTime")["Tweak millisecs"]);
     check(iniSection(ini, "Time checks")["Count"] == "2", "both checks are saved");
+    check(std::abs(shownMsADay - rate * 72) <= 7.2,
+          "the calibration showed its drift: " + shownDrift);
+    check(iniSection(ini, "Calib. Dlg")["Drift"] + " s every " +
+                  iniSection(ini, "Calib. Dlg")["Period"] + " days" ==
+              shownDrift,
+          "and its OK kept the entries it showed");
+}
+
+// The width of `line` in the list's font, and the width the list has for a line beside the
+// scroll bar that more checks than it shows bring (it shows no horizontal one, so a longer line
+// is cut off).
+struct LineFit {
+    long width;
+    long room;
+};
+LineFit fitInTheList(HWND list, const std::wstring& line) {
+    HDC dc = GetDC(list);
+    const HGDIOBJ before =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+    SelectObject(dc, before);
+    ReleaseDC(list, dc);
+    RECT client{};
+    GetClientRect(list, &client);
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    const bool barShown = GetScrollBarInfo(list, static_cast<LONG>(OBJID_VSCROLL), &bar) &&
+                          (bar.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0;
+    const long room = client.right - (barShown ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+    return {extent.cx, room};
 }
 
 // Types `server` over the server field's text and asks for a check with the dialog's button.
@@ -846,9 +897,19 @@ void timeServer(const std::string& folder) {
     checkWithServer(checks, good);
     check(waitUntil([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 4; }),
           "the server's check is in the list");
-    check(listLine(list, 3).find("time server") != std::string::npos &&
-              listLine(list, 2).find("time server") == std::string::npos,
+    check(listLine(list, 3).find("   server") != std::string::npos &&
+              listLine(list, 2).find("   server") == std::string::npos,
           "the list marks it as the time server's: '" + listLine(list, 3) + "'");
+    wchar_t serverLine[256] = {};
+    SendMessageW(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(serverLine));
+    // The widest such line: 12-hour times of two-digit hours, an offset of two digits.
+    const std::wstring widest = L"2026-12-21   12:58:58.8 PM   12:59:08.8 PM   -10.0 s   server";
+    for (const std::wstring& line : {std::wstring(serverLine), widest}) {
+        const LineFit fit = fitInTheList(list, line);
+        check(fit.width <= fit.room,
+              "the mark shows in full beside a scroll bar: " + std::to_string(fit.width) + " of " +
+                  std::to_string(fit.room) + " pixels");
+    }
     screenshot("time-checks-server", checks);
     std::map<std::string, std::string> saved = iniSection(ini, "Time checks");
     check(saved["Count"] == "4" && saved["Check 4 server"] == good && saved["Server"] == good,

@@ -61,9 +61,13 @@ void HeadlessBackend::click(const std::string& name) {
         Control& control = findControl(name, "click " + name);
         deliver([&] {
             if (control.CanFocus()) {
+                const auto peer = m_peers.find(&control);
+                const bool hadFocus = peer != m_peers.end() && peer->second->state.focused;
                 control.parentForm()->focusChanged(&control);
-                if (auto peer = m_peers.find(&control); peer != m_peers.end())
-                    peer->second->state.selectedAll = false;
+                if (peer != m_peers.end())
+                    peer->second->state.selectedAll =
+                        !hadFocus && control.controlKind() == ControlKind::Edit &&
+                        static_cast<Edit&>(control).SelectAllOnClick();
             }
             switch (control.controlKind()) {
             case ControlKind::Button:

@@ -69,7 +69,8 @@ public:
     // character is appended, 0x08 deletes the last one, 0x16 pastes the clipboard, 0x03 and 0x18
     // copy and cut a selection, 0x1A undoes the last change, other control characters do
     // nothing; while all its text is selected (as it is once the field got the focus by Tab or
-    // from the program, not by a click) the first of these replaces it.
+    // from the program, and by a click where the field selects on it, Edit::SelectAllOnClick)
+    // the first of these replaces it.
     void typeText(const std::string& text);
     // The named scroll bar of the active form moved by the user.
     void scroll(const std::string& name, ScrollCode code, int thumbPosition = 0);

@@ -75,7 +75,8 @@ void HeadlessPeer::setFocus() {
             peer->state.focused = false;
     state.focused = true;
     // A native edit field selects its whole text when it gets the focus from the keyboard or
-    // the program; a click puts the caret back (see HeadlessBackend::click).
+    // the program; a click puts the caret back, or selects it all where the field asks for it
+    // (see HeadlessBackend::click).
     state.selectedAll = state.kind == ControlKind::Edit;
 }
 

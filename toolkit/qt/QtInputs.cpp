@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPixmap>
@@ -267,6 +268,7 @@ public:
             if (changed != m_edit.Text())
                 this->backend().deliver([&] { m_edit.textEdited(changed); });
         });
+        lineEdit().installEventFilter(&m_clickSelect);
         build();
     }
 
@@ -289,8 +291,37 @@ protected:
     QPalette::ColorRole textRole() const override { return QPalette::Text; }
 
 private:
+    // A click that gave the field the focus selects its whole text once the button is up (the
+    // press has put the caret where it fell), unless the user dragged over a part of it.
+    struct ClickSelect : QObject {
+        explicit ClickSelect(const Edit& edit) : m_edit(edit) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            switch (event->type()) {
+            case QEvent::FocusIn:
+                m_armed = m_edit.SelectAllOnClick() &&
+                          static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+                break;
+            case QEvent::MouseButtonRelease:
+                if (auto* field = static_cast<QLineEdit*>(watched);
+                    m_armed && !field->hasSelectedText())
+                    field->selectAll();
+                m_armed = false;
+                break;
+            case QEvent::FocusOut:
+                m_armed = false;
+                break;
+            default:
+                break;
+            }
+            return false;
+        }
+        const Edit& m_edit;
+        bool m_armed = false;
+    };
+
     QLineEdit& lineEdit() const { return *static_cast<QLineEdit*>(widget()); }
     Edit& m_edit;
+    ClickSelect m_clickSelect{m_edit};
 };
 
 } // namespace

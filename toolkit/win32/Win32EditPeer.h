@@ -19,9 +19,12 @@ protected:
     void command(WORD code) override;
     COLORREF backgroundColor() const override;
     HBRUSH backgroundBrush() const override;
+    void seen(UINT msg) override;
+    void handled(UINT msg) override;
 
 private:
     Edit& m_edit;
+    bool m_clickSelects = false; // the button went down in the field without the focus
 };
 
 } // namespace horavell

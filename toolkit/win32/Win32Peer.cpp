@@ -195,7 +195,9 @@ LRESULT Win32Peer::systemMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return CallWindowProcA(m_systemProc, m_hwnd, msg, wParam, lParam);
+    const LRESULT result = CallWindowProcA(m_systemProc, m_hwnd, msg, wParam, lParam);
+    handled(msg);
+    return result;
 }
 
 LRESULT Win32Peer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -73,8 +73,9 @@ protected:
     // The colours of a system class's window (WM_CTLCOLOR*): sets them in `dc` and gives the
     // brush that fills the background.
     virtual HBRUSH controlColors(HDC dc);
-    // A message to a window of a system class, seen before its class handles it.
+    // A message to a window of a system class, seen before its class handles it, and after.
     virtual void seen(UINT /*msg*/) {}
+    virtual void handled(UINT /*msg*/) {}
 
     virtual COLORREF backgroundColor() const;
     virtual HBRUSH backgroundBrush() const;

@@ -171,6 +171,34 @@ TEST(CalibrationToTweak, APeriodOfZeroFails) {
     EXPECT_THROW(CalibrationToTweak(false, 0, false, 0, false), EInvalidOp);
 }
 
+TEST(TweakToCalibration, TheShortestPeriodOfWholeSecondsWithinATenthOfASliderStep) {
+    struct Case {
+        double rate;
+        CalibrationEntries entries;
+    };
+    const Case cases[] = {
+        {13.888888888888889, {true, 1, true, 1, true}},
+        {13.868, {true, 1, true, 1, true}}, // 998.5 ms a day
+        {-69.444444444444444, {false, 5, true, 1, true}},
+        {12.345, {true, 8, true, 9, true}}, // 888.84 ms a day; 8 s in 9 days is 888.89
+        {5000.0, {true, 360, true, 1, true}},
+        {-0.3, {false, 1, true, 35, true}}, // 21.6 ms a day; 1 s in 35 days is 28.6
+        {0.0000069444444444444444, {true, 0, true, 1, true}},
+        {0.0, {true, 0, true, 1, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const std::optional<CalibrationEntries> entries = TweakToCalibration(c.rate);
+        ASSERT_TRUE(entries);
+        EXPECT_EQ(*entries, c.entries);
+        const CalibrationEntries& e = *entries;
+        EXPECT_NEAR(CalibrationToTweak(e.Loses, e.Drift, e.Seconds, e.Period, e.Days), c.rate, 0.1);
+    }
+    EXPECT_FALSE(TweakToCalibration(1e12));
+    EXPECT_FALSE(TweakToCalibration(std::nan("")));
+    EXPECT_FALSE(TweakToCalibration(-std::numeric_limits<double>::infinity()));
+}
+
 TEST(CatchUpCount, IntervalsBetweenTwoDateTimes) {
     const DateTime now = 45356.3368894676;
     EXPECT_DOUBLE_EQ(CatchUpCount(now, now - 1), 72.0);

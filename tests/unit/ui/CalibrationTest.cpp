@@ -464,6 +464,47 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     caseName);
 
+// After "Use this rate" the slider holds the time checks' exact rate (here as the settings file
+// gave it back, to 15 digits): the fields show its drift, and OK with them as shown keeps the
+// rate where it was, also after a later restart. Entries the user changed put their own rate
+// there; a rate the user set on the slider leaves the entries shown.
+TEST_F(CalibrationDialog, ARateTheTimeChecksMeasuredIsShownAsItsDriftAndOkKeepsIt) {
+    constexpr std::int64_t Day = 86'400'000;
+    constexpr std::int64_t March5 = 46'086 * Day;
+    struct Case {
+        double sliderTweak;
+        std::string typed; // into the drift, where the focus starts
+        std::string drift; // shown
+        std::string period;
+        std::vector<double> placed;
+    };
+    const Case cases[] = {
+        {13.8888888888889, "", "1", "1", {}},
+        {13.8888888888889, "2", "1", "1", {CalibrationToTweak(true, 2, true, 1, true)}},
+        {14.0, "", "0", "1", {0.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sliderTweak);
+        state = {};
+        state.TimeChecks.checks = {{March5, March5}, {March5 + 2 * Day - 2000, March5 + 2 * Day}};
+        state.SliderTweak = c.sliderTweak;
+        placedRates.clear();
+        Shown shown{};
+        openDialog();
+        look(shown);
+        backend.typeText(c.typed);
+        backend.click("OKBitBtn");
+        backend.runQueued();
+
+        EXPECT_TRUE(shown.loses);
+        EXPECT_EQ(shown.drift, c.drift);
+        EXPECT_EQ(shown.period, c.period);
+        EXPECT_TRUE(shown.seconds && shown.days);
+        EXPECT_EQ(placedRates, c.placed);
+        EXPECT_EQ(state.CalibDrift, std::stoi(c.typed.empty() ? c.drift : c.typed));
+    }
+}
+
 TEST_F(CalibrationDialog, EnterInAFieldIsOk) {
     openDialog();
     backend.typeText("36");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -66,16 +67,46 @@ TEST(DriftPictureTest, ChecksWithTheirBarsAndTheFittedLine) {
     EXPECT_EQ(bitmap.at(200, Height - 1), DriftFrame);
 }
 
-TEST(DriftPictureTest, AServersCheckIsARingAHandCheckFilled) {
+// A server's check is a ring 9 pixels across, open where a hand check's 5 pixels are filled.
+TEST(DriftPictureTest, AServersCheckIsALargerRingAHandCheckAFilledSquare) {
     const std::vector<DriftMark> marks{{March5, 100.0, 20.0, true},
                                        {March5 + Day, -900.0, 500.0, false}};
     const DriftPicture picture = drawDrift(marks, {}, Width, Height);
     const Place at{picture};
-    const int x = at.x(March5);
-    const int y = at.y(100.0);
-    EXPECT_EQ(picture.bitmap.at(x + 1, y + 1), DriftBackground);
-    EXPECT_EQ(picture.bitmap.at(x + 2, y + 1), DriftCheck);
-    EXPECT_EQ(picture.bitmap.at(at.x(March5 + Day) + 1, at.y(-900.0) + 1), DriftCheck);
+    const auto pixels = [&](std::int64_t trueMs, double offsetMs) {
+        std::string rows;
+        for (int dy = -5; dy <= 5; ++dy) {
+            for (int dx = -5; dx <= 5; ++dx)
+                rows += picture.bitmap.at(at.x(trueMs) + dx, at.y(offsetMs) + dy) == DriftCheck
+                            ? '#'
+                            : '.';
+            rows += '\n';
+        }
+        return rows;
+    };
+    EXPECT_EQ(pixels(March5, 100.0), "...........\n"
+                                     "...#####...\n"
+                                     "..##...##..\n"
+                                     ".##.....##.\n"
+                                     ".#.......#.\n"
+                                     ".#.......#.\n"
+                                     ".#.......#.\n"
+                                     ".##.....##.\n"
+                                     "..##...##..\n"
+                                     "...#####...\n"
+                                     "...........\n");
+    // The hand check's bar reaches 500 ms, beyond these rows.
+    EXPECT_EQ(pixels(March5 + Day, -900.0), ".....#.....\n"
+                                            ".....#.....\n"
+                                            ".....#.....\n"
+                                            "...#####...\n"
+                                            "...#####...\n"
+                                            "...#####...\n"
+                                            "...#####...\n"
+                                            "...#####...\n"
+                                            ".....#.....\n"
+                                            ".....#.....\n"
+                                            ".....#.....\n");
 }
 
 TEST(DriftPictureTest, NoChecksLeaveTheEmptyFrame) {

@@ -72,8 +72,9 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
     });
     backend.advance(1000);
     at([&](TMainForm&) { EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:01"); });
-    // The PC is 2 s behind the reference.
-    backend.pressKey(Key::Tab, ssShift);
+    // The PC is 2 s behind the reference. A click into the running time selects it: typing
+    // replaces it.
+    backend.click("TimeEdit");
     backend.typeText("10:00:03");
     backend.advance(1000);
     at([&](TMainForm&) { EXPECT_EQ(dialog().TimeEdit->Text(), "10:00:03"); });
@@ -116,9 +117,14 @@ TEST_F(TimeChecksTest, TwoChecksGiveTheDriftAndUseThisRatePutsItExactlyOnTheSlid
         EXPECT_EQ(form.state().SliderTweak, CalibrationToTweak(true, 1, true, 1, true));
         EXPECT_EQ(form.state().AppliedTweak, 0.0);
         EXPECT_EQ(form.TextLabel->Caption(),
-                  "Your computer's time will run 0.0012% faster than usual.");
+                  "With OK, your computer's time will run 0.0012% faster than usual.");
+        EXPECT_EQ(backend.announcements().back(), form.TextLabel->Caption());
     });
     backend.click("OKBitBtn");
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.TextLabel->Caption(),
+                  "Your computer's time will run 0.0012% faster than usual.");
+    });
     chooseFromTray("&Exit");
     run();
     EXPECT_TRUE(backend.messageBoxTexts().empty());
@@ -148,6 +154,27 @@ TEST_F(TimeChecksTest, CancelChangesNothingButKeepsTheChecksNoted) {
     run();
     EXPECT_EQ(setting("DateTime", "Tweak millisecs"), "12.7");
     EXPECT_EQ(setting("Time checks", "Count"), "2");
+}
+
+// The sentence tells the measured rate as not in force yet only until the user moves the slider:
+// the rate is the user's own then.
+TEST_F(TimeChecksTest, AMeasuredRateMovedOnTheSliderIsToldAsUsual) {
+    storeChecks({{march(3, 10, 0, 0), march(3, 10, 0, 0), 0.0},
+                 {march(4, 10, 0, 0), march(4, 10, 0, 1), 0.0}});
+    openTimeChecks();
+    backend.click("UseButton");
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.TextLabel->Caption(),
+                  "With OK, your computer's time will run 0.0012% faster than usual.");
+    });
+    backend.scroll("MainScrollBar", ScrollCode::LineRight);
+    at([&](TMainForm& form) {
+        EXPECT_EQ(form.state().SliderTweak, 15.0);
+        EXPECT_EQ(form.TextLabel->Caption(),
+                  "Your computer's time will run 0.0013% faster than usual.");
+    });
+    backend.clickCloseBox();
+    run();
 }
 
 // The corrections posted between two checks are taken out of the drift: the second check
@@ -263,7 +290,7 @@ TEST_F(TimeChecksTest, ATimeServersCheckIsNotedWithItsPrecisionAndNeverSetsTheCl
         EXPECT_NEAR(checks[0].errorMs, 20.0, 1e-3);
         EXPECT_EQ(checks[0].server, "ntp.example.org");
         EXPECT_TRUE(dialog().ServerButton->Enabled());
-        EXPECT_EQ(dialog().CheckListBox->Items().at(0).find("time server") != std::string::npos,
+        EXPECT_EQ(dialog().CheckListBox->Items().at(0).find("   server") != std::string::npos,
                   true);
         EXPECT_EQ(setting("Time checks", "Check 1 server"), "ntp.example.org");
         EXPECT_EQ(setting("Time checks", "Server"), "ntp.example.org");

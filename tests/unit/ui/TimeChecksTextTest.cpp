@@ -107,7 +107,7 @@ TEST(TimeChecksText, ALineShowsTheTrueDateBothTimesAndTheDifference) {
     EXPECT_EQ(checkLine({at(2026, 3, 5, 10, 0, 0, 260), at(2026, 3, 5, 10, 0, 0), 0.0, 0.0, 20.0,
                          "ntp.example.org"},
                         true, {}),
-              "2026-03-05   10:00:00.2   10:00:00.0   +0.2 s   time server   far off the line: "
+              "2026-03-05   10:00:00.2   10:00:00.0   +0.2 s   server   far off the line: "
               "mistyped?");
     EXPECT_EQ(checkLine({std::numeric_limits<std::int64_t>::max(),
                          std::numeric_limits<std::int64_t>::min(), 0.0},
