@@ -7,11 +7,17 @@ CPU time used over the idle time. The two run by turns, `--runs` times each; the
 each figure's median and the program's median as a ratio to the baseline's, with the lowest
 and highest ratio of one run's pair.
 
+With --session both run on a private session bus with the tests' scripted StatusNotifierItem
+host (tests/e2e/watcher.py), so that both icons are StatusNotifierItems; without it there is no
+session bus and both are XEmbed icons in trayer.
+
     footprint.py --program build/release/app/horavell \\
                  --baseline build/release/bench/baseline/bench_tray_baseline [--idle 60] [--runs 3]
+                 [--session]
 """
 
 import argparse
+import contextlib
 import shutil
 import statistics
 import sys
@@ -22,13 +28,22 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 
 from desktop import ProgramRun, VirtualDesktop, missing_tools  # noqa: E402
+from session import SessionBus, SessionProgramRun  # noqa: E402
 from testbus import TestBus  # noqa: E402
+
+BASELINE_CLOCK = r"^Baseline - [0-9]{2}:[0-9]{2}:[0-9]{2} $"
 
 
 class BaselineRun(ProgramRun):
     """The baseline, run as the program is; its caption clock reads "Baseline - 09:05:07 "."""
 
-    CAPTION_CLOCK = r"^Baseline - [0-9]{2}:[0-9]{2}:[0-9]{2} $"
+    CAPTION_CLOCK = BASELINE_CLOCK
+
+
+class SessionBaselineRun(SessionProgramRun):
+    """The baseline on the session bus."""
+
+    CAPTION_CLOCK = BASELINE_CLOCK
 
 
 def cpu_ns(pid):
@@ -64,6 +79,8 @@ def main():
     parser.add_argument("--baseline", required=True, help="the bench_tray_baseline executable")
     parser.add_argument("--idle", type=float, default=60, help="seconds of idle ticking")
     parser.add_argument("--runs", type=int, default=3, help="runs of each, by turns")
+    parser.add_argument("--session", action="store_true",
+                        help="a session bus with a StatusNotifierItem host")
     args = parser.parse_args()
     missing = missing_tools()
     if missing:
@@ -72,19 +89,28 @@ def main():
     folder = Path(tempfile.mkdtemp(prefix="horavell-footprint-"))
     baseline, program = [], []
     try:
-        with VirtualDesktop() as desktop, TestBus(folder / "bus") as bus:
+        with VirtualDesktop() as desktop, TestBus(folder / "bus") as bus, \
+                contextlib.ExitStack() as stack:
+            if args.session:
+                session = stack.enter_context(SessionBus(folder / "session"))
+                session.start_watcher()
+                runs = (lambda *given: SessionBaselineRun(*given, session=session),
+                        lambda *given: SessionProgramRun(*given, session=session))
+            else:
+                runs = (BaselineRun, ProgramRun)
             # By turns on the same desktop: neither competes for the CPU, and a busy spell of
             # the machine falls on both.
             for run in range(args.runs):
-                baseline.append(measure(BaselineRun(args.baseline, desktop, bus,
-                                                    folder / f"baseline{run}"), args.idle))
-                program.append(measure(ProgramRun(args.program, desktop, bus,
-                                                  folder / f"config{run}"), args.idle))
+                baseline.append(measure(runs[0](args.baseline, desktop, bus,
+                                                folder / f"baseline{run}"), args.idle))
+                program.append(measure(runs[1](args.program, desktop, bus,
+                                               folder / f"config{run}"), args.idle))
             postings = len(bus.calls())
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
-    print(f"Horavell footprint on Xvfb with trayer, {args.idle:.0f} s of idle ticking, "
+    tray = "a StatusNotifierItem host" if args.session else "trayer"
+    print(f"Horavell footprint on Xvfb with {tray}, {args.idle:.0f} s of idle ticking, "
           f"medians of {args.runs} run(s) each")
     print(f"  {'':40}{'baseline':>10}{'horavell':>10}{'ratio':>8}   one run's ratios")
     rows = (("start to the first caption tick, s", 0, "{:.3f}"),
