@@ -8,6 +8,7 @@
 #include "platform/linux/LinuxLocale.h"
 #include "platform/linux/LinuxOsVersion.h"
 #include "platform/linux/LinuxProgramFiles.h"
+#include "platform/linux/LinuxThreadSignal.h"
 #include "platform/linux/LinuxTimeServer.h"
 #include "platform/linux/QtTrayShell.h"
 #include "platform/linux/SessionPlatform.h"
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
         horavell::LinuxRemedyPlaces::forProgram(programFiles.programFilePath()));
     horavell::LinuxInstance instance;
     horavell::LinuxTimeServer timeServers;
-    horavell::Ports ports{clock,     profiles, locale,   programFiles, shell,
-                          osVersion, help,     remedies, instance,     timeServers};
+    horavell::LinuxThreadSignal saveSignal;
+    horavell::Ports ports{clock, profiles, locale,   programFiles, shell,     osVersion,
+                          help,  remedies, instance, timeServers,  saveSignal};
     return horavell::runHoravell(backend, ports);
 }

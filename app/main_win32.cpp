@@ -8,6 +8,7 @@
 #include "platform/win32/Win32ProfileStore.h"
 #include "platform/win32/Win32ProgramFiles.h"
 #include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32ThreadSignal.h"
 #include "platform/win32/Win32TimeServer.h"
 #include "ports/ClockRemedyPort.h"
 #include "toolkit/win32/Win32Backend.h"
@@ -42,6 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     horavell::NoClockRemedies remedies;
     horavell::Win32Instance oneCopy;
     horavell::Win32TimeServer timeServers;
+    horavell::Win32ThreadSignal saveSignal;
     horavell::Ports ports{horavell::programClock(),
                           profiles,
                           locale,
@@ -51,6 +53,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                           help,
                           remedies,
                           oneCopy,
-                          timeServers};
+                          timeServers,
+                          saveSignal};
     return horavell::runHoravell(backend, ports);
 }

@@ -7,6 +7,10 @@
 
 namespace horavell {
 
+EIniFileException unableToWrite(const std::string& fileName) {
+    return EIniFileException("Unable to write to " + fileName);
+}
+
 SettingsFile::SettingsFile(ProfileStore& store, std::string fileName)
     : m_store(store), m_fileName(std::move(fileName)) {}
 
@@ -62,7 +66,7 @@ void SettingsFile::writeSection(const std::string& section, std::vector<ProfileE
 void SettingsFile::commit() {
     const std::vector<ProfileChange> changes = std::exchange(m_changes, {});
     if (!changes.empty() && !m_store.write(m_fileName, changes)) {
-        throw EIniFileException("Unable to write to " + m_fileName);
+        throw unableToWrite(m_fileName);
     }
 }
 

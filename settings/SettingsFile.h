@@ -8,6 +8,11 @@
 
 namespace horavell {
 
+class EIniFileException;
+
+// The error of a save that could not be written to the file at `fileName` (its full path).
+EIniFileException unableToWrite(const std::string& fileName);
+
 // The settings file, opened on its full path for one load, save or record and released after it.
 // Nothing is cached: every read goes straight to the profile store. The writes of one save are
 // collected and made together by commit, so that the file goes from its old text to its new one

@@ -2,10 +2,10 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
+#include "toolkit/Mnemonic.h"
 #include "toolkit/Peer.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace horavell {
 
@@ -181,15 +181,7 @@ bool Control::ownKey(Key, ShiftState) {
 }
 
 char Control::mnemonic() const {
-    // "&&" stands for a plain ampersand.
-    for (std::size_t i = 0; i + 1 < m_caption.size(); ++i) {
-        if (m_caption[i] != '&')
-            continue;
-        if (m_caption[i + 1] != '&')
-            return static_cast<char>(std::toupper(static_cast<unsigned char>(m_caption[i + 1])));
-        ++i;
-    }
-    return 0;
+    return mnemonicLetter(m_caption);
 }
 
 void Control::createPeers() {

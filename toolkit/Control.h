@@ -119,7 +119,7 @@ public:
     // Keys the control handles itself while it has the focus (before the form's own, KeyDown);
     // true when it used the key.
     virtual bool ownKey(Key key, ShiftState shift);
-    // The letter after "&" in the caption, upper case; 0 when there is none.
+    // The letter that the caption's "&" marks (toolkit/Mnemonic.h), upper case; 0 for none.
     char mnemonic() const;
     // What the control does when its mnemonic is pressed; false when it does nothing.
     virtual bool mnemonicClick() { return false; }

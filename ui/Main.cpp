@@ -8,6 +8,7 @@
 #include "ports/LocalePort.h"
 #include "ports/ProgramFilesPort.h"
 #include "settings/SettingKeys.h"
+#include "settings/SettingsFile.h"
 #include "toolkit/Application.h"
 #include "toolkit/BitBtn.h"
 #include "toolkit/Button.h"
@@ -19,6 +20,7 @@
 #include "tray/TrayIcon.h"
 #include "ui/About.h"
 #include "ui/Calibration.h"
+#include "ui/LateSaveReports.h"
 #include "ui/Layout.h"
 #include "ui/Pictures.h"
 #include "ui/TimeChecks.h"
@@ -124,8 +126,9 @@ private:
 
 TMainForm::TMainForm(Component* owner, Ports& ports)
     : Form(owner), m_ports(ports), m_locale(ports.locale.read()),
-      m_settings(ports.profiles, ports.programFiles), m_reports(application(), ports.remedies),
-      m_host(std::make_unique<Host>(*this)) {
+      m_saves(ports.profiles, ports.saveSignal), m_settings(m_saves, ports.programFiles),
+      m_reports(application(), ports.remedies), m_host(std::make_unique<Host>(*this)),
+      m_lateSaves(std::make_unique<LateSaveReports>(*this, m_saves)) {
     setName("MainForm");
     setCaption("Horavell");
     setClientWidth(424);
@@ -149,6 +152,7 @@ TMainForm::TMainForm(Component* owner, Ports& ports)
 }
 
 TMainForm::~TMainForm() {
+    m_lateSaves.reset();
     // The components go first, while the state and the host that their handlers reach are still
     // there.
     destroyComponents();
@@ -292,8 +296,12 @@ void TMainForm::FormShow(Component& /*Sender*/) {
     MainTimer->setEnabled(true);
 }
 
+// The program ends only once what it saved is in the file: a file system that does not take it
+// in time keeps the program running, as a file that cannot be written does.
 void TMainForm::FormClose(Component& /*Sender*/, CloseAction& /*Action*/) {
     m_settings.SaveSettings(m_state, *m_host);
+    if (m_saves.flush(EndSaveWaitMs) != QueuedProfileStore::Flushed::Written)
+        throw unableToWrite(settingsFilePath(m_ports.programFiles, m_state.ProgramDir));
 }
 
 // Every change of the position (a move by the user, or the program placing a rate) first makes
@@ -500,11 +508,13 @@ void TMainForm::ApplicationSettingChange(Component& /*Sender*/) {
 
 void TMainForm::ApplicationEndSession(Component& /*Sender*/) {
     // The session ends now, so nothing may be shown and the program halts whatever the save
-    // does: a file that cannot be written then keeps what it held.
+    // does: a file that cannot be written then keeps what it held, and a save that the file
+    // system has not taken in time is named on the standard error stream as the program ends.
     try {
         m_settings.SaveSettings(m_state, *m_host);
     } catch (const std::exception&) {
     }
+    m_saves.flush(EndSaveWaitMs);
 }
 
 } // namespace horavell

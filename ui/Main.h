@@ -2,6 +2,7 @@
 
 #include "core/Correction.h"
 #include "ports/LocalePort.h"
+#include "settings/QueuedProfileStore.h"
 #include "settings/Settings.h"
 #include "toolkit/Events.h"
 #include "toolkit/Form.h"
@@ -18,6 +19,7 @@ namespace horavell {
 class BitBtn;
 class Button;
 class Label;
+class LateSaveReports;
 class MenuItem;
 class Panel;
 class PopupMenu;
@@ -118,6 +120,7 @@ private:
     Ports& m_ports;
     CorrectionState m_state;
     LocaleSettings m_locale;
+    QueuedProfileStore m_saves; // the settings file's store, written off the window thread
     Settings m_settings;
     PostingReports m_reports;
     std::optional<LastPosting> m_lastPosting;
@@ -126,6 +129,7 @@ private:
     bool m_toldServerRate = false;
     bool m_measuredOnSlider = false; // the slider holds the rate the time checks measured
     std::unique_ptr<Host> m_host;
+    std::unique_ptr<LateSaveReports> m_lateSaves;
 };
 
 } // namespace horavell

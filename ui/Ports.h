@@ -11,6 +11,7 @@ class OsVersionPort;
 class ProfileStore;
 class ProgramFilesPort;
 class ShellNotifyPort;
+class ThreadSignal;
 class TimeServerPort;
 
 // The operating-system services the program runs on, one of each for the whole run. A platform's
@@ -26,6 +27,8 @@ struct Ports {
     ClockRemedyPort& remedies;
     InstancePort& instance;
     TimeServerPort& timeServers;
+    // Raised by the thread that writes the settings file (see QueuedProfileStore).
+    ThreadSignal& saveSignal;
 };
 
 } // namespace horavell

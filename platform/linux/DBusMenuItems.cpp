@@ -1,28 +1,21 @@
 #include "platform/linux/DBusMenuItems.h"
 
+#include "toolkit/Mnemonic.h"
+
 namespace horavell {
 
 QString dbusMenuLabel(const std::string& caption) {
-    const QString text = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
-    QString label;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'_') {
-            label += u"__";
-        } else if (c == u'&' && i + 1 < text.size()) {
-            // "&&" is an ampersand; "&x" marks x.
-            ++i;
-            if (text[i] == u'&')
-                label += u'&';
-            else if (text[i] == u'_')
-                label += u"__"; // DBusMenu cannot mark an underscore
-            else
-                label += u'_' + QString(text[i]);
-        } else {
-            label += c;
-        }
+    const MarkedCaption parsed = parseMnemonic(caption);
+    std::string label;
+    for (std::size_t i = 0; i < parsed.text.size(); ++i) {
+        // DBusMenu cannot mark an underscore: it only doubles it.
+        if (i == parsed.letterAt && parsed.text[i] != '_')
+            label += '_';
+        label += parsed.text[i];
+        if (parsed.text[i] == '_')
+            label += '_';
     }
-    return label;
+    return QString::fromStdString(label);
 }
 
 QVariantMap dbusMenuProperties(const ShellMenuItem& item) {

@@ -12,8 +12,8 @@ namespace horavell {
 // The icon's menu as a DBusMenu (com.canonical.dbusmenu) lays it out for a host that draws it:
 // the root, id 0, holds the items as children, each with the id of its index plus one.
 
-// A caption with "&" before its mnemonic letter ("&&" for an ampersand) in DBusMenu's form, which
-// marks the letter with "_" and doubles an underscore of the text.
+// A caption with its "&" marks (toolkit/Mnemonic.h) in DBusMenu's form, which marks the letter
+// with "_" and doubles an underscore of the text.
 QString dbusMenuLabel(const std::string& caption);
 
 // The properties of an item: label, enabled, visible, and for a checkable item its check box

@@ -1,5 +1,6 @@
 #include "platform/linux/QtTrayShell.h"
 
+#include "platform/linux/SessionBusProbe.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/WatcherSignals.h"
 #include "toolkit/qt/QtBackend.h"
@@ -83,43 +84,63 @@ QtTrayShell::QtTrayShell(QtBackend& backend) : m_backend(backend) {
     qApp->installEventFilter(this);
     m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, [this] { watchNotificationArea(); });
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        m_watcher =
-            std::make_unique<QDBusServiceWatcher>(WatcherService, bus,
-                                                  QDBusServiceWatcher::WatchForRegistration |
-                                                      QDBusServiceWatcher::WatchForUnregistration);
-        connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered, this, [this] {
-            m_watcherRunning = true;
-            for (auto& [key, entry] : m_entries)
-                if (entry.item)
-                    entry.item->registerWithWatcher();
-            askWhetherHostRegistered();
-        });
-        connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
-            m_watcherRunning = false;
-            m_hostRegistered = false;
-            followNotificationArea();
-        });
-        m_watcherSignals = std::make_unique<WatcherSignals>(
-            bus, [this] { askWhetherHostRegistered(); },
-            [this](const QString& item) {
-                // A watcher that drops an item still on the bus has forgotten it.
-                const QString connection = QDBusConnection::sessionBus().baseService();
-                for (auto& [key, entry] : m_entries)
-                    if (entry.item && entry.item->isConnected() &&
-                        listed({item}, {entry.item->service(), connection})) {
-                        entry.item->registerWithWatcher();
-                        checkItemsListed();
-                    }
-            });
-        // The answer comes through the loop, as the watcher's own news does: a watcher that
-        // answers slowly holds nothing up. Until it comes, only an XEmbed tray counts.
-        m_watcherRunning = true;
-        askWhetherHostRegistered();
-    }
+    probeSessionBus();
     m_hadArea = hasNotificationArea();
     followNotificationArea();
+}
+
+void QtTrayShell::probeSessionBus() {
+    // Qt's session bus is taken up only once the bus has answered, and Qt's tray (whose questions
+    // go to the session bus, each on a new connection) only once it answered or refused: until
+    // then there is no notification area. A bus that gives no answer is asked again until it does.
+    m_probe = std::make_unique<SessionBusProbe>(m_backend, [this](SessionBusProbe::Answer answer) {
+        m_probe.reset();
+        m_sessionBusSilent = answer == SessionBusProbe::Answer::Silent;
+        if (m_sessionBusSilent)
+            probeSessionBus();
+        else if (answer == SessionBusProbe::Answer::Answered && !m_watcher)
+            joinSessionBus();
+        else if (answer == SessionBusProbe::Answer::Answered)
+            askWhetherHostRegistered();
+        followNotificationArea();
+    });
+}
+
+void QtTrayShell::joinSessionBus() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    m_watcher = std::make_unique<QDBusServiceWatcher>(
+        WatcherService, bus,
+        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        m_watcherRunning = true;
+        for (auto& [key, entry] : m_entries)
+            if (entry.item)
+                entry.item->registerWithWatcher();
+        askWhetherHostRegistered();
+    });
+    connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        m_watcherRunning = false;
+        m_hostRegistered = false;
+        followNotificationArea();
+    });
+    m_watcherSignals = std::make_unique<WatcherSignals>(
+        bus, [this] { askWhetherHostRegistered(); },
+        [this](const QString& item) {
+            // A watcher that drops an item still on the bus has forgotten it.
+            const QString connection = QDBusConnection::sessionBus().baseService();
+            for (auto& [key, entry] : m_entries)
+                if (entry.item && entry.item->registered() &&
+                    listed({item}, {entry.item->service(), connection})) {
+                    entry.item->registerWithWatcher();
+                    checkItemsListed();
+                }
+        });
+    // The answer comes through the loop, as the watcher's own news does: a watcher that
+    // answers slowly holds nothing up. Until it comes, only an XEmbed tray counts.
+    m_watcherRunning = true;
+    askWhetherHostRegistered();
 }
 
 QtTrayShell::~QtTrayShell() {
@@ -131,7 +152,13 @@ QSystemTrayIcon* QtTrayShell::trayIcon(std::uintptr_t window, std::uint32_t id) 
     return found == m_entries.end() ? nullptr : found->second.icon.get();
 }
 
+bool QtTrayShell::qtTrayUsable() const {
+    return !m_probe && !m_sessionBusSilent;
+}
+
 bool QtTrayShell::xembedTrayRunning() const {
+    if (!qtTrayUsable())
+        return false;
     // Asked only while no host is registered: Qt keeps its first answer on whether to show its
     // tray icons as StatusNotifierItems, and they must stay on XEmbed.
     return QSystemTrayIcon::isSystemTrayAvailable();
@@ -150,7 +177,7 @@ bool QtTrayShell::notifyIcon(ShellMessage message, const NotifyIconData& data) {
             found = m_entries.emplace(key, Entry{data, nullptr, nullptr}).first;
         found->second.data = data;
         showOnAvailableRoad(key, found->second);
-        return found->second.item ? found->second.item->isConnected() : xembedTrayRunning();
+        return found->second.item ? !found->second.item->lost() : xembedTrayRunning();
     case ShellMessage::Modify: {
         if (found == m_entries.end())
             return false;
@@ -207,11 +234,20 @@ void QtTrayShell::showOnAvailableRoad(const EntryKey& key, Entry& entry) {
             if (const auto found = m_entries.find(key); found != m_entries.end())
                 m_backend.postMessage(found->second.data.hWnd, ShellMenuCommand, index, 0);
         };
-        entry.item = std::make_unique<StatusNotifierItem>(std::move(handlers));
+        // An item that cannot join the bus leaves the icons to an XEmbed tray, if there is one,
+        // or to the count of a notification area gone.
+        handlers.lost = [this](bool busSilent) {
+            m_hostRegistered = false;
+            // Qt's tray would wait on a silent bus as well: the bus is probed again first.
+            if (busSilent && !m_probe)
+                probeSessionBus();
+            followNotificationArea();
+        };
+        entry.item = std::make_unique<StatusNotifierItem>(m_backend, std::move(handlers));
         checkItemsListed();
         if (const auto menu = m_menus.find(key); menu != m_menus.end())
             entry.item->setMenu(menu->second);
-    } else if (!m_hostRegistered && !entry.icon) {
+    } else if (!m_hostRegistered && !entry.icon && qtTrayUsable()) {
         entry.item.reset();
         entry.icon = std::make_unique<QSystemTrayIcon>();
     }
@@ -296,7 +332,7 @@ void QtTrayShell::registerItemsMissingFromWatcher() {
                 const QString connection = QDBusConnection::sessionBus().baseService();
                 bool allListed = true;
                 for (auto& [key, entry] : m_entries)
-                    if (entry.item && entry.item->isConnected() &&
+                    if (entry.item && entry.item->registered() &&
                         !listed(items, {entry.item->service(), connection})) {
                         entry.item->registerWithWatcher();
                         allListed = false;

@@ -17,6 +17,7 @@ class QDBusServiceWatcher;
 
 namespace horavell {
 
+class SessionBusProbe;
 class WatcherSignals;
 class QtBackend;
 class StatusNotifierItem;
@@ -46,6 +47,11 @@ class StatusNotifierItem;
 // registered or an item is not listed (see README.md). A notification area that appears
 // while no icon is shown calls onRestarted. A notification area that is gone for five seconds
 // running while icons are shown has vanished: the icons are dropped and onVanished says so.
+//
+// Nothing waits on the session bus: the shell probes it first (SessionBusProbe). Until the probe
+// ends there is no notification area, nor while a bus that takes the connection and never answers
+// stays silent, since Qt's tray would ask that bus and wait for good. An item that cannot join the
+// bus counts as its host gone; one that found the bus silent has the bus probed again.
 class QtTrayShell : public QObject, public ShellNotifyPort {
 public:
     // The backend must outlive the port.
@@ -61,6 +67,8 @@ public:
     QSystemTrayIcon* trayIcon(std::uintptr_t window, std::uint32_t id) const;
     // A StatusNotifierItem host is registered on the session bus.
     bool hostRegistered() const { return m_hostRegistered; }
+    // The shell has found out whether the session bus answers.
+    bool sessionBusProbed() const { return !m_probe; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -75,6 +83,10 @@ private:
     void showOnAvailableRoad(const EntryKey& key, Entry& entry);
     void apply(Entry& entry, std::uint32_t flags);
     void post(const Entry& entry, std::intptr_t mouseMessage, std::optional<ScreenPoint> at);
+    // Finds out whether the session bus answers, then takes it up.
+    void probeSessionBus();
+    // Takes up Qt's session bus and the watcher's name and signals on it.
+    void joinSessionBus();
     void askWhetherHostRegistered();
     void registerItemsMissingFromWatcher();
     // Looks every second until the watcher lists every item.
@@ -82,11 +94,18 @@ private:
     void watchNotificationArea();
     // Takes up a notification area that came or went; true when there is one.
     bool followNotificationArea();
+    // Qt's tray may be asked: the session bus answered the probe or refused it.
+    bool qtTrayUsable() const;
     bool xembedTrayRunning() const;
 
     QtBackend& m_backend;
     std::map<EntryKey, Entry> m_entries;
     std::map<EntryKey, std::vector<ShellMenuItem>> m_menus;
+    // Asks whether the session bus answers, until it has.
+    std::unique_ptr<SessionBusProbe> m_probe;
+    // The session bus took the connection and gave no answer at the last probe: Qt's D-Bus, and
+    // its tray with it, would wait on it for good.
+    bool m_sessionBusSilent = false;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
     std::unique_ptr<WatcherSignals> m_watcherSignals;
     bool m_watcherRunning = false;

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "platform/linux/SessionBusProbe.h"
 #include "ports/ShellNotifyPort.h"
+#include "toolkit/Backend.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDBusConnection>
 #include <QIcon>
+#include <QObject>
 #include <QString>
 
 namespace horavell {
@@ -23,6 +27,10 @@ class StatusNotifierItemObject;
 // name org.kde.StatusNotifierItem-PID-N, registered with the bus's org.kde.StatusNotifierWatcher.
 // The host's requests come back through the handlers, on the user-interface thread; x and y are
 // the screen point the host gives.
+//
+// Nothing of it waits on the bus: the connection is made once the bus has answered a probe
+// (SessionBusProbe), and the name and the watcher's registration are asked for without waiting
+// for the answer. Until then the icon, tip and menu are kept for the objects.
 class StatusNotifierItem {
 public:
     struct Handlers {
@@ -30,17 +38,25 @@ public:
         std::function<void(ScreenPoint)> contextMenu;       // ContextMenu: the menu click
         std::function<void(ScreenPoint)> secondaryActivate; // SecondaryActivate: middle click
         std::function<void(std::size_t index)> menuItemChosen;
+        // The bus gave no answer (busSilent), or would not give the item its connection, objects
+        // or name: the item stands for no icon. Runs once, as an event of its own.
+        std::function<void(bool busSilent)> lost;
     };
 
-    // Connects to the session bus and registers the item with the watcher; isConnected() says
-    // whether the connection and the objects could be made.
-    explicit StatusNotifierItem(Handlers handlers);
+    // Starts joining the session bus; the backend must outlive the item.
+    StatusNotifierItem(Backend& backend, Handlers handlers);
     ~StatusNotifierItem();
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
-    bool isConnected() const;
+    // The item owns its name on the bus and has asked the watcher to take it.
+    bool registered() const { return m_registered; }
+    // The item could not join the bus (lost has run or is on its way).
+    bool lost() const { return m_lost; }
     // The bus name the item registers with the watcher.
     const QString& service() const { return m_service; }
-    // Registers the item again, for a watcher that started afresh.
+    // Registers the item again, for a watcher that started afresh; nothing before the item is
+    // registered.
     void registerWithWatcher();
 
     void setIcon(const QIcon& icon);
@@ -48,12 +64,27 @@ public:
     void setMenu(const std::vector<ShellMenuItem>& items);
 
 private:
+    void join(SessionBusProbe::Answer answer);
+    void takeName();
+    void lose(bool busSilent);
+
+    Backend& m_backend;
+    Handlers m_handlers;
     QString m_connectionName;
-    QDBusConnection m_bus;
     QString m_service;
+    std::unique_ptr<SessionBusProbe> m_probe;
+    std::optional<QDBusConnection> m_bus;
     std::unique_ptr<StatusNotifierItemObject> m_item;
     std::unique_ptr<DBusMenuObject> m_menu;
-    bool m_objectsRegistered = false;
+    QIcon m_icon;
+    QString m_toolTip;
+    std::vector<ShellMenuItem> m_menuItems;
+    bool m_registered = false;
+    bool m_lost = false;
+    // Ends with the item: a posted call finds it gone, and the answers of its calls still on the
+    // way are no longer delivered.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>();
+    QObject m_calls;
 };
 
 } // namespace horavell

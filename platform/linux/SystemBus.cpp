@@ -21,6 +21,10 @@ int SystemBusConnection::open() {
     return sd_bus_open_system(&m_bus);
 }
 
+int SystemBusConnection::openSession() {
+    return sd_bus_open_user(&m_bus);
+}
+
 int SystemBusConnection::newCall(const char* destination, const char* path, const char* interface,
                                  const char* member, sd_bus_message** call) {
     return sd_bus_message_new_method_call(m_bus, call, destination, path, interface, member);

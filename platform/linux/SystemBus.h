@@ -12,10 +12,11 @@
 namespace horavell {
 
 // A connection of its own to the system bus (the one DBUS_SYSTEM_BUS_ADDRESS names, else the
-// system's), on which method calls go out one after another and none waits: process() takes up
-// what the bus has brought and hands each reply to its call's handler. A program that sits in the
-// notification area for months then never holds a stale connection across a restart of the bus.
-// Closing never waits for the bus (no flush): a call dropped before its reply is better not sent.
+// system's), or to the session bus when opened with openSession, on which method calls go out one
+// after another and none waits: process() takes up what the bus has brought and hands each reply to
+// its call's handler. A program that sits in the notification area for months then never holds a
+// stale connection across a restart of the bus. Closing never waits for the bus (no flush): a call
+// dropped before its reply is better not sent.
 class SystemBusConnection {
 public:
     // The reply, the service's error, or the error that sd-bus makes up when the call's time
@@ -29,6 +30,9 @@ public:
 
     // Connects; a negative errno when there is no bus to connect to.
     int open();
+    // Connects to the session bus instead: the one DBUS_SESSION_BUS_ADDRESS names, else
+    // $XDG_RUNTIME_DIR/bus.
+    int openSession();
     // A method call, ready for its arguments, in `call`; a negative errno when it could not be
     // made.
     int newCall(const char* destination, const char* path, const char* interface,

@@ -315,6 +315,70 @@ TEST_F(BackendContract, APopupMenuGivesTheChosenItemWhileTheTimersTick) {
     EXPECT_EQ(backend.popupMenu(*menu, {100, 100}), nullptr);
 }
 
+// A menu of three columns with a disabled item, opened once for each row of keys.
+//   &Tweak...          &Help...   &Exit
+//   &Display Hints (disabled)     &About
+//   Auto &Closedown
+class MenuKeysContract : public BackendContract {
+protected:
+    MenuKeysContract() {
+        for (const char* caption :
+             {"&Tweak...", "&Display Hints", "Auto &Closedown", "&Help...", "&About", "&Exit"}) {
+            auto* item = new MenuItem(menu);
+            item->setCaption(caption);
+            item->setEnabled(item->Caption() != "&Display Hints");
+            item->setBreak(item->Caption() == "&Help..." || item->Caption() == "&Exit");
+        }
+    }
+    struct Case {
+        const char* what;
+        std::vector<Key> keys; // the last one closes the menu
+        const char* chosen;    // nullptr: closed without a choice
+    };
+    void expectChoices(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            for (const Key key : c.keys)
+                driver->pressMenuKey(key);
+            MenuItem* chosen = backend.popupMenu(*menu, {100, 100});
+            EXPECT_EQ(chosen ? chosen->Caption() : "(none)", c.chosen ? c.chosen : "(none)")
+                << c.what;
+        }
+    }
+
+    PopupMenu* menu = new PopupMenu(main);
+};
+
+// The keys on which the toolkit's menu (MenuKeyboard.h) and the system's own (the Win32
+// backend's) agree.
+TEST_F(MenuKeysContract, LettersArrowsEnterAndEscapeChooseOrClose) {
+    expectChoices({
+        {"a letter", {letterKey('c')}, "Auto &Closedown"},
+        {"a letter of another column", {letterKey('E')}, "&Exit"},
+        {"Escape", {Key::Escape}, nullptr},
+        {"a letter of no item, then Escape", {letterKey('q'), Key::Escape}, nullptr},
+        {"Down takes the first", {Key::Down, Key::Enter}, "&Tweak..."},
+        {"Up takes the last", {Key::Up, Key::Enter}, "&Exit"},
+        {"Up again", {Key::Up, Key::Up, Key::Enter}, "&About"},
+        {"Right to the next column", {Key::Down, Key::Right, Key::Enter}, "&Help..."},
+        {"Right twice", {Key::Down, Key::Right, Key::Right, Key::Enter}, "&Exit"},
+        {"Left back", {Key::Up, Key::Left, Key::Left, Key::Enter}, "&Tweak..."},
+    });
+}
+
+// Where the system's menu differs: under Wine it highlights a disabled item (and Enter on it, or
+// its letter, closes the menu without a choice) and its Left and Right stop at the outer
+// columns.
+TEST_F(MenuKeysContract, TheToolkitsMenuPassesDisabledItemsAndGoesRoundTheColumns) {
+    if (!driver->menuKeysAreTheToolkits())
+        GTEST_SKIP() << "the system's own menu has keys of its own";
+    expectChoices({
+        {"Down past a disabled item", {Key::Down, Key::Down, Key::Enter}, "Auto &Closedown"},
+        {"the letter of a disabled item, then Escape", {letterKey('d'), Key::Escape}, nullptr},
+        {"Right from the last column", {Key::Up, Key::Right, Key::Enter}, "&Tweak..."},
+        {"Left from the first column", {Key::Down, Key::Left, Key::Enter}, "&Exit"},
+    });
+}
+
 // ---- focus and the keyboard road ----
 
 class KeyboardContract : public BackendContract {

@@ -50,6 +50,11 @@ public:
     // dismissed.
     virtual void chooseMenuItem(const std::string& caption) = 0;
     virtual void dismissMenu() = 0;
+    // A key pressed in the open popup menu (a letter key is its letter, see letterKey).
+    virtual void pressMenuKey(Key key) = 0;
+    // The open menu's keys are the toolkit's (MenuKeyboard.h); false where the backend shows
+    // the system's own menu, whose keys are the system's.
+    virtual bool menuKeysAreTheToolkits() const { return true; }
     // The taskbar button's minimise and restore (on a desktop whose taskbar shows the main
     // form's window, the window manager's).
     virtual void minimizeFromTaskbar(Form& mainForm) = 0;

@@ -39,6 +39,7 @@ public:
     }
     void chooseMenuItem(const std::string& caption) override { m_backend.chooseMenuItem(caption); }
     void dismissMenu() override { m_backend.dismissMenu(); }
+    void pressMenuKey(Key key) override { m_backend.pressMenuKey(key); }
     void minimizeFromTaskbar(Form&) override { m_backend.minimizeFromTaskbar(); }
     void restoreFromTaskbar(Form&) override { m_backend.restoreFromTaskbar(); }
     void call(std::function<void()> step) override { m_backend.call(std::move(step)); }

@@ -3,6 +3,7 @@
 #include "tests/contract/LiveDriver.h"
 #include "tests/qt/QtFixture.h"
 #include "toolkit/Form.h"
+#include "toolkit/Mnemonic.h"
 #include "toolkit/qt/QtBackend.h"
 #include "toolkit/qt/QtPeer.h"
 
@@ -120,22 +121,15 @@ public:
         });
     }
     void chooseMenuItem(const std::string& caption) override {
-        const std::size_t amp = caption.find('&');
-        const char letter = amp == std::string::npos ? caption.at(0) : caption.at(amp + 1);
-        attempt([letter] {
-            QWidget* menu = QApplication::activePopupWidget();
-            if (!menu)
-                return false;
-            QTest::keyClick(menu, letter);
-            return true;
-        });
+        pressMenuKey(letterKey(mnemonicLetter(caption)));
     }
-    void dismissMenu() override {
-        attempt([] {
+    void dismissMenu() override { pressMenuKey(Key::Escape); }
+    void pressMenuKey(Key key) override {
+        attempt([key] {
             QWidget* menu = QApplication::activePopupWidget();
             if (!menu)
                 return false;
-            QTest::keyClick(menu, Qt::Key_Escape);
+            QTest::keyClick(menu, qtKey(key));
             return true;
         });
     }

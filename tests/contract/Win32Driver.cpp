@@ -2,6 +2,7 @@
 // the messages the system would post to the program's windows.
 #include "tests/contract/LiveDriver.h"
 #include "toolkit/Form.h"
+#include "toolkit/Mnemonic.h"
 #include "toolkit/win32/Win32Backend.h"
 #include "toolkit/win32/Win32Peer.h"
 
@@ -108,24 +109,22 @@ public:
             return true;
         });
     }
-    // The menu takes the letter of an item as its choice.
     void chooseMenuItem(const std::string& caption) override {
-        const std::size_t amp = caption.find('&');
-        const char letter = amp == std::string::npos ? caption.at(0) : caption.at(amp + 1);
-        attempt([letter] {
-            HWND menu = threadWindow("#32768");
-            if (!menu)
-                return false;
-            PostMessageA(menu, WM_CHAR, static_cast<unsigned char>(std::tolower(letter)), 1);
-            return true;
-        });
+        pressMenuKey(letterKey(mnemonicLetter(caption)));
     }
-    void dismissMenu() override {
-        attempt([] {
+    void dismissMenu() override { pressMenuKey(Key::Escape); }
+    bool menuKeysAreTheToolkits() const override { return false; }
+    // The menu takes a letter as the character it types, the other keys as themselves.
+    void pressMenuKey(Key key) override {
+        attempt([key] {
             HWND menu = threadWindow("#32768");
             if (!menu)
                 return false;
-            PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+            const int code = static_cast<int>(key);
+            if (std::isalnum(code))
+                PostMessageA(menu, WM_CHAR, static_cast<WPARAM>(std::tolower(code)), 1);
+            else
+                PostMessageA(menu, WM_KEYDOWN, static_cast<WPARAM>(code), 1);
             return true;
         });
     }

@@ -2,7 +2,8 @@
 """The real Linux program on the notification areas that Linux desktops have, driven as a user
 would: Xfce's panel (a StatusNotifierItem host) under xfwm4, a scripted StatusNotifierItem host
 that acts as Plasma and GNOME's AppIndicator extension do, a desktop with no notification area
-at all, and notification areas that appear late or go away.
+at all, notification areas that appear late or go away, and a session bus that stops answering
+for a while.
 
     test_trays.py --program build/dev/app/horavell [--artifacts DIR]
 
@@ -11,6 +12,7 @@ from the menu is saved, and Exit saves and ends. Screenshots go to DIR.
 """
 
 import argparse
+import signal
 import subprocess
 import sys
 import tempfile
@@ -357,6 +359,38 @@ class TrayTest(unittest.TestCase):
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file)["Options"]["Display Hints"], "0")
 
+
+    # ---- (f) a session bus that stops answering (a stopped dbus-daemon) ----
+
+    def test_a_session_bus_that_stops_answering_holds_nothing_up_and_the_icon_follows_it(self):
+        self.start_window_manager()
+        self.session.start_watcher()
+        run, main = self.start_program()
+        time.sleep(1)  # the host's answer has come
+        self.session.daemon.send_signal(signal.SIGSTOP)
+        self.addCleanup(self.session.daemon.send_signal, signal.SIGCONT)
+
+        # OK hides the window at once, and the caption clock ticks on while the icon's item
+        # waits for the bus.
+        caption = self.desktop.name(main)
+        self.press_ok(main)
+        self.wait_hidden(main)
+        self.assertTrue(wait_until(lambda: self.desktop.name(main) != caption, 5),
+                        "the caption clock stopped while the bus did not answer")
+
+        # The item gives the silent bus up, and the notification area counts as gone: the
+        # window comes back minimised, on the taskbar.
+        self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 60),
+                        f"the window did not come back ({self.wm_state(main)})")
+
+        # The bus answers again: the icon goes back to the host, and the window leaves the
+        # taskbar.
+        self.session.daemon.send_signal(signal.SIGCONT)
+        host = Host(self.session)
+        self.assertTrue(wait_until(host.items, 40), "the icon did not go back to the host")
+        self.wait_hidden(main)
+        host.click(host.menu(host.item()[0], "/MenuBar"), 7)  # Exit
+        self.assertEqual(run.wait(10), 0)
 
 def failing_opener(folder):
     """A stand-in xdg-open that finds no viewer for what it is asked to open, as xdg-open on a

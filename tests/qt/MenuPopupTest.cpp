@@ -119,6 +119,12 @@ TEST_F(MenuPopupTest, ChoosingByLetterArrowsOrMouseReturnsTheItemDismissingRetur
          },
          5},
         {"Esc", [](MenuPopup& p) { QTest::keyClick(&p, Qt::Key_Escape); }, -1},
+        {"Ctrl and a letter, a control character",
+         [](MenuPopup& p) {
+             QTest::keyClick(&p, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(&p, Qt::Key_Escape);
+         },
+         -1},
         {"a letter of no item",
          [](MenuPopup& p) {
              QTest::keyClick(&p, Qt::Key_Q);

@@ -58,6 +58,7 @@ protected:
         data.uFlags = NotifyIconFlags::Message | NotifyIconFlags::Icon | NotifyIconFlags::Tip;
         data.uCallbackMessage = 1025;
         std::strcpy(data.szTip, "Horavell");
+        runUntil([this] { return shell.sessionBusProbed(); });
     }
 
     struct Message {

@@ -22,6 +22,7 @@
 #include "tests/support/FakeInstance.h"
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/FakeThreadSignal.h"
 #include "tests/support/FakeTimeServer.h"
 #include "tests/support/ProgramBackend.h"
 #include "toolkit/Application.h"
@@ -141,8 +142,9 @@ public:
     test::FakeClockRemedies remedies;
     test::FakeInstance instance;
     test::FakeTimeServer timeServers;
-    Ports ports{clock,     store, locale,   files,    shell,
-                osVersion, help,  remedies, instance, timeServers};
+    test::FakeThreadSignal saveSignal;
+    Ports ports{clock, store,    locale,   files,       shell,     osVersion,
+                help,  remedies, instance, timeServers, saveSignal};
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/FakeLocale.h"
 #include "tests/support/FakeProfileStore.h"
 #include "tests/support/FakeShell.h"
+#include "tests/support/FakeThreadSignal.h"
 #include "tests/support/FakeTimeServer.h"
 #include "ui/Ports.h"
 
@@ -26,8 +27,9 @@ struct FakePorts {
     FakeClockRemedies remedies;
     FakeInstance instance;
     FakeTimeServer timeServers;
-    Ports ports{clock,     store, locale,   programFiles, shell,
-                osVersion, help,  remedies, instance,     timeServers};
+    FakeThreadSignal saveSignal;
+    Ports ports{clock, store,    locale,   programFiles, shell,     osVersion,
+                help,  remedies, instance, timeServers,  saveSignal};
 };
 
 } // namespace horavell::test

@@ -210,6 +210,25 @@ void HeadlessBackend::dismissMenu() {
     });
 }
 
+void HeadlessBackend::pressMenuKey(Key key) {
+    script("press a key in the menu", [this, key] {
+        if (m_waits.empty() || m_waits.back()->kind != Wait::Menu)
+            fail("press a key in the menu: no menu is open");
+        Wait& menu = *m_waits.back();
+        switch (menu.keys->press(key)) {
+        case MenuKeyboard::Outcome::Chosen:
+            menu.choice = menu.keys->items()[static_cast<std::size_t>(menu.keys->chosen())].item;
+            menu.done = true;
+            break;
+        case MenuKeyboard::Outcome::Closed:
+            menu.done = true;
+            break;
+        case MenuKeyboard::Outcome::Open:
+            break;
+        }
+    });
+}
+
 void HeadlessBackend::answerMessageBox(MessageBoxAnswer answer) {
     script("answer the message box", [this, answer] {
         if (m_waits.empty() || m_waits.back()->kind != Wait::MessageBox)
@@ -454,6 +473,7 @@ MenuItem* HeadlessBackend::popupMenu(PopupMenu& menu, Point at) {
             record.items.push_back({item->Caption(), item->Checked(), item->Break()});
     m_menus.push_back(std::move(record));
     Wait wait{Wait::Menu, "the popup menu", &menu};
+    wait.keys.emplace(menu);
     waitFor(wait);
     return wait.choice;
 }

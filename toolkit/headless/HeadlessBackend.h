@@ -5,6 +5,7 @@
 #include "toolkit/Events.h"
 #include "toolkit/Form.h"
 #include "toolkit/Input.h"
+#include "toolkit/MenuKeyboard.h"
 #include "toolkit/MessageWindows.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,8 @@ public:
     // In the open popup menu: choose the item of that caption ("&Exit"), or dismiss the menu.
     void chooseMenuItem(const std::string& caption);
     void dismissMenu();
+    // A key pressed in the open popup menu, as the menu's keyboard takes it (MenuKeyboard.h).
+    void pressMenuKey(Key key);
     // The open message box gets its answer: OK, or Yes or No for a question.
     void answerMessageBox(MessageBoxAnswer answer = MessageBoxAnswer::Ok);
     // The taskbar button's commands.
@@ -231,6 +235,7 @@ private:
         enum Kind { MessageBox, Menu } kind;
         std::string what;
         PopupMenu* menu = nullptr;
+        std::optional<MenuKeyboard> keys = std::nullopt;
         MenuItem* choice = nullptr;
         MessageBoxButtons buttons = MessageBoxButtons::Ok;
         MessageBoxAnswer answer = MessageBoxAnswer::Ok;

@@ -395,14 +395,4 @@ void announceText(const std::string& text) {
     previous = id;
 }
 
-void announceMenuSelection(MenuPopup& popup, int index) {
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(&popup);
-    if (QAccessibleInterface* item = menu ? menu->child(index) : nullptr) {
-        QAccessibleEvent event(item, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
 } // namespace horavell

@@ -26,9 +26,4 @@ void announceNameChanged(QWidget& widget);
 // Has a screen reader speak the text once (Backend::announce).
 void announceText(const std::string& text);
 
-class MenuPopup;
-// The popup menu's selection moved to the entry: assistive technology hears of the item (a
-// screen reader speaks it).
-void announceMenuSelection(MenuPopup& popup, int index);
-
 } // namespace horavell

@@ -1,5 +1,7 @@
 #include "toolkit/qt/QtLook.h"
 
+#include "toolkit/Mnemonic.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QStringList>
@@ -7,13 +9,7 @@
 namespace horavell {
 
 QString withoutMnemonics(const QString& caption) {
-    QString text;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size())
-            ++i;
-        text += caption[i];
-    }
-    return text;
+    return toQString(withoutMnemonics(fromQString(caption)));
 }
 
 QPalette::ColorRole paletteRole(Color color) {

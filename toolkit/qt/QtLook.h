@@ -22,7 +22,7 @@ inline std::string fromQString(const QString& text) {
     return text.toStdString();
 }
 
-// A caption as it reads, without its "&" marks ("&&" is a plain ampersand).
+// A caption as it reads, without its "&" marks (toolkit/Mnemonic.h).
 QString withoutMnemonics(const QString& caption);
 
 inline QRect toQRect(const Rect& rect) {

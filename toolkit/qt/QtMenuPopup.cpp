@@ -2,10 +2,11 @@
 
 #include "toolkit/Graphics.h"
 #include "toolkit/Menu.h"
-#include "toolkit/qt/QtAccessible.h"
+#include "toolkit/qt/QtKeyboard.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -37,7 +38,7 @@ void drawCheck(QPainter& painter, QPoint centre, const QColor& color) {
 } // namespace
 
 MenuPopup::MenuPopup(const PopupMenu& menu)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_keys(menu) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFont(toQFont(horavell::Font{}));
     setAutoFillBackground(true);
@@ -61,19 +62,15 @@ MenuPopup::MenuPopup(const PopupMenu& menu)
     });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             [this](QWindow* window) { focusWindowChanged(window); });
-    int column = 0;
-    for (MenuItem* item : menu.Items()) {
-        if (!item->Visible())
-            continue;
-        if (item->Break() && !m_entries.empty())
-            ++column;
+    for (const MenuKeyboard::Item& shown : m_keys.items()) {
+        MenuItem* item = shown.item;
         m_entries.push_back({item,
                              item->lifetime(),
                              toQString(item->Caption()),
                              item->Checked(),
                              item->Checkable(),
-                             item->Enabled(),
-                             column,
+                             shown.enabled,
+                             shown.column,
                              {}});
     }
     layOut();
@@ -136,28 +133,10 @@ void MenuPopup::popupAt(const QPoint& at) {
 }
 
 MenuItem* MenuPopup::choice() const {
-    if (m_chosen < 0)
+    if (m_keys.chosen() < 0)
         return nullptr;
-    const Entry& entry = m_entries[static_cast<std::size_t>(m_chosen)];
+    const Entry& entry = m_entries[static_cast<std::size_t>(m_keys.chosen())];
     return entry.alive.expired() ? nullptr : entry.item;
-}
-
-int MenuPopup::mnemonicEntry(QChar letter) const {
-    const QChar wanted = letter.toUpper();
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const QString& caption = m_entries[i].caption;
-        for (qsizetype at = 0; at + 1 < caption.size(); ++at) {
-            if (caption[at] != '&')
-                continue;
-            if (caption[at + 1] != '&') {
-                if (caption[at + 1].toUpper() == wanted)
-                    return static_cast<int>(i);
-                break;
-            }
-            ++at;
-        }
-    }
-    return -1;
 }
 
 void MenuPopup::paintEvent(QPaintEvent*) {
@@ -166,7 +145,7 @@ void MenuPopup::paintEvent(QPaintEvent*) {
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& entry = m_entries[i];
-        const bool selected = static_cast<int>(i) == m_selected;
+        const bool selected = static_cast<int>(i) == m_keys.highlighted();
         if (selected)
             painter.fillRect(entry.rect, palette().color(QPalette::Highlight));
         const QColor ink = !entry.enabled
@@ -194,12 +173,23 @@ int MenuPopup::entryAt(const QPoint& pos) const {
 }
 
 void MenuPopup::select(int index) {
-    if (index == m_selected)
+    if (index == m_keys.highlighted())
         return;
-    m_selected = index;
+    m_keys.highlight(index);
+    selectionMoved();
+}
+
+void MenuPopup::selectionMoved() {
     update();
-    if (index >= 0)
-        announceMenuSelection(*this, index);
+    const int index = m_keys.highlighted();
+    if (index < 0 || !QAccessible::isActive())
+        return;
+    // Assistive technology hears of the item (a screen reader speaks it).
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(this);
+    if (QAccessibleInterface* item = menu ? menu->child(index) : nullptr) {
+        QAccessibleEvent event(item, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MenuPopup::mouseMoveEvent(QMouseEvent* event) {
@@ -213,79 +203,26 @@ void MenuPopup::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MenuPopup::choose(int index) {
-    if (index < 0 || index >= static_cast<int>(m_entries.size()) ||
-        !m_entries[static_cast<std::size_t>(index)].enabled)
-        return;
-    m_chosen = index;
-    hide();
-}
-
-void MenuPopup::moveSelection(int key) {
-    const int count = static_cast<int>(m_entries.size());
-    if (count == 0)
-        return;
-    if (m_selected < 0) {
-        select(key == Qt::Key_Up ? count - 1 : 0);
-        return;
-    }
-    const Entry& current = m_entries[static_cast<std::size_t>(m_selected)];
-    int next = m_selected;
-    switch (key) {
-    case Qt::Key_Down:
-        next = (m_selected + 1) % count;
-        break;
-    case Qt::Key_Up:
-        next = (m_selected + count - 1) % count;
-        break;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        // The item at the same height in the neighbouring column, or that column's last.
-        const int columns = m_entries.back().column + 1;
-        const int column = (current.column + (key == Qt::Key_Right ? 1 : columns - 1)) % columns;
-        int best = -1;
-        for (int i = 0; i < count; ++i) {
-            const Entry& entry = m_entries[static_cast<std::size_t>(i)];
-            if (entry.column != column)
-                continue;
-            if (best < 0 || entry.rect.top() <= current.rect.top())
-                best = i;
-        }
-        next = best;
-        break;
-    }
-    default:
-        break;
-    }
-    select(next);
+    if (m_keys.choose(index))
+        hide();
 }
 
 void MenuPopup::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
+    const std::optional<Key> key = toKey(event->key());
+    // Ctrl and a letter types a control character, which marks no item.
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (!key || (control && std::isalnum(static_cast<int>(*key)))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int before = m_keys.highlighted();
+    const MenuKeyboard::Outcome outcome = m_keys.press(*key);
+    if (outcome != MenuKeyboard::Outcome::Open) {
         hide();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_selected >= 0)
-            choose(m_selected);
-        return;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        moveSelection(event->key());
-        return;
-    default:
-        break;
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && text[0].isLetterOrNumber()) {
-        const int index = mnemonicEntry(text[0]);
-        if (index >= 0)
-            choose(index);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (m_keys.highlighted() != before)
+        selectionMoved();
 }
 
 void MenuPopup::focusWindowChanged(QWindow* window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/MenuKeyboard.h"
+
 #include <memory>
 #include <vector>
 
@@ -14,8 +16,8 @@ class PopupMenu;
 // A popup menu drawn by the program, as a Windows menu is: items top to bottom, an item marked
 // Break heading a new column to the right of the previous one with no dividing line, a check
 // mark left of a checked item's caption, the letter after "&" underlined. Qt's own QMenu knows no
-// column breaks, so the menu is a widget of its own. Keys: the arrows move the selection (left
-// and right between columns), Enter chooses, Esc dismisses, a letter chooses its item. A click
+// column breaks, so the menu is a widget of its own; its keys are the toolkit's menu keyboard
+// (toolkit/MenuKeyboard.h), the pointer's moves select and its click chooses. A click
 // outside dismisses it, and so does the keyboard focus going elsewhere once the menu had it: a
 // compositor that keeps the pointer from an X11 popup (XWayland, where the desktop and the panel
 // are Wayland surfaces) still moves the focus on a click beside it. A menu opened while another
@@ -47,9 +49,7 @@ public:
     MenuItem* choice() const;
 
     const std::vector<Entry>& entries() const { return m_entries; }
-    int selected() const { return m_selected; }
-    // The index of the entry whose mnemonic is the letter; -1 for none.
-    int mnemonicEntry(QChar letter) const;
+    int selected() const { return m_keys.highlighted(); }
     // Chooses the entry as Enter on it does (nothing for a disabled one); assistive
     // technology's press action on a menu item.
     void choose(int index);
@@ -65,12 +65,11 @@ private:
     void layOut();
     int entryAt(const QPoint& pos) const;
     void select(int index);
-    void moveSelection(int key);
+    void selectionMoved();
     void focusWindowChanged(QWindow* window);
 
+    MenuKeyboard m_keys;
     std::vector<Entry> m_entries;
-    int m_selected = -1;
-    int m_chosen = -1;
     bool m_finished = false;
     // Takes the keyboard and the pointer again for a while after the menu opened.
     QTimer m_regrab;

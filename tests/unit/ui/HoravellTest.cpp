@@ -374,8 +374,8 @@ TEST_F(HoravellTest, AnErrorWhileTheWindowIsMadeIsReportedAndTheProgramRunsAllTh
             throw horavell::Error("The program file is gone");
         }
     } unknownPlace;
-    Ports failingPorts{clock,     store, locale,   unknownPlace, shell,
-                       osVersion, help,  remedies, instance,     timeServers};
+    Ports failingPorts{clock, store,    locale,   unknownPlace, shell,     osVersion,
+                       help,  remedies, instance, timeServers,  saveSignal};
     backend.answerMessageBox();
     backend.advance(1000);
     at([&](TMainForm& form) {
