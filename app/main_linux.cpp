@@ -23,11 +23,14 @@
 
 namespace {
 
-// Qt's Wayland platform plugin lies in one of Qt's plugin folders.
+// Qt's Wayland platform plugin lies in one of Qt's plugin folders. The names are compared as
+// they are: a wildcard filter would compile a regular expression, whose engine stays resident.
 bool waylandPluginInstalled() {
     for (const QString& folder : QCoreApplication::libraryPaths())
-        if (!QDir(folder + "/platforms").entryList({"libqwayland-*.so"}, QDir::Files).isEmpty())
-            return true;
+        for (const QString& file : QDir(folder + "/platforms").entryList(QDir::Files))
+            if (file.startsWith("libqwayland-", Qt::CaseInsensitive) &&
+                file.endsWith(".so", Qt::CaseInsensitive))
+                return true;
     return false;
 }
 

@@ -1,16 +1,25 @@
 #!/usr/bin/python3
 """What the running Linux program costs, against the least a Qt tray program can be: both on
 one virtual desktop (Xvfb with the trayer tray host), the program's clock set only through the
-test time service on a private bus (never the machine's clock). For each: the time from start
-to the first caption tick, the resident memory after the idle time, and the CPU time used
-over the idle time, with the program's figure as a ratio to the baseline's.
+test time service on a private bus (never the machine's clock). For each: the time and the CPU
+time from start to the first caption tick, the resident memory after the idle time, and the
+CPU time used over the idle time. The two run by turns, `--runs` times each; the table gives
+each figure's median and the program's median as a ratio to the baseline's, with the lowest
+and highest ratio of one run's pair.
+
+With --session both run on a private session bus with the tests' scripted StatusNotifierItem
+host (tests/e2e/watcher.py), so that both icons are StatusNotifierItems; without it there is no
+session bus and both are XEmbed icons in trayer.
 
     footprint.py --program build/release/app/horavell \\
-                 --baseline build/release/bench/baseline/bench_tray_baseline [--idle 60]
+                 --baseline build/release/bench/baseline/bench_tray_baseline [--idle 60] [--runs 3]
+                 [--session]
 """
 
 import argparse
+import contextlib
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -19,13 +28,22 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 
 from desktop import ProgramRun, VirtualDesktop, missing_tools  # noqa: E402
+from session import SessionBus, SessionProgramRun  # noqa: E402
 from testbus import TestBus  # noqa: E402
+
+BASELINE_CLOCK = r"^Baseline - [0-9]{2}:[0-9]{2}:[0-9]{2} $"
 
 
 class BaselineRun(ProgramRun):
     """The baseline, run as the program is; its caption clock reads "Baseline - 09:05:07 "."""
 
-    CAPTION_CLOCK = r"^Baseline - [0-9]{2}:[0-9]{2}:[0-9]{2} $"
+    CAPTION_CLOCK = BASELINE_CLOCK
+
+
+class SessionBaselineRun(SessionProgramRun):
+    """The baseline on the session bus."""
+
+    CAPTION_CLOCK = BASELINE_CLOCK
 
 
 def cpu_ns(pid):
@@ -43,8 +61,8 @@ def private_kib(pid):
 
 def measure(run, idle):
     """Starts `run`, waits for its first caption tick, lets it tick for `idle` seconds and
-    returns (seconds to the first tick, resident KiB at the end, of it private KiB, CPU seconds
-    over the idle)."""
+    returns (seconds to the first tick, CPU seconds to it, resident KiB at the end, of it
+    private KiB, CPU seconds over the idle)."""
     with run:
         _, startup = run.first_tick(timeout=30)
         cpu_before = cpu_ns(run.pid)
@@ -52,7 +70,7 @@ def measure(run, idle):
         if run.process.poll() is not None:
             raise RuntimeError(f"{run.program} ended early:\n{run.errors()}")
         cpu = (cpu_ns(run.pid) - cpu_before) / 1e9
-        return startup, run.resident_kib(), private_kib(run.pid), cpu
+        return startup, cpu_before / 1e9, run.resident_kib(), private_kib(run.pid), cpu
 
 
 def main():
@@ -60,33 +78,55 @@ def main():
     parser.add_argument("--program", required=True, help="the horavell executable")
     parser.add_argument("--baseline", required=True, help="the bench_tray_baseline executable")
     parser.add_argument("--idle", type=float, default=60, help="seconds of idle ticking")
+    parser.add_argument("--runs", type=int, default=3, help="runs of each, by turns")
+    parser.add_argument("--session", action="store_true",
+                        help="a session bus with a StatusNotifierItem host")
     args = parser.parse_args()
     missing = missing_tools()
     if missing:
         sys.exit(f"footprint.py needs {', '.join(missing)} (scripts/setup.sh installs them)")
 
     folder = Path(tempfile.mkdtemp(prefix="horavell-footprint-"))
+    baseline, program = [], []
     try:
-        with VirtualDesktop() as desktop, TestBus(folder / "bus") as bus:
-            # One after the other on the same desktop, so that neither competes for the CPU.
-            baseline = measure(BaselineRun(args.baseline, desktop, bus, folder / "baseline"),
-                               args.idle)
-            program = measure(ProgramRun(args.program, desktop, bus, folder / "config"),
-                              args.idle)
+        with VirtualDesktop() as desktop, TestBus(folder / "bus") as bus, \
+                contextlib.ExitStack() as stack:
+            if args.session:
+                session = stack.enter_context(SessionBus(folder / "session"))
+                session.start_watcher()
+                runs = (lambda *given: SessionBaselineRun(*given, session=session),
+                        lambda *given: SessionProgramRun(*given, session=session))
+            else:
+                runs = (BaselineRun, ProgramRun)
+            # By turns on the same desktop: neither competes for the CPU, and a busy spell of
+            # the machine falls on both.
+            for run in range(args.runs):
+                baseline.append(measure(runs[0](args.baseline, desktop, bus,
+                                                folder / f"baseline{run}"), args.idle))
+                program.append(measure(runs[1](args.program, desktop, bus,
+                                               folder / f"config{run}"), args.idle))
             postings = len(bus.calls())
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
-    print(f"Horavell footprint on Xvfb with trayer, {args.idle:.0f} s of idle ticking each")
-    print(f"  {'':38}{'baseline':>12}{'horavell':>12}{'ratio':>8}")
+    tray = "a StatusNotifierItem host" if args.session else "trayer"
+    print(f"Horavell footprint on Xvfb with {tray}, {args.idle:.0f} s of idle ticking, "
+          f"medians of {args.runs} run(s) each")
+    print(f"  {'':40}{'baseline':>10}{'horavell':>10}{'ratio':>8}   one run's ratios")
     rows = (("start to the first caption tick, s", 0, "{:.3f}"),
-            (f"resident memory after {args.idle:.0f} s, KiB", 1, "{:d}"),
-            ("  of it the process's own, KiB", 2, "{:d}"),
-            (f"CPU time over {args.idle:.0f} s of ticking, s", 3, "{:.4f}"))
+            ("  CPU time to it, s", 1, "{:.3f}"),
+            (f"resident memory after {args.idle:.0f} s, KiB", 2, "{:.0f}"),
+            ("  of it the process's own, KiB", 3, "{:.0f}"),
+            (f"CPU time over {args.idle:.0f} s of ticking, s", 4, "{:.4f}"))
     for label, index, form in rows:
-        ratio = program[index] / baseline[index] if baseline[index] else float("nan")
-        print(f"  {label:38}{form.format(baseline[index]):>12}{form.format(program[index]):>12}"
-              f"{ratio:>8.3f}")
+        ours = statistics.median(figures[index] for figures in program)
+        theirs = statistics.median(figures[index] for figures in baseline)
+        pairs = [mine[index] / base[index] for mine, base in zip(program, baseline)
+                 if base[index]]
+        spread = f"{min(pairs):.3f} to {max(pairs):.3f}" if pairs else ""
+        ratio = ours / theirs if theirs else float("nan")
+        print(f"  {label:40}{form.format(theirs):>10}{form.format(ours):>10}{ratio:>8.3f}   "
+              f"{spread}")
     print(f"  (the program posted {postings} time(s) to the test time service meanwhile)")
     return 0
 

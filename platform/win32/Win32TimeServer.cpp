@@ -5,7 +5,7 @@
 #include "platform/win32/PreciseNow.h"
 
 #include <cstring>
-#include <sstream>
+#include <string_view>
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -227,12 +227,16 @@ private:
 } // namespace
 
 std::vector<std::string> w32timeServers(const std::string& ntpServerValue) {
+    // Entries stand apart by white space; each may carry its flags after a comma.
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const std::string_view value(ntpServerValue);
     std::vector<std::string> servers;
-    std::istringstream in(ntpServerValue);
-    for (std::string entry; in >> entry;) {
-        entry = entry.substr(0, entry.find(','));
-        if (!entry.empty())
-            servers.push_back(entry);
+    for (std::size_t start = value.find_first_not_of(blanks); start != std::string_view::npos;) {
+        const std::size_t end = value.find_first_of(blanks, start);
+        const std::string_view entry = value.substr(start, end - start);
+        if (const std::string_view name = entry.substr(0, entry.find(',')); !name.empty())
+            servers.emplace_back(name);
+        start = value.find_first_not_of(blanks, end);
     }
     return servers;
 }

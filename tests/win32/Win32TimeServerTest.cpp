@@ -131,7 +131,9 @@ TEST(Win32TimeServerTest, TheWindowsTimeServicesServerList) {
     EXPECT_EQ(w32timeServers("time.windows.com,0x9"), Servers{"time.windows.com"});
     EXPECT_EQ(w32timeServers(" a.example,0x8  b.example 192.0.2.1,0x1 ,0x2"),
               (Servers{"a.example", "b.example", "192.0.2.1"}));
+    EXPECT_EQ(w32timeServers("a.example\tb.example,0x1\r\n"), (Servers{"a.example", "b.example"}));
     EXPECT_TRUE(w32timeServers("").empty());
+    EXPECT_TRUE(w32timeServers(" \t").empty());
 }
 
 TEST(Win32TimeServerTest, NoncesDiffer) {

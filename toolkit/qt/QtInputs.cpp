@@ -326,20 +326,6 @@ private:
 
 } // namespace
 
-void showDefaultButton(QWidget& window) {
-    const auto buttons = window.findChildren<QPushButton*>();
-    auto* focused = qobject_cast<QPushButton*>(window.focusWidget());
-    if (focused && !buttons.contains(focused))
-        focused = nullptr;
-    for (QPushButton* button : buttons) {
-        const QtPeer* peer = peerOf(button);
-        if (!peer)
-            continue;
-        const auto& control = static_cast<const Button&>(peer->control());
-        button->setDefault(focused ? button == focused : control.Default());
-    }
-}
-
 std::unique_ptr<QtPeer> makeInputPeer(QtDelivery& backend, Control& control, QWidget* parent) {
     switch (control.controlKind()) {
     case ControlKind::Button:

@@ -14,8 +14,4 @@ namespace horavell {
 // QtKeyboard.h).
 std::unique_ptr<QtPeer> makeInputPeer(QtDelivery& backend, Control& control, QWidget* parent);
 
-// Draws the buttons of a form's window as Windows does: the button with the focus as the one
-// Enter clicks, or the form's Default button while the focus is on no button.
-void showDefaultButton(QWidget& window);
-
 } // namespace horavell

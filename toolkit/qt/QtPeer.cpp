@@ -1,12 +1,13 @@
 #include "toolkit/qt/QtPeer.h"
 
+#include "toolkit/Button.h"
 #include "toolkit/qt/QtDelivery.h"
-#include "toolkit/qt/QtInputs.h"
 #include "toolkit/qt/QtLook.h"
 
 #include <unordered_map>
 
 #include <QApplication>
+#include <QPushButton>
 
 namespace horavell {
 
@@ -36,6 +37,20 @@ QPalette desktopPalette() {
 QtPeer* peerOf(const QWidget* widget) {
     const auto found = peers().find(widget);
     return found == peers().end() ? nullptr : found->second;
+}
+
+void showDefaultButton(QWidget& window) {
+    const auto buttons = window.findChildren<QPushButton*>();
+    auto* focused = qobject_cast<QPushButton*>(window.focusWidget());
+    if (focused && !buttons.contains(focused))
+        focused = nullptr;
+    for (QPushButton* button : buttons) {
+        const QtPeer* peer = peerOf(button);
+        if (!peer)
+            continue;
+        const auto& control = static_cast<const Button&>(peer->control());
+        button->setDefault(focused ? button == focused : control.Default());
+    }
 }
 
 QWidget* qtWidget(const Control& control) {

@@ -63,4 +63,8 @@ QWidget* qtWidget(const Control& control);
 namespace horavell {
 // The peer whose widget this is; nullptr for a widget of no peer (Qt's own, a message box).
 QtPeer* peerOf(const QWidget* widget);
+
+// Draws the buttons of a form's window as Windows does: the button with the focus as the one
+// Enter clicks, or the form's Default button while the focus is on no button.
+void showDefaultButton(QWidget& window);
 } // namespace horavell
