@@ -35,6 +35,8 @@ MENU_ITEMS = ["Tweak...", "Display Hints", "Auto Closedown", "Minimize on Run", 
 MENU_AREA_HEIGHT = 320
 # The grey of the highlighted item in GNOME Shell 43's menus (its background is 48).
 HIGHLIGHT_GREYS = (68, 78)
+# The minimise function among a window's Motif functions (_MOTIF_WM_HINTS, its second value).
+MWM_FUNC_MINIMIZE = 0x08
 
 
 class GnomeRun(ProgramRun):
@@ -305,11 +307,24 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
 
 
 class PlainGnomeTest(GnomeJourney, unittest.TestCase):
-    """Plain GNOME: no notification area and no taskbar. The program says so once; the window
-    stays where the user can reach it."""
+    """Plain GNOME: no notification area and no taskbar. The program says so once and minimises
+    its window, which the shell's window switcher (Alt+Tab) brings back."""
 
     NAME = "gnome-plain"
     EXTENSION = False
+
+    def wait_minimised(self, window):
+        if not wait_until(lambda: self.wm_state(window) == "Iconic", 10):
+            self.fail(f"the window was not minimised ({self.screen('not-minimised')})")
+
+    def switch_back(self, window):
+        """Alt+Tab: the window back, with the focus, offering no minimising any more (its title
+        bar has no minimise button)."""
+        self.desktop.keys("Alt_L+Tab")
+        self.wait_back(window, "the main window after Alt+Tab")
+        self.wait_focused(window, "the main window after Alt+Tab")
+        functions = int(self.prop(window, "_MOTIF_WM_HINTS").split("=")[1].split(",")[1], 16)
+        self.assertFalse(functions & MWM_FUNC_MINIMIZE, "the window still offers minimising")
 
     def test_the_road_without_a_notification_area(self):
         run, main = self.start_program()
@@ -317,24 +332,27 @@ class PlainGnomeTest(GnomeJourney, unittest.TestCase):
         # The message box (its text: the tray component's tests).
         box = run.window(r"^Horavell$")
         self.wait_focused(box, "the message")
+        self.figures.append(f"{self.NAME}: the message is transient for "
+                            f"{self.prop(box, 'WM_TRANSIENT_FOR').split('#')[-1].strip()}, "
+                            f"the main window is {main:#x}")
+        # Minimised (mutter minimises only a window whose Motif functions offer it), and not
+        # brought back by the message; GNOME has no taskbar, and the shell's window switcher
+        # brings it back. The picture once the shell's minimising has played.
+        self.wait_minimised(main)
+        time.sleep(1)
         self.screen_showing(box, "no-area-message")
         self.desktop.keys("Return")
         self.wait_hidden(box, "the message")
-
-        # mutter minimises no window whose Motif functions leave minimising out, as the
-        # program's do ("cannot be minimized, but something tried anyways" in its log): the
-        # window stays on the screen, where a desktop without a taskbar leaves it in reach.
-        time.sleep(1)
+        self.assertEqual(self.wm_state(main), "Iconic", "the window came back with the message")
         self.screen("no-area-after")
-        self.assertEqual(self.wm_state(main), "Normal", "the window went away")
-        self.wait_focused(main, "the main window after the message")
+        self.switch_back(main)
 
-        # The next OK says nothing more.
+        # The next OK minimises it again and says nothing more.
         self.desktop.click(main, *OK_BUTTON)
-        time.sleep(1.5)
+        self.wait_minimised(main)
+        time.sleep(1)
         self.assertEqual(self.desktop.visible(r"^Horavell$", run.pid), [], "a second message")
-        self.assertEqual(self.wm_state(main), "Normal")
-        self.wait_focused(main, "the main window after the second OK")
+        self.switch_back(main)
 
         self.calibration_in_front(run, main)
 
