@@ -28,6 +28,31 @@ void ListBox::setItemIndex(int index) {
     toPeer([](ControlPeer& peer) { peer.refresh(); });
 }
 
+void ListBox::setColumns(std::vector<std::string> headings) {
+    m_columns = std::move(headings);
+    toPeer([](ControlPeer& peer) { peer.accessibilityChanged(); });
+}
+
+std::string ListBox::AccessibleItem(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_items.size()))
+        return {};
+    const std::string_view line = m_items[static_cast<std::size_t>(index)];
+    if (m_columns.empty())
+        return std::string(line);
+    std::string spoken;
+    std::size_t column = 0;
+    for (std::size_t start = 0; start <= line.size(); ++column) {
+        const std::size_t gap = std::min(line.find(ColumnGap, start), line.size());
+        if (!spoken.empty())
+            spoken += ", ";
+        if (column < m_columns.size())
+            spoken += m_columns[column] + " ";
+        spoken += line.substr(start, gap - start);
+        start = gap + ColumnGap.size();
+    }
+    return spoken;
+}
+
 void ListBox::Select(int index) {
     const int before = m_itemIndex;
     setItemIndex(index);

@@ -4,6 +4,7 @@
 #include "toolkit/Events.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace horavell {
@@ -25,6 +26,17 @@ public:
     // Selects a line from the program (an index outside the lines selects none); no OnClick.
     void setItemIndex(int index);
 
+    // A line of cells in columns separates them by ColumnGap; Columns are the columns' headings
+    // (none: the lines are no cells). Assistive technology reads a line cell by cell, each after
+    // its heading (AccessibleItem).
+    static constexpr std::string_view ColumnGap = "   ";
+    const std::vector<std::string>& Columns() const { return m_columns; }
+    void setColumns(std::vector<std::string> headings);
+    // The line at `index` as assistive technology reads it: "Date 2026-12-19, PC time 10:00:00"
+    // for headings "Date" and "PC time"; cells beyond the headings as they are, a line of no
+    // columns as it is; empty for an index outside the lines.
+    std::string AccessibleItem(int index) const;
+
     // Runs when the user has selected another line.
     NotifyEvent OnClick;
 
@@ -41,6 +53,7 @@ protected:
 
 private:
     std::vector<std::string> m_items;
+    std::vector<std::string> m_columns;
     int m_itemIndex = -1;
 };
 

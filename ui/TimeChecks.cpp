@@ -54,6 +54,7 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     CheckListBox->setTabOrder(2);
     CheckListBox->setAccessibleName(
         "Time checks: date, PC time, true time, PC ahead (+) or behind (-)");
+    CheckListBox->setColumns({"Date", "PC time", "true time", "PC ahead (+) or behind (-)"});
     // At the right end of the bottom row, below the list's end and apart from Close.
     RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 392, 100, 25}, "&Remove");
     RemoveButton->setTabOrder(3);

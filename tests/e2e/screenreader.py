@@ -18,6 +18,7 @@ import time
 import tty
 from pathlib import Path
 
+from desktop import START_TIMEOUT_S, wait_for_start
 from testbus import stop_process, wait_until
 
 # "SPEECH OUTPUT: 'the text' {voice}", the voice's settings after it.
@@ -80,10 +81,19 @@ class ScreenReader:
             ["orca", "--debug-file", os.ttyname(terminal)], env=self.environment(),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
-        if not wait_until(lambda: "Screen reader on." in self.utterances(), 30):
+        # Orca's first start builds its caches and, on a busy machine, takes a while: it has the
+        # time of any desktop program's start, and a failed one ends the wait at once.
+        wait_for_start("Orca", lambda: self.started() or self.process.poll() is not None)
+        if not self.started():
+            code = self.process.poll()
             self.stop()
-            raise RuntimeError("Orca did not start")
+            raise RuntimeError(f"Orca ended with code {code} before it started" if code
+                               is not None else f"Orca did not start within {START_TIMEOUT_S} s")
         self.heard = len(self.utterances())
+
+    def started(self):
+        """Orca has said that it runs."""
+        return "Screen reader on." in self.utterances()
 
     def stop(self):
         stop_process(self.process)

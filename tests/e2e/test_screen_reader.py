@@ -6,9 +6,9 @@ the window and the buttons Tab reaches, the slider's rate in words after each mo
 focus back where it was, the time checks with two checks and "Use this rate", the About box and
 the tray menu's options with their state.
 
-    test_screen_reader.py --program build/dev/app/horavell
+    test_screen_reader.py --program build/dev/app/horavell [--window-manager xfwm4]
 
-Runs on a virtual desktop with openbox and the trayer tray host, the accessibility bus of a
+Runs on a virtual desktop with openbox (or xfwm4) and the trayer tray host, the accessibility bus of a
 private session bus, Orca with no speech server, and the test time service on a private system
 bus. Every utterance of each case is printed after the run.
 """
@@ -16,21 +16,33 @@ bus. Every utterance of each case is printed after the run.
 import argparse
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-from desktop import VirtualDesktop, run_program_tests
+from desktop import VirtualDesktop, run_program_tests, wait_for_start
 from run_virtual import start_window_manager
 from screenreader import ScreenReader
 from test_accessibility import BUS_LAUNCHER, AccessibilityBus, AccessibleRun
 from test_program import now_serial, read_settings, write_settings
 from testbus import TestBus, stop_process, wait_until
 
-OPTIONS = argparse.Namespace(program=None, artifacts=None)
+OPTIONS = argparse.Namespace(program=None, artifacts=None, window_manager="openbox")
 
 USUAL = r"Your computer's time will run at its usual speed\."
+
+
+def start_xfwm4(desktop):
+    """xfwm4 on the virtual display; returns its process once it manages the screen."""
+    process = subprocess.Popen(["xfwm4", "--compositor=off"], env=desktop.environment(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    if not wait_for_start("the window manager (xfwm4)", desktop.window_manager_ready):
+        stop_process(process)
+        raise RuntimeError("the window manager (xfwm4) did not start")
+    return process
 
 
 class ScreenReaderTest(unittest.TestCase):
@@ -47,7 +59,8 @@ class ScreenReaderTest(unittest.TestCase):
         cls.desktop = VirtualDesktop()
         cls.desktop.start()
         cls.addClassCleanup(cls.desktop.stop)
-        cls.window_manager = start_window_manager(cls.desktop, cls.folder / "openbox")
+        cls.window_manager = (start_window_manager(cls.desktop, cls.folder / "openbox")
+                              if OPTIONS.window_manager == "openbox" else start_xfwm4(cls.desktop))
         cls.addClassCleanup(stop_process, cls.window_manager)
         cls.bus = TestBus(cls.folder / "bus")
         cls.bus.start()
@@ -154,9 +167,9 @@ class ScreenReaderTest(unittest.TestCase):
         self.step("Return", r"^alert Horavell", r"Floating point division by zero\.",
                   r"^OK push button")
         # The keyboard goes back to the main window's OK as the box and the dialog under it
-        # close; with Orca running openbox still leaves it nowhere now and then, so what Orca
-        # says here is only recorded.
-        self.step("Return")
+        # close, and the next key works there.
+        self.step("Return", r"^Horavell - .*frame", r"^OK push button")
+        self.step("Tab", r"^Cancel push button")
 
     def test_time_checks_with_two_checks_and_use_this_rate(self):
         self.case("time checks")
@@ -170,10 +183,15 @@ class ScreenReaderTest(unittest.TestCase):
         self.step("alt+t", r"Horavell - Time checks", r"^Note push button")
         self.step("shift+Tab", r"PC time \(type the true time over it\)")
         self.step("Tab Tab", r"Time checks: date, PC time, true time")
+        # A line is read cell by cell, each after its column's heading.
+        self.step("Down", r"^Date \d{4}-\d\d-\d\d, PC time [\d:.]+, true time [\d:.]+, "
+                  r"PC ahead \(\+\) or behind \(-\) -4\.0 s")
         self.step("shift+Tab", r"^Note push button")
         self.step("Return", r"Without correction your computer's clock gains 2\.\d\d s a day")
-        # Both dialogs close; the keyboard's way back is only recorded, as after the error box.
-        self.step("alt+u", r"0\.00\d\d% slower than usual\.")
+        # Both dialogs close, and the keyboard is back on the main window's OK.
+        self.step("alt+u", r"0\.00\d\d% slower than usual\.", r"^Horavell - .*frame",
+                  r"^OK push button")
+        self.step("Tab", r"^Cancel push button")
         # Note saved the checks at once.
         self.assertEqual(read_settings(self.run_.settings_file)["Time checks"]["Count"], "2")
 
@@ -206,9 +224,13 @@ class ScreenReaderTest(unittest.TestCase):
 
 
 def main():
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--window-manager", choices=("openbox", "xfwm4"), default="openbox")
+    args, sys.argv[1:] = parser.parse_known_args()
+    OPTIONS.window_manager = args.window_manager
     code = run_program_tests(__doc__.splitlines()[0], OPTIONS, ScreenReaderTest.transcript,
-                             tools=("openbox", "xprop", "dbus-daemon", "dbus-send", "orca",
-                                    BUS_LAUNCHER))
+                             tools=(OPTIONS.window_manager, "xprop", "dbus-daemon", "dbus-send",
+                                    "orca", BUS_LAUNCHER))
     return code
 
 

@@ -71,7 +71,7 @@ class TimeServerTest(AccessibleProgramCase):
         return labels
 
     def server_lines(self, checks):
-        return [a.name for a in self.of_role(checks, "list item") if "   server" in a.name]
+        return [a.name for a in self.of_role(checks, "list item") if a.name.endswith(", server")]
 
     def assertClockLeftAlone(self, since):
         self.assertEqual([call for call in self.bus.calls() if call["received"] >= since], [],

@@ -6,6 +6,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/GroupBox.h"
 #include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
 #include "toolkit/Panel.h"
 #include "toolkit/RadioButton.h"
 #include "toolkit/ScrollBar.h"
@@ -91,6 +92,24 @@ TEST_F(AccessibilityTest, PaintedControlsAreNamedByTheirCaptionsAsTheyRead) {
     label->setCaption("Your computer's time will run at its usual speed.");
     EXPECT_EQ(accessible(*label).text(QAccessible::Name),
               "Your computer's time will run at its usual speed.");
+}
+
+// A line of the list is read cell by cell after the columns' headings, also once it changed.
+TEST_F(AccessibilityTest, ListLinesAreReadAfterTheirColumnsHeadings) {
+    auto* list = new ListBox(form);
+    list->setParent(form);
+    list->setBounds(130, 70, 200, 90);
+    list->setAccessibleName("Time checks");
+    list->setItems({"2026-12-19   -4.0 s"});
+    list->setColumns({"Date", "PC ahead"});
+    const auto line = [&](int index) {
+        QAccessibleInterface* item = accessible(*list).child(index);
+        return item ? item->text(QAccessible::Name) : QString("(none)");
+    };
+    EXPECT_EQ(accessible(*list).text(QAccessible::Name), "Time checks");
+    EXPECT_EQ(line(0), "Date 2026-12-19, PC ahead -4.0 s");
+    list->setItems({"2026-12-19   -4.0 s", "2026-12-21   +0.0 s   time server"});
+    EXPECT_EQ(line(1), "Date 2026-12-21, PC ahead +0.0 s, time server");
 }
 
 TEST_F(AccessibilityTest, ASliderValueSetFromOutsideMovesThePositionAndRunsOnChangeOnce) {

@@ -10,13 +10,18 @@
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "toolkit/GroupBox.h"
+#include "toolkit/Image.h"
 #include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/Panel.h"
 #include "toolkit/ScrollBar.h"
 #include "toolkit/Timer.h"
 #include "toolkit/win32/Win32Peer.h"
 #include "ui/Pictures.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <uxtheme.h>
 #include <vector>
 
@@ -287,9 +292,11 @@ protected:
 
     struct Read {
         std::string name;
+        std::string value;
         long role = 0;
     };
-    static Read read(const Control& control) {
+    // The control's object, or its child `child` (1 is the first).
+    static Read read(const Control& control, long child = CHILDID_SELF) {
         Read found;
         IAccessible* accessible = nullptr;
         if (FAILED(AccessibleObjectFromWindow(hwnd(control), static_cast<DWORD>(OBJID_CLIENT),
@@ -298,18 +305,34 @@ protected:
             return found;
         VARIANT self{};
         self.vt = VT_I4;
-        self.lVal = CHILDID_SELF;
-        BSTR text = nullptr;
-        if (accessible->get_accName(self, &text) == S_OK && text) {
-            for (const OLECHAR* ch = text; *ch; ++ch)
-                found.name += static_cast<char>(*ch);
+        self.lVal = child;
+        const auto take = [](BSTR text, std::string& into) {
+            for (const OLECHAR* ch = text; ch && *ch; ++ch)
+                into += static_cast<char>(*ch);
             SysFreeString(text);
-        }
+        };
+        BSTR text = nullptr;
+        if (accessible->get_accName(self, &text) == S_OK)
+            take(text, found.name);
+        text = nullptr;
+        if (accessible->get_accValue(self, &text) == S_OK)
+            take(text, found.value);
         VARIANT role{};
         if (accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4)
             found.role = role.lVal;
         accessible->Release();
         return found;
+    }
+
+    // The events of the program's windows' client areas, in the order they came.
+    static std::vector<std::pair<DWORD, HWND>>& events() {
+        static std::vector<std::pair<DWORD, HWND>> heardEvents;
+        return heardEvents;
+    }
+    static void CALLBACK heard(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD,
+                               DWORD) {
+        if (object == OBJID_CLIENT)
+            events().emplace_back(event, window);
     }
 
     Button* reset;
@@ -328,6 +351,48 @@ TEST_F(Win32AccessibilityTest, TheControlsAreNamedByTheirTexts) {
     auto* box = add<GroupBox>({4, 70, 90, 28});
     box->setCaption("Drift");
     EXPECT_EQ(read(*box).name, "Drift");
+}
+
+// A field, list, slider, group or picture is named by the label that explains it, wherever that
+// stands, and the slider's value is its words; a reader is told when they change.
+TEST_F(Win32AccessibilityTest, NamedControlsAndTheSliderReadTheProgramsTexts) {
+    auto* list = add<ListBox>({4, 70, 90, 28});
+    auto* group = add<Panel>({100, 100, 90, 28});
+    auto* picture = add<Image>({200, 100, 32, 32});
+    const std::vector<std::pair<Control*, std::string>> named = {
+        {edit, "Drift"},       {list, "Time checks"}, {group, "My computer clock"},
+        {picture, "Horavell"}, {bar, "Rate"},
+    };
+    for (const auto& [control, name] : named)
+        control->setAccessibleName(name);
+    bar->setValueText("Your computer's time will run at its usual speed.");
+    list->setItems({"2026-12-19   -4.0 s"});
+    list->setColumns({"Date", "PC ahead"});
+    for (const auto& [control, name] : named)
+        EXPECT_EQ(read(*control).name, name) << windowClass(hwnd(*control));
+    EXPECT_EQ(read(*list, 1).name, "Date 2026-12-19, PC ahead -4.0 s");
+    EXPECT_EQ(read(*bar).value, "Your computer's time will run at its usual speed.");
+    // The button, with no name of its own, is read as before.
+    EXPECT_EQ(read(*reset).name, "Reset");
+
+    events().clear();
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, &heard,
+                        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    bar->setValueText("Your computer's time will run 0.0001% faster than usual.");
+    edit->setAccessibleName("every");
+    settle();
+    if (hook)
+        UnhookWinEvent(hook);
+    EXPECT_EQ(read(*bar).value, "Your computer's time will run 0.0001% faster than usual.");
+    EXPECT_EQ(read(*edit).name, "every");
+    if (!hook)
+        GTEST_SKIP() << "this system lets no program listen for its windows' events";
+    const auto told = [&](DWORD event, const Control& control) {
+        return std::count(events().begin(), events().end(), std::make_pair(event, hwnd(control)));
+    };
+    EXPECT_EQ(told(EVENT_OBJECT_VALUECHANGE, *bar), 1);
+    EXPECT_EQ(told(EVENT_OBJECT_NAMECHANGE, *edit), 1);
 }
 
 // A glyph button is a push button to a screen reader, as the native one beside it is.

@@ -284,7 +284,9 @@ MessageBoxAnswer QtBackend::messageBox(const MessageBoxRequest& request) {
     box.show();
     activate(box);
     processEventsUntil([&] { return answered || (m_client && m_client->terminated()); });
-    const bool hadKeyboard = hasKeyboard(box);
+    // The box hides itself as it is answered, and Qt may have given the activation away by
+    // now: a box the user answered had the keyboard.
+    const bool hadKeyboard = answered || hasKeyboard(box);
     box.hide();
     giveFocusBack(owner, hadKeyboard);
     if (!question)

@@ -65,7 +65,16 @@ public:
             widgetList().addItems(lines);
         }
         m_updating = false;
+        accessibilityChanged();
         showSelection();
+    }
+
+    // A screen reader reads each line as its cells after their columns' headings.
+    void accessibilityChanged() override {
+        QtPeer::accessibilityChanged();
+        for (int i = 0; i < widgetList().count(); ++i)
+            widgetList().item(i)->setData(Qt::AccessibleTextRole,
+                                          toQString(m_list.AccessibleItem(i)));
     }
 
 protected:

@@ -1,5 +1,7 @@
 #include "toolkit/qt/QtMapState.h"
 
+#include "toolkit/qt/QtX11.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <QWidget>
 
 namespace horavell {
@@ -21,12 +22,6 @@ constexpr std::size_t InitialStateField = 2;
 constexpr std::uint32_t StateHint = 1u << 1;
 constexpr std::uint32_t NormalState = 1;
 constexpr std::uint32_t IconicState = 3;
-
-xcb_connection_t* x11Connection() {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    // Qt's offscreen platform may answer as X11 without a connection.
-    return x11 ? x11->connection() : nullptr;
-}
 
 } // namespace
 
@@ -58,25 +53,12 @@ std::optional<bool> heldMinimized(const QWidget& window) {
     xcb_connection_t* connection = x11Connection();
     if (!connection || !window.isWindow())
         return std::nullopt;
-    constexpr char name[] = "WM_STATE";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
-    if (!atom)
+    const xcb_atom_t wmState = x11Atom(connection, "WM_STATE");
+    if (wmState == XCB_ATOM_NONE)
         return false;
-    const xcb_atom_t wmState = atom->atom;
-    std::free(atom);
-    bool iconic = false;
-    const auto id = static_cast<xcb_window_t>(window.winId());
     // WM_STATE: the state, then the icon window.
-    const xcb_get_property_cookie_t asked =
-        xcb_get_property(connection, 0, id, wmState, wmState, 0, 1);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, asked, nullptr)) {
-        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-            iconic =
-                *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) == IconicState;
-        std::free(reply);
-    }
-    return iconic;
+    return firstWord(connection, static_cast<xcb_window_t>(window.winId()), wmState, wmState) ==
+           IconicState;
 }
 
 } // namespace horavell

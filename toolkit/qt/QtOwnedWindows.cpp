@@ -4,6 +4,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/qt/QtMapState.h"
 #include "toolkit/qt/QtPeer.h"
+#include "toolkit/qt/QtX11.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -45,15 +46,82 @@ public:
     }
 };
 
+// Once a window that had the keyboard has closed, the window manager may leave the keyboard
+// with nobody: it may take it from the window that the program gave it to as it finishes its own
+// handling of the closed windows (openbox then gives it to a window that is gone), or pass over
+// the program's request while it does so. The window that takes input then asks once more, when
+// the program loses the keyboard or has not got it a moment after asking, a few times at most;
+// a keyboard that went to another program stays there. The watch ends with the user's next key
+// or click in the program.
+class KeyboardLossWatch : public QObject {
+public:
+    explicit KeyboardLossWatch(QObject* parent) : QObject(parent) {
+        m_answer.setSingleShot(true);
+        m_answer.setInterval(AnswerMs);
+        QObject::connect(&m_answer, &QTimer::timeout, this, [this] { askAgain(); });
+    }
+
+    // One for the application, gone with it.
+    static KeyboardLossWatch& get() {
+        static auto* watch = new KeyboardLossWatch(qApp);
+        return *watch;
+    }
+
+    void arm() {
+        if (!m_armed)
+            qApp->installEventFilter(this);
+        m_armed = true;
+        m_asks = MaxAsks;
+        m_answer.start();
+    }
+    // The program's windows have lost the keyboard.
+    void lost() { askAgain(); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+            disarm();
+        return false;
+    }
+
+private:
+    // How long the window manager may take to give the keyboard, and how often it is asked.
+    static constexpr int AnswerMs = 250;
+    static constexpr int MaxAsks = 3;
+
+    void askAgain() {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (!m_armed || (focus && focus->isVisible()) || !keyboardWithNobody())
+            return;
+        if (--m_asks <= 0)
+            disarm();
+        else
+            m_answer.start();
+        if (QWidget* window = ownerWindow(nullptr))
+            activate(*window);
+    }
+    void disarm() {
+        if (m_armed)
+            qApp->removeEventFilter(this);
+        m_armed = false;
+        m_answer.stop();
+    }
+
+    QTimer m_answer;
+    bool m_armed = false;
+    int m_asks = 0;
+};
+
 // The window that asked for the keyboard last, until a window of the program gets it.
 QPointer<QWidget>& askedForKeyboard() {
     static QPointer<QWidget> window;
     static const bool watching = [] {
-        // A window that is gone already may still be reported as it was given the keyboard
-        // late: that answers no request.
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* now) {
+            // A window that is gone already may still be reported as it was given the keyboard
+            // late: that answers no request.
             if (now && now->isVisible())
                 askedForKeyboard() = nullptr;
+            if (!now)
+                KeyboardLossWatch::get().lost();
         });
         return true;
     }();
@@ -132,6 +200,7 @@ void giveFocusBack(QWidget* owner, bool hadKeyboard) {
     // keyboard by then (asking again would only make the window manager move it about). Qt gives
     // the window's focus back to the control that had it once the window is active.
     askedForKeyboard() = owner;
+    KeyboardLossWatch::get().arm();
     QPointer<QWidget> target = owner;
     QTimer::singleShot(0, owner, [target] {
         const QWidget* active = QApplication::activeWindow();

@@ -533,7 +533,8 @@ Size Win32Backend::screenSize() {
 void Win32Backend::announce(const std::string&) {
     // Active Accessibility, which every Windows of the program has, can tell a screen reader of
     // a changed window but has no text to speak of its own (that came with UI Automation's
-    // notifications, Windows 10). The changed texts stay readable in their windows.
+    // notifications, Windows 10). The changed texts stay readable in their windows, and the
+    // slider tells of its new words itself (Win32Accessible.h).
 }
 
 void Win32Backend::setHintStyle(const HintStyle& style) {

@@ -37,6 +37,10 @@ void Win32ListBoxPeer::refresh() {
     SendMessageA(m_hwnd, LB_SETCURSEL, static_cast<WPARAM>(m_list.ItemIndex()), 0);
 }
 
+std::string Win32ListBoxPeer::accessibleItem(int index) const {
+    return m_list.AccessibleItem(index);
+}
+
 void Win32ListBoxPeer::command(WORD code) {
     if (code != LBN_SELCHANGE)
         return;

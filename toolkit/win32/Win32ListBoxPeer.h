@@ -14,6 +14,8 @@ public:
     Win32ListBoxPeer(Win32Backend& backend, ListBox& list, HWND parent);
 
     void refresh() override;
+    // A line is read cell by cell after its column's heading (ListBox::AccessibleItem).
+    std::string accessibleItem(int index) const override;
 
 protected:
     void command(WORD code) override;

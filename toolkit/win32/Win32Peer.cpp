@@ -58,6 +58,7 @@ void Win32Peer::create(const WindowArgs& args) {
             m_hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Peer::systemProc)));
     }
     SendMessageA(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(nativeFont()), FALSE);
+    m_heardTexts = accessibleTexts();
     EnableWindow(m_hwnd, m_control.Enabled());
     if (!(args.style & WS_CHILD))
         return; // a form shows itself
@@ -138,6 +139,19 @@ void Win32Peer::refresh() {
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }
 
+void Win32Peer::accessibilityChanged() {
+    const Win32Accessible::Texts texts = accessibleTexts();
+    if (texts.name != m_heardTexts.name)
+        Win32Accessible::nameChanged(m_hwnd);
+    if (texts.value != m_heardTexts.value)
+        Win32Accessible::valueChanged(m_hwnd);
+    m_heardTexts = texts;
+}
+
+Win32Accessible::Texts Win32Peer::accessibleTexts() const {
+    return {m_control.AccessibleName(), {}};
+}
+
 COLORREF Win32Peer::backgroundColor() const {
     return systemColor(m_color);
 }
@@ -192,6 +206,12 @@ LRESULT Win32Peer::systemMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_CHAR:
         return m_backend.typedChar(m_control, m_hwnd, m_systemProc, wParam, lParam);
+    case WM_GETOBJECT: {
+        LRESULT object = 0;
+        if (Win32Accessible::answer(*this, wParam, lParam, object))
+            return object;
+        break;
+    }
     default:
         break;
     }
@@ -216,6 +236,10 @@ LRESULT Win32Peer::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(m_hwnd, &ps);
         return 0;
     }
+    case WM_GETOBJECT:
+        if (Win32Accessible::answer(*this, wParam, lParam, result))
+            return result;
+        return DefWindowProcA(m_hwnd, msg, wParam, lParam);
     default:
         return DefWindowProcA(m_hwnd, msg, wParam, lParam);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "toolkit/Peer.h"
+#include "toolkit/win32/Win32Accessible.h"
 
 #include <string>
 
@@ -39,7 +40,15 @@ public:
     void setHint(const std::string& hint) override;
     void setFocus() override;
     void refresh() override;
+    void accessibilityChanged() override;
     void setPosition(FormPosition) override {}
+
+    // What a screen reader reads of the window where the program says it (Win32Accessible.h):
+    // the control's AccessibleName; empty texts are the system's reading of the window.
+    virtual Win32Accessible::Texts accessibleTexts() const;
+    // The name a reader reads of the item at `index` (from 0) of a control of items; empty: the
+    // system's.
+    virtual std::string accessibleItem(int /*index*/) const { return {}; }
 
     // The procedure of the backend's own window classes, forms included.
     static LRESULT CALLBACK ownProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -95,6 +104,8 @@ private:
     bool reflectToChild(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     WNDPROC m_systemProc = nullptr;
+    // The texts readers were last told of.
+    Win32Accessible::Texts m_heardTexts;
     Color m_color;
     Font m_font;
     std::string m_hint;

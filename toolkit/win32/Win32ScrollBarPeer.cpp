@@ -31,6 +31,10 @@ void Win32ScrollBarPeer::setScrollPosition(int position) {
     SetScrollInfo(m_hwnd, SB_CTL, &info, TRUE);
 }
 
+Win32Accessible::Texts Win32ScrollBarPeer::accessibleTexts() const {
+    return {m_bar.AccessibleName(), m_bar.ValueText()};
+}
+
 bool Win32ScrollBarPeer::reflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (msg != WM_HSCROLL)
         return Win32Peer::reflected(msg, wParam, lParam, result);

@@ -14,6 +14,8 @@ public:
 
     void setScrollRange(int min, int max, int largeChange) override;
     void setScrollPosition(int position) override;
+    // The bar's value is read as its ValueText, the words of the position.
+    Win32Accessible::Texts accessibleTexts() const override;
 
 protected:
     bool reflected(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

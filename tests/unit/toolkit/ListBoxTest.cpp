@@ -55,5 +55,24 @@ TEST_F(ListBoxTest, TheKeysMoveTheSelectionWithinTheLines) {
     EXPECT_FALSE(list->ownKey(Key::Down, ssNone));
 }
 
+// A screen reader hears each cell of a line after its column's heading.
+TEST_F(ListBoxTest, AccessibleItemsReadEachCellAfterItsHeading) {
+    list->setItems({"2026-12-19   10:00:00.0   10:00:04   -4.0 s",
+                    "2026-12-21   10:00:00.0   10:00:00   +0.0 s   time server", "one cell"});
+    EXPECT_EQ(list->AccessibleItem(0), "2026-12-19   10:00:00.0   10:00:04   -4.0 s");
+    list->setColumns({"Date", "PC time", "true time", "PC ahead (+) or behind (-)"});
+    const std::pair<int, std::string> cases[] = {
+        {0, "Date 2026-12-19, PC time 10:00:00.0, true time 10:00:04, "
+            "PC ahead (+) or behind (-) -4.0 s"},
+        {1, "Date 2026-12-21, PC time 10:00:00.0, true time 10:00:00, "
+            "PC ahead (+) or behind (-) +0.0 s, time server"},
+        {2, "Date one cell"},
+        {3, ""},
+        {-1, ""},
+    };
+    for (const auto& [index, spoken] : cases)
+        EXPECT_EQ(list->AccessibleItem(index), spoken) << index;
+}
+
 } // namespace
 } // namespace horavell::test
