@@ -1,6 +1,7 @@
 #include "platform/linux/QtTrayShell.h"
 
 #include "platform/linux/SessionBusProbe.h"
+#include "platform/linux/SessionPlatform.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/WatcherSignals.h"
 #include "toolkit/qt/QtBackend.h"
@@ -212,11 +213,11 @@ void QtTrayShell::showOnAvailableRoad(const EntryKey& key, Entry& entry) {
                 post(found->second, TrayMouseMessage::RightButtonUp, at);
         };
         handlers.contextMenu = menuRequest;
-        if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-            // A Wayland client cannot place a window of its own at the icon: the program's
-            // menu would open wherever the compositor puts a new window. There the host draws
-            // the menu, and the primary click chooses its first item (Tweak..., which brings
-            // the window back), as a click on an application's icon does on such desktops.
+        if (primaryClickBringsWindowBack(QGuiApplication::platformName().toStdString(),
+                                         qgetenv("XDG_CURRENT_DESKTOP").toStdString())) {
+            // Where the program's own menu would not work at the icon, the host draws the menu,
+            // and the primary click chooses its first item (Tweak..., which brings the window
+            // back), as a click on an application's icon does on such desktops.
             handlers.activate = [this, key](ScreenPoint) {
                 if (const auto found = m_entries.find(key); found != m_entries.end())
                     m_backend.postMessage(found->second.data.hWnd, ShellMenuCommand, 0, 0);

@@ -36,9 +36,9 @@ class StatusNotifierItem;
 // window reports them. A host reports requests instead: ContextMenu(x, y) and Activate(x, y)
 // (the primary click) both come as the right release, with (x, y) as the action's point, so that
 // either opens the program's own menu there; SecondaryActivate is the middle release. A choice
-// in the host's drawing of the menu comes as ShellMenuCommand with the item's index. On Wayland,
-// where the program's own menu cannot open at the icon, Activate comes as the choice of the
-// menu's first item.
+// in the host's drawing of the menu comes as ShellMenuCommand with the item's index. Where the
+// program's own menu cannot work at the icon (primaryClickBringsWindowBack: Qt's Wayland
+// platform, GNOME), Activate comes as the choice of the menu's first item.
 //
 // Neither host nor tray: hasNotificationArea() is false and an add fails. An XEmbed icon is kept
 // on show and Qt docks it into a tray that appears; an item registers again with a watcher that

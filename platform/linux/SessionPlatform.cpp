@@ -17,4 +17,17 @@ PlatformChoice choosePlatform(const SessionFacts& session) {
     return {"wayland", {}};
 }
 
+bool primaryClickBringsWindowBack(std::string_view qtPlatform, std::string_view currentDesktop) {
+    if (qtPlatform == "wayland")
+        return true;
+    while (!currentDesktop.empty()) {
+        const std::size_t end = currentDesktop.find(':');
+        if (currentDesktop.substr(0, end) == "GNOME")
+            return true;
+        currentDesktop.remove_prefix(end == std::string_view::npos ? currentDesktop.size()
+                                                                   : end + 1);
+    }
+    return false;
+}
+
 } // namespace horavell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace horavell {
 
@@ -23,5 +24,13 @@ struct PlatformChoice {
 // let a client choose. A Wayland session without XWayland gets the Wayland platform, which needs
 // its plugin. A platform the user chose is kept.
 PlatformChoice choosePlatform(const SessionFacts& session);
+
+// Whether a tray host's primary click (Activate) brings the window back instead of opening the
+// program's own menu at the icon; the host draws the program's menu on the other clicks. So it
+// is on Qt's Wayland platform (qtPlatform "wayland"), where the program cannot place its menu
+// at the icon, and in GNOME (GNOME among the colon-separated names of XDG_CURRENT_DESKTOP, given
+// as currentDesktop), whose compositor gives the menu of an X11 client there no keyboard focus
+// and no grab: it would neither close on Escape nor on a click beside it.
+bool primaryClickBringsWindowBack(std::string_view qtPlatform, std::string_view currentDesktop);
 
 } // namespace horavell

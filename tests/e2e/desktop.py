@@ -313,6 +313,9 @@ class ProgramRun:
     def environment(self):
         env = self.bus.environment(self.desktop.environment())
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # The desktop under test names itself, not the one the tests were started from: the
+        # program's tray click depends on it.
+        env.pop("XDG_CURRENT_DESKTOP", None)
         env.update({"XDG_CONFIG_HOME": str(self.config_home), "LC_ALL": "C.UTF-8", "TZ": "UTC",
                     "QT_QPA_PLATFORM": "xcb"})
         if self.opener:

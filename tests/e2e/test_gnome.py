@@ -33,10 +33,10 @@ MENU_ITEMS = ["Tweak...", "Display Hints", "Auto Closedown", "Minimize on Run", 
               "About", "Exit"]
 # Below the top bar, where the extension's menu opens under the icon.
 MENU_AREA_HEIGHT = 320
-# Tweak..., the first item of the program's own menu, in the menu.
-OWN_MENU_TWEAK = (40, 10)
 # The grey of the highlighted item in GNOME Shell 43's menus (its background is 48).
 HIGHLIGHT_GREYS = (68, 78)
+# The minimise function among a window's Motif functions (_MOTIF_WM_HINTS, its second value).
+MWM_FUNC_MINIMIZE = 0x08
 
 
 class GnomeRun(ProgramRun):
@@ -141,8 +141,8 @@ class GnomeJourney(Journey):
 
 class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
     """The AppIndicator extension: the icon in the top bar, and the program's menu drawn by the
-    shell on a click (left or right). Its double click is Activate, which opens the program's
-    own menu at the icon."""
+    shell on a click (left or right). Its double click is Activate, which brings the window
+    back."""
 
     NAME = "gnome-appindicator"
     EXTENSION = True
@@ -248,7 +248,7 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
         self.wait_hidden(main, "the main window")
         self.icon_point()
         self.screen("in-tray")
-        self.own_menu_on_double_click(run, main)
+        self.double_click_brings_window_back(run, main)
 
         # The shell's menu by mouse: Escape closes it, and so does a click beside it.
         closed = self.open_shell_menu(button=3)
@@ -290,53 +290,41 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file)["Options"]["Auto Closedown"], "1")
 
-    def open_own_menu(self, run):
-        """The extension's double click is Activate: the program's own menu, at the icon."""
+    def double_click_brings_window_back(self, run, main):
+        """The extension's double click is Activate, which in GNOME brings the window back as
+        Tweak... does: the program's own menu would open there, but mutter gives an X11 menu no
+        keyboard focus and honours no grabs, so neither Escape nor a click beside it would
+        close it."""
         before = set(self.desktop.visible(".*", run.pid))
-        x, y = self.icon_point()
-        self.desktop.press(x, y, clicks=2)
-        menu = self.new_window(run, before)
-        left, top, width, height = self.desktop.geometry(menu)
-        self.assertTrue(left - 2 <= x <= left + width + 2 and top - 2 <= y <= top + height + 2,
-                        f"the menu at {left},{top} {width}x{height} is not at the icon {x},{y}")
-        return menu, (x, y)
-
-    def own_menu_on_double_click(self, run, main):
-        """The program's own menu takes the mouse: Tweak... by a click. mutter gives an
-        override-redirect window no keyboard focus and lets no X11 client grab
-        (org.gnome.mutter.wayland xwayland-allow-grabs is false by default), so what Escape and
-        a click beside it do there is told, not asserted; a click on the icon closes it."""
-        menu, _ = self.open_own_menu(run)
-        self.screen("own-menu")
-        self.desktop.click(menu, *OWN_MENU_TWEAK)
-        self.wait_hidden(menu, "the program's own menu after a choice")
-        self.wait_back(main, "the main window after Tweak... from the program's own menu")
+        self.desktop.press(*self.icon_point(), clicks=2)
+        self.wait_back(main, "the main window after a double click on the icon")
+        self.wait_focused(main, "the main window after a double click on the icon")
+        self.screen("double-click")
+        self.assertEqual(set(self.desktop.visible(".*", run.pid)) - before, {main},
+                         "a window besides the main window opened")
         self.desktop.keys("Escape")
         self.wait_hidden(main, "the main window after Esc")
 
-        menu, icon = self.open_own_menu(run)
-        seen = []
-        for what, act in (("Escape", lambda: self.desktop.keys("Escape")),
-                          ("a click on the desktop", lambda: self.desktop.press(500, 500))):
-            act()
-            time.sleep(1)
-            seen.append(f"{what}: {'open' if self.desktop.is_viewable(menu) else 'closed'}")
-            if not self.desktop.is_viewable(menu):
-                break
-        self.figures.append(f"GNOME/AppIndicator, the program's own menu after {'; '.join(seen)}"
-                            f" ({self.screen('own-menu-after')})")
-        if self.desktop.is_viewable(menu):
-            self.desktop.press(*icon)
-            self.wait_hidden(menu, "the program's own menu after a click on the icon")
-        self.assertFalse(self.desktop.is_viewable(main))
-
 
 class PlainGnomeTest(GnomeJourney, unittest.TestCase):
-    """Plain GNOME: no notification area and no taskbar. The program says so once; the window
-    stays where the user can reach it."""
+    """Plain GNOME: no notification area and no taskbar. The program says so once and minimises
+    its window, which the shell's window switcher (Alt+Tab) brings back."""
 
     NAME = "gnome-plain"
     EXTENSION = False
+
+    def wait_minimised(self, window):
+        if not wait_until(lambda: self.wm_state(window) == "Iconic", 10):
+            self.fail(f"the window was not minimised ({self.screen('not-minimised')})")
+
+    def switch_back(self, window):
+        """Alt+Tab: the window back, with the focus, offering no minimising any more (its title
+        bar has no minimise button)."""
+        self.desktop.keys("Alt_L+Tab")
+        self.wait_back(window, "the main window after Alt+Tab")
+        self.wait_focused(window, "the main window after Alt+Tab")
+        functions = int(self.prop(window, "_MOTIF_WM_HINTS").split("=")[1].split(",")[1], 16)
+        self.assertFalse(functions & MWM_FUNC_MINIMIZE, "the window still offers minimising")
 
     def test_the_road_without_a_notification_area(self):
         run, main = self.start_program()
@@ -344,24 +332,27 @@ class PlainGnomeTest(GnomeJourney, unittest.TestCase):
         # The message box (its text: the tray component's tests).
         box = run.window(r"^Horavell$")
         self.wait_focused(box, "the message")
+        self.figures.append(f"{self.NAME}: the message is transient for "
+                            f"{self.prop(box, 'WM_TRANSIENT_FOR').split('#')[-1].strip()}, "
+                            f"the main window is {main:#x}")
+        # Minimised (mutter minimises only a window whose Motif functions offer it), and not
+        # brought back by the message; GNOME has no taskbar, and the shell's window switcher
+        # brings it back. The picture once the shell's minimising has played.
+        self.wait_minimised(main)
+        time.sleep(1)
         self.screen_showing(box, "no-area-message")
         self.desktop.keys("Return")
         self.wait_hidden(box, "the message")
-
-        # mutter minimises no window whose Motif functions leave minimising out, as the
-        # program's do ("cannot be minimized, but something tried anyways" in its log): the
-        # window stays on the screen, where a desktop without a taskbar leaves it in reach.
-        time.sleep(1)
+        self.assertEqual(self.wm_state(main), "Iconic", "the window came back with the message")
         self.screen("no-area-after")
-        self.assertEqual(self.wm_state(main), "Normal", "the window went away")
-        self.wait_focused(main, "the main window after the message")
+        self.switch_back(main)
 
-        # The next OK says nothing more.
+        # The next OK minimises it again and says nothing more.
         self.desktop.click(main, *OK_BUTTON)
-        time.sleep(1.5)
+        self.wait_minimised(main)
+        time.sleep(1)
         self.assertEqual(self.desktop.visible(r"^Horavell$", run.pid), [], "a second message")
-        self.assertEqual(self.wm_state(main), "Normal")
-        self.wait_focused(main, "the main window after the second OK")
+        self.switch_back(main)
 
         self.calibration_in_front(run, main)
 

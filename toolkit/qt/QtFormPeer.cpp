@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace horavell {
 
@@ -62,6 +63,20 @@ private:
 Qt::WindowFlags formFlags(bool mainForm) {
     return (mainForm ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+// The application window has no minimise button, and some window managers (mutter) minimise
+// no window that does not offer minimising: while the program itself holds it minimised, the
+// window offers it, and only then.
+void offerMinimizing(QWidget& window, bool offered) {
+    const Qt::WindowFlags flags =
+        window.windowFlags().setFlag(Qt::WindowMinimizeButtonHint, offered);
+    if (flags == window.windowFlags())
+        return;
+    // Told to the window itself, which stays on the screen; setWindowFlags would hide it.
+    window.overrideWindowFlags(flags);
+    if (QWindow* handle = window.windowHandle())
+        handle->setFlags(flags);
 }
 
 } // namespace
@@ -122,6 +137,8 @@ void QtFormPeer::showWindow(bool minimized, bool afresh) {
     const bool centring = m_position == FormPosition::ScreenCenter && afresh && !window.isVisible();
     if (!window.isVisible() && !isMainForm())
         setOwner(window, ownerWindow(&window), m_form.Modal());
+    if (isMainForm())
+        offerMinimizing(window, minimized);
     if (centring)
         centre();
     if (minimized && !window.isVisible()) {

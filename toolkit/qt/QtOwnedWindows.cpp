@@ -151,9 +151,12 @@ QWidget* ownerWindow(const QWidget* opening) {
         const Form* form = peer ? peer->control().parentForm() : nullptr;
         if (!form || form != &peer->control() || window == opening || !onScreen(*window))
             continue;
-        if (form->application().MainForm() == form)
-            main = window;
-        else if (form->Enabled())
+        if (form->application().MainForm() == form) {
+            // Minimised by the program: the window manager may not hold it so yet, and a dialog
+            // it owned would bring it back.
+            if (!form->application().windowMinimized())
+                main = window;
+        } else if (form->Enabled())
             return window;
     }
     return main;

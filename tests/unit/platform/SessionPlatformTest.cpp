@@ -1,4 +1,4 @@
-// Which Qt platform the program runs on in each kind of session.
+// Which Qt platform the program runs on in each kind of session, and what the tray click does.
 #include "platform/linux/SessionPlatform.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,32 @@ TEST(SessionPlatformTest, EachSessionGetsItsPlatform) {
     }
     EXPECT_NE(choosePlatform({false, false, true, false}).error.find("qt6-wayland"),
               std::string::npos);
+}
+
+TEST(SessionPlatformTest, PrimaryClickBringsTheWindowBackWhereTheOwnMenuWouldNotWork) {
+    struct Case {
+        const char* platform;
+        const char* currentDesktop;
+        bool bringsBack;
+    };
+    const Case cases[] = {
+        {"wayland", "sway", true},
+        {"wayland", "", true},
+        {"xcb", "GNOME", true},
+        {"xcb", "ubuntu:GNOME", true},
+        {"xcb", "GNOME:GNOME-Classic", true},
+        {"xcb", "GNOME-Classic", false},
+        {"xcb", "XFCE", false},
+        {"xcb", "sway", false},
+        {"xcb", "KDE", false},
+        {"xcb", "", false},
+        {"xcb", "gnome", false},
+        {"xcb", "X-GNOME:", false},
+        {"xcb", ":GNOME", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(primaryClickBringsWindowBack(c.platform, c.currentDesktop), c.bringsBack)
+            << c.platform << " in " << c.currentDesktop;
 }
 
 } // namespace
