@@ -201,6 +201,20 @@ class VirtualDesktop:
                                 timeout=30)
         return result.stdout.rstrip("\n") if result.returncode == 0 else None
 
+    def caption_gaps(self, window, seconds):
+        """The times between changes of the window's caption over `seconds`, sampled every
+        50 ms."""
+        changes = []
+        last = self.name(window)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            name = self.name(window)
+            if name != last:
+                changes.append(time.monotonic())
+                last = name
+            time.sleep(0.05)
+        return [later - earlier for earlier, later in zip(changes, changes[1:])]
+
     def geometry(self, window):
         """(x, y, width, height) of a window, x and y on the screen."""
         info = self.run("xwininfo", "-id", str(window))

@@ -88,20 +88,6 @@ class HangingSettingsTest(unittest.TestCase):
         self.addCleanup(run.kill)
         return run
 
-    def caption_gaps(self, window, seconds):
-        """The times between changes of the window's caption over `seconds`, sampled every
-        50 ms."""
-        changes = []
-        last = self.desktop.name(window)
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            name = self.desktop.name(window)
-            if name != last:
-                changes.append(time.monotonic())
-                last = name
-            time.sleep(0.05)
-        return [later - earlier for earlier, later in zip(changes, changes[1:])]
-
     def test_a_record_that_hangs_leaves_the_caption_ticking_and_its_failure_is_told_once(self):
         # The first posting comes some 20 s after the start, when the boot clock passes 20
         # minutes: the hang is in place by then.
@@ -110,7 +96,7 @@ class HangingSettingsTest(unittest.TestCase):
         with HangingFolder(self.settings.parent) as hanging:
             calls = wait_until(self.bus.calls, 40)
             self.assertEqual([c["outcome"] for c in calls], ["set"])
-            gaps = self.caption_gaps(main, 15)
+            gaps = self.desktop.caption_gaps(main, 15)
             if gaps:
                 self.figures.append(f"caption while the record hangs 15 s: {len(gaps) + 1} "
                                     f"changes, largest gap {max(gaps):.3f} s")

@@ -52,20 +52,6 @@ class PendingPostingTest(unittest.TestCase):
         self.assertEqual([c["outcome"] for c in calls], [outcome])
         return calls[0]
 
-    def caption_gaps(self, window, seconds):
-        """The times between changes of the window's caption over `seconds`, sampled every
-        50 ms."""
-        changes = []
-        last = self.desktop.name(window)
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            name = self.desktop.name(window)
-            if name != last:
-                changes.append(time.monotonic())
-                last = name
-            time.sleep(0.05)
-        return [later - earlier for earlier, later in zip(changes, changes[1:])]
-
     def exit_from_tray(self, run):
         run.choose_from_tray("e")
         self.assertEqual(run.wait(10), 0)
@@ -77,7 +63,7 @@ class PendingPostingTest(unittest.TestCase):
         call = self.posted("stalled")
         self.assertEqual(round(call["usec_utc"] / 1_000_000), 7)
 
-        gaps = self.caption_gaps(main, 20)
+        gaps = self.desktop.caption_gaps(main, 20)
         self.figures.append(f"caption while the service stalls 20 s: {len(gaps) + 1} changes, "
                             f"largest gap {max(gaps):.3f} s")
         self.assertGreaterEqual(len(gaps), 17, gaps)
