@@ -17,7 +17,7 @@ namespace {
 constexpr char ItemPath[] = "/StatusNotifierItem";
 constexpr char MenuPath[] = "/MenuBar";
 constexpr char WatcherService[] = "org.kde.StatusNotifierWatcher";
-// RequestName's flag and its answer (the D-Bus specification's values).
+// RequestName's flag and its answer (the values that D-Bus defines for them).
 constexpr unsigned DoNotQueue = 4;
 constexpr unsigned PrimaryOwner = 1;
 
