@@ -4,6 +4,7 @@
 #include "platform/linux/SessionPlatform.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/WatcherSignals.h"
+#include "platform/linux/XEmbedTrayWatch.h"
 #include "toolkit/qt/QtBackend.h"
 
 #include <cstring>
@@ -85,6 +86,7 @@ QtTrayShell::QtTrayShell(QtBackend& backend) : m_backend(backend) {
     qApp->installEventFilter(this);
     m_watch.setInterval(1000);
     connect(&m_watch, &QTimer::timeout, this, [this] { watchNotificationArea(); });
+    m_xembedWatch = std::make_unique<XEmbedTrayWatch>([this] { followNotificationArea(); });
     probeSessionBus();
     m_hadArea = hasNotificationArea();
     followNotificationArea();
@@ -349,8 +351,11 @@ void QtTrayShell::watchNotificationArea() {
     // (gtk-sni-tray's, just after it owns its name): an item it does not list registers again.
     if (m_watcherRunning && m_hostRegistered)
         registerItemsMissingFromWatcher();
-    if (followNotificationArea() || m_entries.empty()) {
+    const bool anyArea = followNotificationArea();
+    if (anyArea || m_entries.empty()) {
         m_secondsGone = 0;
+        if (!m_hostRegistered && !lookNeeded(anyArea))
+            m_watch.stop();
         return;
     }
     if (++m_secondsGone < SecondsBeforeVanished)
@@ -370,9 +375,7 @@ bool QtTrayShell::followNotificationArea() {
     const bool anyArea = hasNotificationArea();
     const bool appeared = anyArea && !m_hadArea;
     m_hadArea = anyArea;
-    // Qt tells of no XEmbed tray that comes or goes, and a notification area that is gone is
-    // counted out: the shell looks every second while no host is registered.
-    if (!m_hostRegistered && !m_watch.isActive())
+    if (!m_hostRegistered && lookNeeded(anyArea) && !m_watch.isActive())
         m_watch.start();
     if (m_entries.empty()) {
         // A notification area that appeared while no icon is shown (the program waits minimised
@@ -390,6 +393,12 @@ bool QtTrayShell::followNotificationArea() {
             if (m_hostRegistered ? !entry.item : !entry.icon)
                 showOnAvailableRoad(key, entry);
     return anyArea;
+}
+
+bool QtTrayShell::lookNeeded(bool anyArea) const {
+    // Qt tells of no XEmbed tray that comes or goes, and X11 does (XEmbedTrayWatch); a
+    // notification area that is gone while icons are shown is counted out.
+    return !m_xembedWatch->watching() || (!anyArea && !m_entries.empty());
 }
 
 bool QtTrayShell::eventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,7 @@ namespace horavell {
 
 class SessionBusProbe;
 class WatcherSignals;
+class XEmbedTrayWatch;
 class QtBackend;
 class StatusNotifierItem;
 
@@ -44,9 +45,10 @@ class StatusNotifierItem;
 // on show and Qt docks it into a tray that appears; an item registers again with a watcher that
 // starts afresh, with one that drops it, and while the watcher does not list it. The watcher's name
 // and signals tell of hosts and items; the shell looks once a second only while no host is
-// registered or an item is not listed (see README.md). A notification area that appears
-// while no icon is shown calls onRestarted. A notification area that is gone for five seconds
-// running while icons are shown has vanished: the icons are dropped and onVanished says so.
+// registered (and X11 does not tell of XEmbed trays) or an item is not listed (see README.md). A
+// notification area that appears while no icon is shown calls onRestarted. A notification area that
+// is gone for five seconds running while icons are shown has vanished: the icons are dropped and
+// onVanished says so.
 //
 // Nothing waits on the session bus: the shell probes it first (SessionBusProbe). Until the probe
 // ends there is no notification area, nor while a bus that takes the connection and never answers
@@ -94,6 +96,9 @@ private:
     void watchNotificationArea();
     // Takes up a notification area that came or went; true when there is one.
     bool followNotificationArea();
+    // The shell must look every second while no host is registered: where X11 does not tell
+    // of XEmbed trays, or to count out a notification area gone while icons are shown.
+    bool lookNeeded(bool anyArea) const;
     // Qt's tray may be asked: the session bus answered the probe or refused it.
     bool qtTrayUsable() const;
     bool xembedTrayRunning() const;
@@ -111,9 +116,9 @@ private:
     bool m_watcherRunning = false;
     bool m_hostRegistered = false;
     std::optional<ScreenPoint> m_actionPoint;
-    // Runs while no host is registered (for an XEmbed tray, and to count a vanished one out)
-    // and until the watcher lists every item.
+    // Runs while no host is registered and lookNeeded(), and until the watcher lists every item.
     QTimer m_watch;
+    std::unique_ptr<XEmbedTrayWatch> m_xembedWatch;
     int m_secondsGone = 0;
     // There was a notification area at the last look.
     bool m_hadArea = false;
