@@ -5,6 +5,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
 
+#include <optional>
 #include <string>
 
 namespace horavell {
@@ -21,6 +22,40 @@ C* place(Form& form, Control& parent, const char* name, Rect bounds,
     control->setBounds(bounds.left, bounds.top, bounds.width, bounds.height);
     control->setCaption(caption);
     return control;
+}
+
+// One row of a form's design table: the control's member, its name, its bounds in its parent
+// (as place() takes them), its caption, and the font, hint and tab order it has when the design
+// gives them; a control without them takes its parent's font, no hint and tab order 0. The
+// member's type is the control's kind.
+template <class C>
+struct ControlDesign {
+    C*& control;
+    const char* name;
+    Rect bounds;
+    const char* caption = "";
+    std::optional<Font> font = {};
+    const char* hint = "";
+    std::optional<int> tabOrder = {};
+};
+
+// One row of a design table made into its control.
+template <class C>
+void placeRow(Form& form, Control& parent, const ControlDesign<C>& row) {
+    row.control = place<C>(form, parent, row.name, row.bounds, row.caption);
+    if (row.font)
+        row.control->setFont(*row.font);
+    if (*row.hint)
+        row.control->setHint(row.hint);
+    if (row.tabOrder)
+        row.control->setTabOrder(*row.tabOrder);
+}
+
+// Makes the controls of one parent from its design table, in the table's order, which is the
+// order they are drawn in, and stores each in its member.
+template <class... C>
+void placeDesigned(Form& form, Control& parent, const ControlDesign<C>&... rows) {
+    (placeRow(form, parent, rows), ...);
 }
 
 // An OK or Cancel glyph button of `form`, placed in the form as place() does: the button's kind
