@@ -17,6 +17,7 @@ namespace {
 // The texts about the maker, each short enough for its box at its font. The notice keeps to
 // ASCII so that it reads the same in every code page. The addresses lie on a domain reserved
 // for examples, so they never lead to anyone real.
+constexpr const char* VersionText = "V e r s i o n  1 . 0 0";
 constexpr const char* CopyrightText = "Copyright (c) 2026 Wexmoor Software";
 constexpr const char* AddressText = "Website: www.horavell.example";
 constexpr const char* EmailText = "Email: hi@horavell.example";
@@ -42,6 +43,10 @@ TAboutForm::TAboutForm(Component* owner) : Form(owner) {
     setPosition(FormPosition::ScreenCenter);
     setFont({"MS Sans Serif", 11});
 
+    const horavell::Font productFont{"Arial", 28, true, true};
+    const horavell::Font versionFont{"Arial", 13};
+    const horavell::Font lineFont{"Arial", 12};
+
     // In drawing order, which differs from the order of the members: the picture lies over its
     // frame, and the version over the lower part of the product name's box.
     placeDesigned(*this, *this, ControlDesign{IconBevel, "IconBevel", {188, 224, 53, 49}},
@@ -49,29 +54,19 @@ TAboutForm::TAboutForm(Component* owner) : Form(owner) {
     // Default and cancel at once, so that Enter, Esc and a click all close the box with OK.
     OKBitBtn =
         kindButton(*this, "OKBitBtn", {8, 224, 53, 49}, "&OK", BitBtnKind::OK, aboutOkGlyph(), 0);
-    OKBitBtn->setFont({"Arial", 12});
+    OKBitBtn->setFont(lineFont);
     placeDesigned(*this, *this,
-                  ControlDesign{MainGroupBox, "MainGroupBox", {0, 0, 251, 219}, "", {}, "", 1});
+                  ControlDesign{.control = MainGroupBox,
+                                .name = "MainGroupBox",
+                                .bounds = {0, 0, 251, 219},
+                                .tabOrder = 1});
     placeDesigned(
         *this, *MainGroupBox, ControlDesign{CopyrightBevel, "CopyrightBevel", {57, 68, 128, 65}},
-        ControlDesign{ProductLabel,
-                      "ProductLabel",
-                      {41, 14, 157, 45},
-                      "Horavell",
-                      horavell::Font{"Arial", 28, true, true}},
-        ControlDesign{VersionLabel,
-                      "VersionLabel",
-                      {57, 42, 116, 16},
-                      "V e r s i o n  1 . 0 0",
-                      horavell::Font{"Arial", 13}},
+        ControlDesign{ProductLabel, "ProductLabel", {41, 14, 157, 45}, "Horavell", productFont},
+        ControlDesign{VersionLabel, "VersionLabel", {57, 42, 116, 16}, VersionText, versionFont},
         ControlDesign{CopyrightLabel, "CopyrightLabel", {72, 79, 101, 47}, CopyrightText},
-        ControlDesign{AddressLabel,
-                      "AddressLabel",
-                      {3, 160, 242, 14},
-                      AddressText,
-                      horavell::Font{"Arial", 12}},
-        ControlDesign{
-            EmailLabel, "EmailLabel", {51, 180, 151, 15}, EmailText, horavell::Font{"Arial", 12}});
+        ControlDesign{AddressLabel, "AddressLabel", {3, 160, 242, 14}, AddressText, lineFont},
+        ControlDesign{EmailLabel, "EmailLabel", {51, 180, 151, 15}, EmailText, lineFont});
 
     frame(*IconBevel);
     frame(*CopyrightBevel);
