@@ -33,7 +33,7 @@ struct ControlDesign {
     C*& control;
     const char* name;
     Rect bounds;
-    const char* caption = "";
+    std::string caption = {};
     std::optional<Font> font = {};
     const char* hint = "";
     std::optional<int> tabOrder = {};
