@@ -174,13 +174,12 @@ void TMainForm::buildControls() {
     // In drawing order, a parent's controls in the order they are made.
     placeDesigned(
         *this, *this,
-        ControlDesign{CalibrateBitBtn,
-                      "CalibrateBitBtn",
-                      {324, 80, 97, 25},
-                      "C&alibrate...",
-                      {},
-                      "For precise setting of correction...",
-                      2},
+        ControlDesign{.control = CalibrateBitBtn,
+                      .name = "CalibrateBitBtn",
+                      .bounds = {324, 80, 97, 25},
+                      .caption = "C&alibrate...",
+                      .hint = "For precise setting of correction...",
+                      .tabOrder = 2},
         ControlDesign{
             .control = MainPanel, .name = "MainPanel", .bounds = {0, 4, 421, 41}, .tabOrder = 3});
     placeDesigned(
@@ -194,13 +193,12 @@ void TMainForm::buildControls() {
         ControlDesign{FasterLabel, "FasterLabel", {360, 12, 53, 19}, "Faster", fasterFont});
     placeDesigned(*this, *this,
                   ControlDesign{TextLabel, "TextLabel", {0, 52, 425, 20}, usualSentence},
-                  ControlDesign{ResetButton,
-                                "ResetButton",
-                                {228, 80, 91, 25},
-                                "&Reset",
-                                {},
-                                "...so no tweaking occurs.",
-                                4});
+                  ControlDesign{.control = ResetButton,
+                                .name = "ResetButton",
+                                .bounds = {228, 80, 91, 25},
+                                .caption = "&Reset",
+                                .hint = "...so no tweaking occurs.",
+                                .tabOrder = 4});
 
     CalibrateBitBtn->setGlyph(cogGlyph());
     MainPanel->setColor(Color::ActiveCaption);
