@@ -25,9 +25,8 @@ C* place(Form& form, Control& parent, const char* name, Rect bounds,
 }
 
 // One row of a form's design table: the control's member, its name, its bounds in its parent
-// (as place() takes them), its caption, and the font, hint and tab order it has when the design
-// gives them; a control without them takes its parent's font, no hint and tab order 0. The
-// member's type is the control's kind.
+// (as place() takes them), its caption, its font (its parent's when the row gives none), its hint
+// and its tab order. The member's type is the control's kind.
 template <class C>
 struct ControlDesign {
     C*& control;
@@ -36,7 +35,7 @@ struct ControlDesign {
     std::string caption = {};
     std::optional<Font> font = {};
     const char* hint = "";
-    std::optional<int> tabOrder = {};
+    int tabOrder = 0;
 };
 
 // One row of a design table made into its control.
@@ -45,10 +44,8 @@ void placeRow(Form& form, Control& parent, const ControlDesign<C>& row) {
     row.control = place<C>(form, parent, row.name, row.bounds, row.caption);
     if (row.font)
         row.control->setFont(*row.font);
-    if (*row.hint)
-        row.control->setHint(row.hint);
-    if (row.tabOrder)
-        row.control->setTabOrder(*row.tabOrder);
+    row.control->setHint(row.hint);
+    row.control->setTabOrder(row.tabOrder);
 }
 
 // Makes the controls of one parent from its design table, in the table's order, which is the
