@@ -5,6 +5,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
 
+#include <optional>
 #include <string>
 
 namespace horavell {
@@ -21,6 +22,37 @@ C* place(Form& form, Control& parent, const char* name, Rect bounds,
     control->setBounds(bounds.left, bounds.top, bounds.width, bounds.height);
     control->setCaption(caption);
     return control;
+}
+
+// One row of a form's design table: the control's member, its name, its bounds in its parent
+// (as place() takes them), its caption, its font (its parent's when the row gives none), its hint
+// and its tab order. The member's type is the control's kind.
+template <class C>
+struct ControlDesign {
+    C*& control;
+    const char* name;
+    Rect bounds;
+    std::string caption = {};
+    std::optional<Font> font = {};
+    const char* hint = "";
+    int tabOrder = 0;
+};
+
+// One row of a design table made into its control.
+template <class C>
+void placeRow(Form& form, Control& parent, const ControlDesign<C>& row) {
+    row.control = place<C>(form, parent, row.name, row.bounds, row.caption);
+    if (row.font)
+        row.control->setFont(*row.font);
+    row.control->setHint(row.hint);
+    row.control->setTabOrder(row.tabOrder);
+}
+
+// Makes the controls of one parent from its design table, in the table's order, which is the
+// order they are drawn in, and stores each in its member.
+template <class... C>
+void placeDesigned(Form& form, Control& parent, const ControlDesign<C>&... rows) {
+    (placeRow(form, parent, rows), ...);
 }
 
 // An OK or Cancel glyph button of `form`, placed in the form as place() does: the button's kind

@@ -164,55 +164,63 @@ TMainForm::~TMainForm() {
 void TMainForm::buildControls() {
     OKBitBtn = kindButton(*this, "OKBitBtn", {0, 80, 81, 25}, "&OK", BitBtnKind::OK, okGlyph(), 0);
     OKBitBtn->setHint("Apply the change, if any.");
-    OKBitBtn->OnClick = [this](Component& sender) { OKBitBtnClick(sender); };
-
     CancelBitBtn = kindButton(*this, "CancelBitBtn", {84, 80, 85, 25}, "&Cancel",
                               BitBtnKind::Cancel, cancelGlyph(), 1);
     CancelBitBtn->setHint("Leave scroll button where it was last.");
-    CancelBitBtn->OnClick = [this](Component& sender) { CancelBitBtnClick(sender); };
 
-    CalibrateBitBtn =
-        place<BitBtn>(*this, *this, "CalibrateBitBtn", {324, 80, 97, 25}, "C&alibrate...");
+    const std::string usualSentence = std::string(SentenceStart) + UsualSpeed;
+    const horavell::Font slowerFont{"Arial", 16, false, false, Color::CaptionText};
+    const horavell::Font fasterFont{"Arial", 16, false, true, Color::CaptionText};
+    // In drawing order, a parent's controls in the order they are made.
+    placeDesigned(
+        *this, *this,
+        ControlDesign{.control = CalibrateBitBtn,
+                      .name = "CalibrateBitBtn",
+                      .bounds = {324, 80, 97, 25},
+                      .caption = "C&alibrate...",
+                      .hint = "For precise setting of correction...",
+                      .tabOrder = 2},
+        ControlDesign{
+            .control = MainPanel, .name = "MainPanel", .bounds = {0, 4, 421, 41}, .tabOrder = 3});
+    placeDesigned(
+        *this, *MainPanel,
+        ControlDesign{SlowerLabel, "SlowerLabel", {12, 12, 48, 18}, "Slower", slowerFont},
+        ControlDesign{.control = MainScrollBar,
+                      .name = "MainScrollBar",
+                      .bounds = {68, 8, 281, 25},
+                      .hint = "Click on arrows for fine adjustment.",
+                      .tabOrder = 0},
+        ControlDesign{FasterLabel, "FasterLabel", {360, 12, 53, 19}, "Faster", fasterFont});
+    placeDesigned(*this, *this,
+                  ControlDesign{TextLabel, "TextLabel", {0, 52, 425, 20}, usualSentence},
+                  ControlDesign{.control = ResetButton,
+                                .name = "ResetButton",
+                                .bounds = {228, 80, 91, 25},
+                                .caption = "&Reset",
+                                .hint = "...so no tweaking occurs.",
+                                .tabOrder = 4});
+
     CalibrateBitBtn->setGlyph(cogGlyph());
-    CalibrateBitBtn->setHint("For precise setting of correction...");
-    CalibrateBitBtn->setTabOrder(2);
-    CalibrateBitBtn->OnClick = [this](Component& sender) { CalibrateBitBtnClick(sender); };
-
-    MainPanel = place<Panel>(*this, *this, "MainPanel", {0, 4, 421, 41});
     MainPanel->setColor(Color::ActiveCaption);
     MainPanel->setBevelOuter(BevelCut::Lowered);
     MainPanel->setBevelInner(BevelCut::None);
     MainPanel->setBevelWidth(6);
-    MainPanel->setTabOrder(3);
-
-    SlowerLabel = place<Label>(*this, *MainPanel, "SlowerLabel", {12, 12, 48, 18}, "Slower");
-    SlowerLabel->setFont({"Arial", 16, false, false, Color::CaptionText});
     SlowerLabel->setColor(Color::ActiveCaption);
-
-    MainScrollBar = place<ScrollBar>(*this, *MainPanel, "MainScrollBar", {68, 8, 281, 25});
     MainScrollBar->setParams(0, -5000, 5000);
     MainScrollBar->setSmallChange(1);
     MainScrollBar->setLargeChange(100);
-    MainScrollBar->setHint("Click on arrows for fine adjustment.");
-    MainScrollBar->setTabOrder(0);
     MainScrollBar->setAccessibleName(SliderName);
-    MainScrollBar->setValueText(std::string(SentenceStart) + UsualSpeed);
-    MainScrollBar->OnChange = [this](Component& sender) { MainScrollBarChange(sender); };
-
-    FasterLabel = place<Label>(*this, *MainPanel, "FasterLabel", {360, 12, 53, 19}, "Faster");
+    MainScrollBar->setValueText(usualSentence);
     FasterLabel->setAutoSize(false);
-    FasterLabel->setFont({"Arial", 16, false, true, Color::CaptionText});
     FasterLabel->setColor(Color::ActiveCaption);
-
-    TextLabel = place<Label>(*this, *this, "TextLabel", {0, 52, 425, 20},
-                             std::string(SentenceStart) + UsualSpeed);
     TextLabel->setAutoSize(false);
     TextLabel->setAlignment(Alignment::LeftJustify);
     TextLabel->setWordWrap(true);
 
-    ResetButton = place<Button>(*this, *this, "ResetButton", {228, 80, 91, 25}, "&Reset");
-    ResetButton->setHint("...so no tweaking occurs.");
-    ResetButton->setTabOrder(4);
+    OKBitBtn->OnClick = [this](Component& sender) { OKBitBtnClick(sender); };
+    CancelBitBtn->OnClick = [this](Component& sender) { CancelBitBtnClick(sender); };
+    CalibrateBitBtn->OnClick = [this](Component& sender) { CalibrateBitBtnClick(sender); };
+    MainScrollBar->OnChange = [this](Component& sender) { MainScrollBarChange(sender); };
     ResetButton->OnClick = [this](Component& sender) { ResetButtonClick(sender); };
 }
 
