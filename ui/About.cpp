@@ -56,10 +56,10 @@ TAboutForm::TAboutForm(Component* owner) : Form(owner) {
         kindButton(*this, "OKBitBtn", {8, 224, 53, 49}, "&OK", BitBtnKind::OK, aboutOkGlyph(), 0);
     OKBitBtn->setFont(lineFont);
     placeDesigned(*this, *this,
-                  ControlDesign{.control = MainGroupBox,
-                                .name = "MainGroupBox",
-                                .bounds = {0, 0, 251, 219},
-                                .tabOrder = 1});
+                  ControlDesign<GroupBox>{.control = MainGroupBox,
+                                          .name = "MainGroupBox",
+                                          .bounds = {0, 0, 251, 219},
+                                          .tabOrder = 1});
     placeDesigned(
         *this, *MainGroupBox, ControlDesign{CopyrightBevel, "CopyrightBevel", {57, 68, 128, 65}},
         ControlDesign{ProductLabel, "ProductLabel", {41, 14, 157, 45}, "Horavell", productFont},

@@ -38,6 +38,12 @@ struct ControlDesign {
     int tabOrder = 0;
 };
 
+// A row written in order names its kind by its member. (A row with named fields names its kind
+// itself, ControlDesign<Button>{...}: not every compiler deduces it from the fields.)
+template <class C>
+ControlDesign(C*&, const char*, Rect, std::string = {}, std::optional<Font> = {})
+    -> ControlDesign<C>;
+
 // One row of a design table made into its control.
 template <class C>
 void placeRow(Form& form, Control& parent, const ControlDesign<C>& row) {

@@ -174,31 +174,31 @@ void TMainForm::buildControls() {
     // In drawing order, a parent's controls in the order they are made.
     placeDesigned(
         *this, *this,
-        ControlDesign{.control = CalibrateBitBtn,
-                      .name = "CalibrateBitBtn",
-                      .bounds = {324, 80, 97, 25},
-                      .caption = "C&alibrate...",
-                      .hint = "For precise setting of correction...",
-                      .tabOrder = 2},
-        ControlDesign{
+        ControlDesign<BitBtn>{.control = CalibrateBitBtn,
+                              .name = "CalibrateBitBtn",
+                              .bounds = {324, 80, 97, 25},
+                              .caption = "C&alibrate...",
+                              .hint = "For precise setting of correction...",
+                              .tabOrder = 2},
+        ControlDesign<Panel>{
             .control = MainPanel, .name = "MainPanel", .bounds = {0, 4, 421, 41}, .tabOrder = 3});
     placeDesigned(
         *this, *MainPanel,
         ControlDesign{SlowerLabel, "SlowerLabel", {12, 12, 48, 18}, "Slower", slowerFont},
-        ControlDesign{.control = MainScrollBar,
-                      .name = "MainScrollBar",
-                      .bounds = {68, 8, 281, 25},
-                      .hint = "Click on arrows for fine adjustment.",
-                      .tabOrder = 0},
+        ControlDesign<ScrollBar>{.control = MainScrollBar,
+                                 .name = "MainScrollBar",
+                                 .bounds = {68, 8, 281, 25},
+                                 .hint = "Click on arrows for fine adjustment.",
+                                 .tabOrder = 0},
         ControlDesign{FasterLabel, "FasterLabel", {360, 12, 53, 19}, "Faster", fasterFont});
     placeDesigned(*this, *this,
                   ControlDesign{TextLabel, "TextLabel", {0, 52, 425, 20}, usualSentence},
-                  ControlDesign{.control = ResetButton,
-                                .name = "ResetButton",
-                                .bounds = {228, 80, 91, 25},
-                                .caption = "&Reset",
-                                .hint = "...so no tweaking occurs.",
-                                .tabOrder = 4});
+                  ControlDesign<Button>{.control = ResetButton,
+                                        .name = "ResetButton",
+                                        .bounds = {228, 80, 91, 25},
+                                        .caption = "&Reset",
+                                        .hint = "...so no tweaking occurs.",
+                                        .tabOrder = 4});
 
     CalibrateBitBtn->setGlyph(cogGlyph());
     MainPanel->setColor(Color::ActiveCaption);
