@@ -28,6 +28,7 @@ class Watcher(dbus.service.Object):
         self.bus = bus
         self.items = []
         self.forget_next = forget_first
+        self.list_readers = []
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged",
                                 "org.freedesktop.DBus", "org.freedesktop.DBus",
                                 "/org/freedesktop/DBus")
@@ -62,6 +63,11 @@ class Watcher(dbus.service.Object):
             self.items.remove(item)
             self.StatusNotifierItemUnregistered(item)
 
+    # The test's own: the connection of each read of RegisteredStatusNotifierItems, in turn.
+    @dbus.service.method(TEST, out_signature="as")
+    def ListReaders(self):
+        return dbus.Array(self.list_readers, signature="s")
+
     @dbus.service.signal(NAME, signature="s")
     def StatusNotifierItemRegistered(self, item):
         pass
@@ -78,8 +84,11 @@ class Watcher(dbus.service.Object):
         return {"RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
                 "IsStatusNotifierHostRegistered": True, "ProtocolVersion": dbus.Int32(0)}
 
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v",
+                         sender_keyword="sender")
+    def Get(self, interface, name, sender=None):
+        if name == "RegisteredStatusNotifierItems":
+            self.list_readers.append(sender)
         return self.properties()[name]
 
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
