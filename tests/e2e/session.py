@@ -47,12 +47,12 @@ class SessionBus:
             self.stop()
             raise RuntimeError("the session bus did not start")
 
-    def start_watcher(self, forget_first=False):
-        """The scripted host's StatusNotifierWatcher (forget_first: see watcher.py)."""
+    def start_watcher(self, forget_first=False, silent=False):
+        """The scripted host's StatusNotifierWatcher (forget_first, silent: see watcher.py)."""
         self.watcher = subprocess.Popen(
             [PYTHON, str(HERE / "watcher.py"), "--address", self.address]
-            + (["--forget-first"] if forget_first else []), stdout=subprocess.PIPE, text=True,
-            start_new_session=True)
+            + (["--forget-first"] if forget_first else []) + (["--silent"] if silent else []),
+            stdout=subprocess.PIPE, text=True, start_new_session=True)
         if self.watcher.stdout.readline().strip() != "ready":
             raise RuntimeError("the StatusNotifierWatcher did not start")
 

@@ -347,13 +347,17 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("Return")
         self.wait_hidden(box)
 
-        # A host starts: the icon goes to it at once, and the window leaves the taskbar.
-        self.session.start_watcher()
+        # A host starts: the icon goes to it at once, and the window leaves the taskbar. Its
+        # watcher announces no item: the program reads its list once, and no more.
+        self.session.start_watcher(silent=True)
         host = Host(self.session)
         service, _ = host.item()
         self.wait_hidden(main)
         host.click(host.menu(service, "/MenuBar"), 2)  # Display Hints off
-        time.sleep(0.5)
+        self.assertTrue(wait_until(lambda: program_list_reads(host) > 0, 10),
+                        "the list of a watcher that announces nothing was never read")
+        time.sleep(3)
+        self.assertEqual(program_list_reads(host), 1)
 
         self.session.stop_watcher()
         self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 15),
