@@ -343,9 +343,9 @@ void QtTrayShell::takeUpListed(const QString& item) {
 }
 
 void QtTrayShell::registerItemsMissingFromWatcher() {
-    // A watcher that started afresh may have taken a registration, neither listed it nor said so
-    // (gtk-sni-tray's, just after it owns its name): an item it does not list registers again.
-    // One that announces nothing at all is read here once.
+    // A watcher that started afresh may have refused a registration without a word (gtk-sni-tray's
+    // owns its name a moment before it serves its object): an item it does not list registers
+    // again. One that announces nothing at all is read here once.
     if (!m_watcherRunning)
         return;
     auto* pending =
