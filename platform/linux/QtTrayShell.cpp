@@ -170,9 +170,12 @@ bool QtTrayShell::qtTrayUsable() const {
 }
 
 bool QtTrayShell::xembedTrayRunning() const {
-    // Off X11 Qt's answer speaks of a StatusNotifierItem host alone, which the watcher tells of
-    // (and Qt keeps a first "none" for the whole run).
-    if (!m_xembedWatch->watching() || !qtTrayUsable())
+    // Only a tray that owns the X screen's selection counts. Qt's answer speaks of a
+    // StatusNotifierItem host as well, which the watcher tells of: a host that Qt finds before
+    // the watcher's answer came (one that restarted) would have an icon of Qt's own made for it,
+    // an item the host may keep showing after it went. Off X11 Qt's answer is about the host
+    // alone (and Qt keeps a first "none" for the whole run).
+    if (!m_xembedWatch->trayRunning() || !qtTrayUsable())
         return false;
     // Asked only while no host is registered: Qt keeps its first answer on whether to show its
     // tray icons as StatusNotifierItems, and they must stay on XEmbed.
