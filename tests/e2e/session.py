@@ -81,6 +81,17 @@ class Host:
     def watcher_running(self):
         return bool(self.bus.name_has_owner("org.kde.StatusNotifierWatcher"))
 
+    def host_registered(self):
+        """The watcher runs and says a host has registered with it."""
+        try:
+            watcher = self.bus.get_object("org.kde.StatusNotifierWatcher",
+                                          "/StatusNotifierWatcher")
+            return bool(watcher.Get("org.kde.StatusNotifierWatcher",
+                                    "IsStatusNotifierHostRegistered",
+                                    dbus_interface=dbus.PROPERTIES_IFACE))
+        except dbus.DBusException:
+            return False
+
     def items(self):
         try:
             watcher = self.bus.get_object("org.kde.StatusNotifierWatcher",
