@@ -46,10 +46,11 @@ class StatusNotifierItem;
 // starts afresh, with one that drops it, and with one that has not announced it two seconds after
 // the item asked and does not list it either (at most three times running). Nothing is looked at
 // on a timer: the watcher's name and signals tell of hosts and items, and the X server of XEmbed
-// trays (XEmbedTrayWatch); off X11 there is no XEmbed tray, and the host is the notification area
-// (see README.md). A notification area that appears while no icon is shown calls onRestarted. A
-// notification area that is gone for five seconds running while icons are shown has vanished: the
-// icons are dropped and onVanished says so.
+// trays (XEmbedTrayWatch), one of which counts only while it owns the screen's selection; off X11
+// there is no XEmbed tray, and the host is the notification area (see README.md). A notification
+// area that appears while no icon is shown calls onRestarted. A notification area that is gone for
+// five seconds running while icons are shown has vanished: the icons are dropped and onVanished
+// says so.
 //
 // Nothing waits on the session bus: the shell probes it first (SessionBusProbe). Until the probe
 // ends there is no notification area, nor while a bus that takes the connection and never answers
