@@ -47,12 +47,12 @@ class SessionBus:
             self.stop()
             raise RuntimeError("the session bus did not start")
 
-    def start_watcher(self, forget_first=False):
-        """The scripted host's StatusNotifierWatcher (forget_first: see watcher.py)."""
+    def start_watcher(self, forget_first=False, silent=False):
+        """The scripted host's StatusNotifierWatcher (forget_first, silent: see watcher.py)."""
         self.watcher = subprocess.Popen(
             [PYTHON, str(HERE / "watcher.py"), "--address", self.address]
-            + (["--forget-first"] if forget_first else []), stdout=subprocess.PIPE, text=True,
-            start_new_session=True)
+            + (["--forget-first"] if forget_first else []) + (["--silent"] if silent else []),
+            stdout=subprocess.PIPE, text=True, start_new_session=True)
         if self.watcher.stdout.readline().strip() != "ready":
             raise RuntimeError("the StatusNotifierWatcher did not start")
 
@@ -80,6 +80,17 @@ class Host:
 
     def watcher_running(self):
         return bool(self.bus.name_has_owner("org.kde.StatusNotifierWatcher"))
+
+    def host_registered(self):
+        """The watcher runs and says a host has registered with it."""
+        try:
+            watcher = self.bus.get_object("org.kde.StatusNotifierWatcher",
+                                          "/StatusNotifierWatcher")
+            return bool(watcher.Get("org.kde.StatusNotifierWatcher",
+                                    "IsStatusNotifierHostRegistered",
+                                    dbus_interface=dbus.PROPERTIES_IFACE))
+        except dbus.DBusException:
+            return False
 
     def items(self):
         try:

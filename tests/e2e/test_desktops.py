@@ -222,9 +222,17 @@ class SniTrayTest(Journey, unittest.TestCase):
         return self.session.environment(super().environment())
 
     def start_tray(self):
-        tray = self.start(self.COMMAND, self.folder / "tray.log")
-        self.assertTrue(wait_until(self.host.watcher_running, 15), "the tray's watcher")
-        return tray
+        # gtk-sni-tray 0.1.8 may end at its start: its host reads the list of its own watcher,
+        # which owns its name a moment before it serves its object, and the error ends it
+        # ("Pattern match failure" in its log) at once. Such a start is tried again.
+        for _ in range(3):
+            tray = self.start(self.COMMAND, self.folder / "tray.log")
+            wait_until(lambda: self.host.host_registered() or tray.poll() is not None, 15)
+            time.sleep(0.5)
+            if tray.poll() is None and self.host.host_registered():
+                return tray
+            stop_process(tray)
+        self.fail(f"the tray did not start:\n{(self.folder / 'tray.log').read_text()[-2000:]}")
 
     def test_the_journey_and_a_tray_that_restarts(self):
         self.session = SessionBus(self.folder / "session")

@@ -201,6 +201,8 @@ class TrayTest(unittest.TestCase):
         # A click on Minimize on Run: the check box follows the option.
         host.click(menu, layout[3][0])
         self.assertTrue(wait_until(lambda: host.layout(menu)[3][1]["toggle-state"] == 1, 5))
+        self.assertEqual(program_list_reads(host), 0,
+                         "the watcher announced the item, and its list was read all the same")
 
         # A host that restarts at once (a panel restarting) gets the item again, also when its
         # new watcher forgets the first registration; the program stays hidden.
@@ -211,10 +213,13 @@ class TrayTest(unittest.TestCase):
         self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
         self.assertEqual(len(host.items()), 1)
         # A watcher that drops the item while it stays on the bus says so, and the item
-        # registers again at that word (the program no longer looks once the watcher lists it).
+        # registers again at that word.
         host.forget(host.items()[0])
         self.assertTrue(wait_until(lambda: len(host.items()) == 1, 5),
                         "the dropped item did not register again")
+        # The new watcher's list was read once, when it had not announced the first
+        # registration, and never again.
+        self.assertEqual(program_list_reads(host), 1)
 
         # Activate (the primary click) opens the program's own menu at the host's point;
         # Esc closes it, and so does a click beside it; the program stays in the tray.
@@ -342,13 +347,17 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("Return")
         self.wait_hidden(box)
 
-        # A host starts: the icon goes to it at once, and the window leaves the taskbar.
-        self.session.start_watcher()
+        # A host starts: the icon goes to it at once, and the window leaves the taskbar. Its
+        # watcher announces no item: the program reads its list once, and no more.
+        self.session.start_watcher(silent=True)
         host = Host(self.session)
         service, _ = host.item()
         self.wait_hidden(main)
         host.click(host.menu(service, "/MenuBar"), 2)  # Display Hints off
-        time.sleep(0.5)
+        self.assertTrue(wait_until(lambda: program_list_reads(host) > 0, 10),
+                        "the list of a watcher that announces nothing was never read")
+        time.sleep(3)
+        self.assertEqual(program_list_reads(host), 1)
 
         self.session.stop_watcher()
         self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 15),
@@ -391,6 +400,13 @@ class TrayTest(unittest.TestCase):
         self.wait_hidden(main)
         host.click(host.menu(host.item()[0], "/MenuBar"), 7)  # Exit
         self.assertEqual(run.wait(10), 0)
+
+def program_list_reads(host):
+    """How often others than the test read the scripted watcher's RegisteredStatusNotifierItems."""
+    readers = host.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher"
+                                  ).ListReaders(dbus_interface="org.horavell.test.Watcher")
+    return len([reader for reader in readers if reader != host.bus.get_unique_name()])
+
 
 def failing_opener(folder):
     """A stand-in xdg-open that finds no viewer for what it is asked to open, as xdg-open on a
