@@ -188,7 +188,7 @@ suite_bench() {
         cd "$root"
         runLogged "$logs/release-configure.log" cmake --preset release
         runLogged "$logs/bench-build.log" cmake --build --preset release --parallel "$jobs" \
-            --target bench_accuracy bench_tick bench_tray_baseline bench_settings
+            --target bench_accuracy bench_tick bench_tray_baseline bench_text_baseline bench_settings
     )
     "$root/build/release/bench/accuracy/bench_accuracy" --days 3 --downtime 1
     "$root/build/release/bench/footprint/bench_tick" --benchmark_min_time=0.1

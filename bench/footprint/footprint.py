@@ -11,9 +11,12 @@ With --session both run on a private session bus with the tests' scripted Status
 host (tests/e2e/watcher.py), so that both icons are StatusNotifierItems; without it there is no
 session bus and both are XEmbed icons in trayer.
 
+With --text-baseline a third program takes its turn between the two: the baseline with as much
+text in its window as the program's main window, and a second table sets the program beside it.
+
     footprint.py --program build/release/app/horavell \\
                  --baseline build/release/bench/baseline/bench_tray_baseline [--idle 60] [--runs 3]
-                 [--session]
+                 [--session] [--text-baseline build/release/bench/baseline/bench_text_baseline]
 """
 
 import argparse
@@ -73,10 +76,34 @@ def measure(run, idle):
         return startup, cpu_before / 1e9, run.resident_kib(), private_kib(run.pid), cpu
 
 
+ROWS = (("start to the first caption tick, s", "{:.3f}"),
+        ("  CPU time to it, s", "{:.3f}"),
+        ("resident memory after {idle:.0f} s, KiB", "{:.0f}"),
+        ("  of it the process's own, KiB", "{:.0f}"),
+        ("CPU time over {idle:.0f} s of ticking, s", "{:.4f}"))
+
+
+def print_table(name, baseline, program, idle):
+    """Each figure's median for `baseline` (called `name`) and the program, the program's median
+    as a ratio to the baseline's, and the lowest and highest ratio of one run's pair."""
+    print(f"  {'':40}{name:>10}{'horavell':>10}{'ratio':>8}   one run's ratios")
+    for index, (label, form) in enumerate(ROWS):
+        ours = statistics.median(figures[index] for figures in program)
+        theirs = statistics.median(figures[index] for figures in baseline)
+        pairs = [mine[index] / base[index] for mine, base in zip(program, baseline)
+                 if base[index]]
+        spread = f"{min(pairs):.3f} to {max(pairs):.3f}" if pairs else ""
+        ratio = ours / theirs if theirs else float("nan")
+        print(f"  {label.format(idle=idle):40}{form.format(theirs):>10}{form.format(ours):>10}"
+              f"{ratio:>8.3f}   {spread}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the horavell executable")
     parser.add_argument("--baseline", required=True, help="the bench_tray_baseline executable")
+    parser.add_argument("--text-baseline",
+                        help="the bench_text_baseline executable, measured by turns beside them")
     parser.add_argument("--idle", type=float, default=60, help="seconds of idle ticking")
     parser.add_argument("--runs", type=int, default=3, help="runs of each, by turns")
     parser.add_argument("--session", action="store_true",
@@ -86,8 +113,11 @@ def main():
     if missing:
         sys.exit(f"footprint.py needs {', '.join(missing)} (scripts/setup.sh installs them)")
 
+    # In the order of their turns.
+    programs = {"baseline": args.baseline, "text": args.text_baseline, "horavell": args.program}
+    programs = {name: path for name, path in programs.items() if path}
+    figures = {name: [] for name in programs}
     folder = Path(tempfile.mkdtemp(prefix="horavell-footprint-"))
-    baseline, program = [], []
     try:
         with VirtualDesktop() as desktop, TestBus(folder / "bus") as bus, \
                 contextlib.ExitStack() as stack:
@@ -98,13 +128,13 @@ def main():
                         lambda *given: SessionProgramRun(*given, session=session))
             else:
                 runs = (BaselineRun, ProgramRun)
-            # By turns on the same desktop: neither competes for the CPU, and a busy spell of
-            # the machine falls on both.
+            # By turns on the same desktop: none competes for the CPU, and a busy spell of the
+            # machine falls on each.
             for run in range(args.runs):
-                baseline.append(measure(runs[0](args.baseline, desktop, bus,
-                                                folder / f"baseline{run}"), args.idle))
-                program.append(measure(runs[1](args.program, desktop, bus,
-                                               folder / f"config{run}"), args.idle))
+                for name, path in programs.items():
+                    kind = runs[1] if name == "horavell" else runs[0]
+                    figures[name].append(measure(kind(path, desktop, bus,
+                                                      folder / f"{name}{run}"), args.idle))
             postings = len(bus.calls())
     finally:
         shutil.rmtree(folder, ignore_errors=True)
@@ -112,21 +142,10 @@ def main():
     tray = "a StatusNotifierItem host" if args.session else "trayer"
     print(f"Horavell footprint on Xvfb with {tray}, {args.idle:.0f} s of idle ticking, "
           f"medians of {args.runs} run(s) each")
-    print(f"  {'':40}{'baseline':>10}{'horavell':>10}{'ratio':>8}   one run's ratios")
-    rows = (("start to the first caption tick, s", 0, "{:.3f}"),
-            ("  CPU time to it, s", 1, "{:.3f}"),
-            (f"resident memory after {args.idle:.0f} s, KiB", 2, "{:.0f}"),
-            ("  of it the process's own, KiB", 3, "{:.0f}"),
-            (f"CPU time over {args.idle:.0f} s of ticking, s", 4, "{:.4f}"))
-    for label, index, form in rows:
-        ours = statistics.median(figures[index] for figures in program)
-        theirs = statistics.median(figures[index] for figures in baseline)
-        pairs = [mine[index] / base[index] for mine, base in zip(program, baseline)
-                 if base[index]]
-        spread = f"{min(pairs):.3f} to {max(pairs):.3f}" if pairs else ""
-        ratio = ours / theirs if theirs else float("nan")
-        print(f"  {label:40}{form.format(theirs):>10}{form.format(ours):>10}{ratio:>8.3f}   "
-              f"{spread}")
+    print_table("baseline", figures["baseline"], figures["horavell"], args.idle)
+    if "text" in figures:
+        print("against the baseline with text:")
+        print_table("text", figures["text"], figures["horavell"], args.idle)
     print(f"  (the program posted {postings} time(s) to the test time service meanwhile)")
     return 0
 
