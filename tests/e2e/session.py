@@ -171,10 +171,11 @@ class XfcePanel:
         layout = Path(env["XDG_CONFIG_HOME"]) / "xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
         layout.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy("/etc/xdg/xfce4/panel/default.xml", layout)
-        for command in (["xfwm4", "--compositor=off"], ["xfce4-panel"]):
-            self.processes.append(subprocess.Popen(
-                command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True))
+        # The panel once the window manager has finished its start, as a session starts them.
+        self.processes.append(self.desktop.start_window_manager(["xfwm4", "--compositor=off"], env))
+        self.processes.append(subprocess.Popen(
+            ["xfce4-panel"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True))
         if not wait_until(lambda: self.desktop.search("--class", "xfce4-panel"), 20):
             raise RuntimeError("xfce4-panel did not start")
         # Its Status Tray plugin serves the StatusNotifierWatcher once it is loaded.

@@ -232,9 +232,9 @@ class SniTrayTest(Journey, unittest.TestCase):
         self.addCleanup(self.session.stop)
         self.host = Host(self.session)
         # openbox stands for the bare window manager (i3, xmonad) that such a tray goes with.
-        self.start(["openbox", "--sm-disable"], self.folder / "openbox.log")
-        self.assertTrue(wait_until(lambda: "window id" in self.desktop.run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10), "no openbox")
+        openbox = self.desktop.start_window_manager(["openbox", "--sm-disable"],
+                                                    self.environment())
+        self.addCleanup(stop_process, openbox)
         tray = self.start_tray()
         run = SessionProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
                                 session=self.session)

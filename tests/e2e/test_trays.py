@@ -13,7 +13,6 @@ from the menu is saved, and Exit saves and ends. Screenshots go to DIR.
 
 import argparse
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -23,7 +22,7 @@ from pathlib import Path
 from desktop import missing_tools, start_desktop_and_bus
 from session import Host, SessionBus, SessionProgramRun, XfcePanel
 from test_program import OK_BUTTON, read_settings
-from testbus import wait_until
+from testbus import stop_process, wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 
@@ -50,13 +49,9 @@ class TrayTest(unittest.TestCase):
         self.window_manager = None
 
     def start_window_manager(self):
-        self.window_manager = subprocess.Popen(
-            ["xfwm4", "--compositor=off"], env=self.session.environment(
-                self.desktop.environment()), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(self.window_manager.kill)
-        self.assertTrue(wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.desktop.run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10), "xfwm4 did not start")
+        self.window_manager = self.desktop.start_window_manager(
+            ["xfwm4", "--compositor=off"], self.session.environment(self.desktop.environment()))
+        self.addCleanup(stop_process, self.window_manager)
 
     def start_program(self, opener=None):
         run = SessionProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",

@@ -8,6 +8,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -155,3 +156,19 @@ def stop_process(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def stop_session(process):
+    """Ends `process`, started in a session of its own, with what it started there (xfwm4 under
+    dbus-run-session, say): SIGTERM to its process group, SIGKILL after 5 s. A process already
+    waited for is left alone, as its number may belong to another by now."""
+    if process is None or process.returncode is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+        process.wait(5)
+    except ProcessLookupError:
+        pass
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+    process.wait()
