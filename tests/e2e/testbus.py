@@ -36,6 +36,23 @@ OPEN_SESSION_BUS_CONFIG = """\
 """
 
 
+def start_open_session_bus(folder):
+    """A session bus on a socket in `folder` that every user may use and that starts no service
+    (OPEN_SESSION_BUS_CONFIG): returns (its dbus-daemon, its address). Raises RuntimeError,
+    with the daemon ended, when it does not start."""
+    socket = Path(folder) / "session_bus_socket"
+    config = Path(folder) / "session-bus.conf"
+    config.write_text(OPEN_SESSION_BUS_CONFIG.format(socket=socket))
+    daemon = subprocess.Popen(["dbus-daemon", "--nofork", "--nopidfile",
+                               f"--config-file={config}", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              start_new_session=True)
+    if not daemon.stdout.readline().startswith("unix:path="):
+        stop_process(daemon)
+        daemon.stdout.close()
+        raise RuntimeError("the session bus did not start")
+    return daemon, f"unix:path={socket}"
+
 class TestBus:
     """dbus-daemon with our own configuration on a socket in a temporary folder, and the test
     time service on it. Use as a context manager; stop() ends both."""
