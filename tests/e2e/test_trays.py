@@ -50,7 +50,8 @@ class TrayTest(unittest.TestCase):
 
     def start_window_manager(self):
         self.window_manager = self.desktop.start_window_manager(
-            ["xfwm4", "--compositor=off"], self.session.environment(self.desktop.environment()))
+            ["xfwm4", "--compositor=off"],
+            self.session.environment(self.session.home_environment(self.desktop.environment())))
         self.addCleanup(stop_process, self.window_manager)
 
     def start_program(self, opener=None):
@@ -117,7 +118,7 @@ class TrayTest(unittest.TestCase):
     # ---- (a) Xfce's panel: its Status Tray hosts StatusNotifierItems ----
 
     def test_xfce_panel_draws_the_menu_and_a_click_opens_the_programs_own(self):
-        panel = XfcePanel(self.desktop, self.session, self.folder / "xfce")
+        panel = XfcePanel(self.desktop, self.session)
         panel.start()
         self.addCleanup(panel.stop)
         run, main = self.start_program()
