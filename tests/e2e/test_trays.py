@@ -95,8 +95,19 @@ class TrayTest(unittest.TestCase):
 
     def new_windows(self, run, before, timeout=10):
         found = wait_until(lambda: set(self.desktop.visible(".*", run.pid)) - before, timeout)
-        self.assertTrue(found, "no window opened")
+        self.assertTrue(found, f"no window opened ({self.screen('no-window')}); the program "
+                               f"said:\n{run.errors()[-2000:]}")
         return found.pop()
+
+    def assertMinimisedOnTaskbar(self, window):
+        """WM_STATE Iconic now; a failure says whether the window manager got there later, which
+        tells a late answer from a minimise that never came."""
+        state = self.wm_state(window)
+        if state != "Iconic":
+            later = wait_until(lambda: self.wm_state(window) == "Iconic", 5)
+            self.fail(f"the window is {state}, not minimised on the taskbar "
+                      f"({'Iconic a moment later' if later else 'nor 5 s later'}; "
+                      f"{self.screen('not-minimised')})")
 
     def press_ok(self, main):
         self.desktop.click(main, *OK_BUTTON)
@@ -273,7 +284,7 @@ class TrayTest(unittest.TestCase):
         self.press_ok(main)
         box = run.window(r"^Horavell$")
         self.shoot(box, "no-area-message")
-        self.assertEqual(self.wm_state(main), "Iconic")
+        self.assertMinimisedOnTaskbar(main)
         self.desktop.focus(box)
         self.desktop.keys("Return")
         self.wait_hidden(box)
@@ -302,7 +313,7 @@ class TrayTest(unittest.TestCase):
         self.desktop.focus(box)
         self.desktop.keys("Return")
         self.wait_hidden(box)
-        self.assertEqual(self.wm_state(main), "Iconic")
+        self.assertMinimisedOnTaskbar(main)
 
         # An XEmbed tray starts: the icon goes into it at once, and the window leaves the taskbar.
         self.desktop.start_tray()
