@@ -22,12 +22,6 @@ constexpr const char* CopyrightText = "Copyright (c) 2026 Wexmoor Software";
 constexpr const char* AddressText = "Website: www.horavell.example";
 constexpr const char* EmailText = "Email: hi@horavell.example";
 
-// The labels keep their designed boxes.
-void fixLabel(Label& label, Alignment alignment) {
-    label.setAutoSize(false);
-    label.setAlignment(alignment);
-}
-
 void frame(Bevel& bevel) {
     bevel.setShape(BevelShape::Frame);
     bevel.setStyle(BevelStyle::Lowered);
@@ -50,39 +44,60 @@ TAboutForm::TAboutForm(Component* owner) : Form(owner) {
     // In drawing order, which differs from the order of the members: the picture lies over its
     // frame, and the version over the lower part of the product name's box.
     placeDesigned(*this, *this, ControlDesign{IconBevel, "IconBevel", {188, 224, 53, 49}},
-                  ControlDesign{AboutIcon, "AboutIcon", {198, 234, 30, 30}});
-    // Default and cancel at once, so that Enter, Esc and a click all close the box with OK.
-    OKBitBtn =
-        kindButton(*this, "OKBitBtn", {8, 224, 53, 49}, "&OK", BitBtnKind::OK, aboutOkGlyph(), 0);
-    OKBitBtn->setFont(lineFont);
-    placeDesigned(*this, *this,
+                  ControlDesign<Image>{.control = AboutIcon,
+                                       .name = "AboutIcon",
+                                       .bounds = {198, 234, 30, 30},
+                                       .accessibleName = "Horavell"},
+                  ControlDesign<BitBtn>{
+                      .control = OKBitBtn,
+                      .name = "OKBitBtn",
+                      .bounds = {8, 224, 53, 49},
+                      .caption = "&OK",
+                      .font = lineFont,
+                      .look = {.kind = BitBtnKind::OK, .glyph = &aboutOkGlyph(), .numGlyphs = 2},
+                      .tabOrder = 0},
                   ControlDesign<GroupBox>{.control = MainGroupBox,
                                           .name = "MainGroupBox",
                                           .bounds = {0, 0, 251, 219},
                                           .tabOrder = 1});
     placeDesigned(
         *this, *MainGroupBox, ControlDesign{CopyrightBevel, "CopyrightBevel", {57, 68, 128, 65}},
-        ControlDesign{ProductLabel, "ProductLabel", {41, 14, 157, 45}, "Horavell", productFont},
-        ControlDesign{VersionLabel, "VersionLabel", {57, 42, 116, 16}, VersionText, versionFont},
-        ControlDesign{CopyrightLabel, "CopyrightLabel", {72, 79, 101, 47}, CopyrightText},
-        ControlDesign{AddressLabel, "AddressLabel", {3, 160, 242, 14}, AddressText, lineFont},
+        ControlDesign<Label>{.control = ProductLabel,
+                             .name = "ProductLabel",
+                             .bounds = {41, 14, 157, 45},
+                             .caption = "Horavell",
+                             .font = productFont,
+                             .look = {.fixedSize = true, .alignment = Alignment::Center}},
+        ControlDesign<Label>{.control = VersionLabel,
+                             .name = "VersionLabel",
+                             .bounds = {57, 42, 116, 16},
+                             .caption = VersionText,
+                             .font = versionFont,
+                             .look = {.fixedSize = true, .alignment = Alignment::LeftJustify}},
+        ControlDesign<Label>{
+            .control = CopyrightLabel,
+            .name = "CopyrightLabel",
+            .bounds = {72, 79, 101, 47},
+            .caption = CopyrightText,
+            .look = {.fixedSize = true, .alignment = Alignment::Center, .wordWrap = true}},
+        ControlDesign<Label>{.control = AddressLabel,
+                             .name = "AddressLabel",
+                             .bounds = {3, 160, 242, 14},
+                             .caption = AddressText,
+                             .font = lineFont,
+                             .look = {.fixedSize = true, .alignment = Alignment::Center}},
         ControlDesign{EmailLabel, "EmailLabel", {51, 180, 151, 15}, EmailText, lineFont});
 
     frame(*IconBevel);
     frame(*CopyrightBevel);
     AboutIcon->setPicture(aboutPicture());
     AboutIcon->setStretch(true);
-    AboutIcon->setAccessibleName("Horavell");
+    // Default and cancel at once, so that Enter, Esc and a click all close the box with OK.
     OKBitBtn->setCancel(true);
     // A screen reader reads the box's loose labels as one text, in their order, and the version
     // as the number it is.
     MainGroupBox->setAccessibleText(std::string("Horavell, version 1.00. ") + CopyrightText + ". " +
                                     AddressText + ". " + EmailText + ".");
-    fixLabel(*ProductLabel, Alignment::Center);
-    fixLabel(*VersionLabel, Alignment::LeftJustify);
-    fixLabel(*CopyrightLabel, Alignment::Center);
-    CopyrightLabel->setWordWrap(true);
-    fixLabel(*AddressLabel, Alignment::Center);
 }
 
 } // namespace horavell

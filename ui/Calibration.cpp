@@ -20,29 +20,8 @@ namespace horavell {
 
 namespace {
 
-// A borderless panel that holds one of the sentence's two-way choices.
-// `spoken` names the group for a screen reader, as the sentence around it reads.
-Panel* choicePanel(Form& form, const char* name, Rect bounds, int tabOrder, const char* spoken) {
-    auto* panel = place<Panel>(form, form, name, bounds);
-    panel->setAccessibleName(spoken);
-    panel->setBevelOuter(BevelCut::None);
-    panel->setBevelInner(BevelCut::None);
-    panel->setTabOrder(tabOrder);
-    return panel;
-}
-
-RadioButton* choice(Form& form, Panel& panel, const char* name, Rect bounds, const char* caption,
-                    int tabOrder) {
-    auto* button = place<RadioButton>(form, panel, name, bounds, caption);
-    button->setTabOrder(tabOrder);
-    return button;
-}
-
-Label* sentenceLabel(Form& form, const char* name, Rect bounds, const char* caption) {
-    auto* label = place<Label>(form, form, name, bounds, caption);
-    label->setAutoSize(false);
-    return label;
-}
+// The panels that hold the sentence's two-way choices have no border.
+constexpr KindLook<Panel> Borderless{.bevelOuter = BevelCut::None, .bevelInner = BevelCut::None};
 
 // The typed keys keep both fields to digits, but text pasted through a field's context menu
 // does not pass the filter, so a field may hold anything by the time OK reads it. Accepted:
@@ -105,35 +84,101 @@ TCalibrationForm::TCalibrationForm(Component* owner, CorrectionState& state,
     setTop(125);
     setFont({"Arial", 13});
 
-    // Placed in the order the sentence reads; the tab order is set apart from it.
-    CalibLabel1 = sentenceLabel(*this, "CalibLabel1", {4, 17, 118, 23}, "My computer clock ");
-    Panel1 = choicePanel(*this, "Panel1", {120, 8, 57, 41}, 4, "My computer clock");
-    LosesRadioButton = choice(*this, *Panel1, "LosesRadioButton", {2, 1, 49, 17}, "loses", 0);
-    GainsRadioButton = choice(*this, *Panel1, "GainsRadioButton", {2, 20, 53, 17}, "gains", 1);
-    DriftEdit = place<Edit>(*this, *this, "DriftEdit", {180, 16, 29, 24});
-    DriftEdit->setTabOrder(0);
-    DriftEdit->setAccessibleName("Drift");
-    Panel2 = choicePanel(*this, "Panel2", {212, 8, 81, 41}, 5, "Drift in");
-    SecondsRadioButton =
-        choice(*this, *Panel2, "SecondsRadioButton", {2, 1, 79, 17}, "second(s)", 0);
-    MinutesRadioButton =
-        choice(*this, *Panel2, "MinutesRadioButton", {2, 20, 79, 17}, "minute(s)", 1);
-    CalibLabel2 = sentenceLabel(*this, "CalibLabel2", {296, 17, 33, 20}, "every");
-    PeriodEdit = place<Edit>(*this, *this, "PeriodEdit", {332, 16, 29, 24});
-    PeriodEdit->setTabOrder(1);
-    PeriodEdit->setAccessibleName("every");
-    Panel3 = choicePanel(*this, "Panel3", {364, 8, 71, 41}, 6, "Period in");
-    DaysRadioButton = choice(*this, *Panel3, "DaysRadioButton", {2, 1, 67, 17}, "day(s)", 0);
-    WeeksRadioButton = choice(*this, *Panel3, "WeeksRadioButton", {2, 20, 67, 17}, "week(s)", 1);
-    OKBitBtn = kindButton(*this, "OKBitBtn", {4, 52, 75, 25}, "&OK", BitBtnKind::OK, okGlyph(), 2);
-    CancelBitBtn = kindButton(*this, "CancelBitBtn", {88, 52, 75, 25}, "&Cancel",
-                              BitBtnKind::Cancel, cancelGlyph(), 3);
-
-    // In the free part of the bottom row, right of Cancel; last in the tab order, after the
-    // three groups.
-    TimeChecksButton =
-        place<Button>(*this, *this, "TimeChecksButton", {172, 52, 97, 25}, "&Time checks...");
-    TimeChecksButton->setTabOrder(7);
+    // In the order the sentence reads; the tab order runs through the fields and the buttons
+    // first. Each group's name tells a screen reader the part of the sentence it completes.
+    placeDesigned(
+        *this, *this,
+        ControlDesign<Label>{.control = CalibLabel1,
+                             .name = "CalibLabel1",
+                             .bounds = {4, 17, 118, 23},
+                             .caption = "My computer clock ",
+                             .look = {.fixedSize = true}},
+        ControlDesign<Panel>{.control = Panel1,
+                             .name = "Panel1",
+                             .bounds = {120, 8, 57, 41},
+                             .look = Borderless,
+                             .tabOrder = 4,
+                             .accessibleName = "My computer clock"},
+        ControlDesign<Edit>{.control = DriftEdit,
+                            .name = "DriftEdit",
+                            .bounds = {180, 16, 29, 24},
+                            .tabOrder = 0,
+                            .accessibleName = "Drift"},
+        ControlDesign<Panel>{.control = Panel2,
+                             .name = "Panel2",
+                             .bounds = {212, 8, 81, 41},
+                             .look = Borderless,
+                             .tabOrder = 5,
+                             .accessibleName = "Drift in"},
+        ControlDesign<Label>{.control = CalibLabel2,
+                             .name = "CalibLabel2",
+                             .bounds = {296, 17, 33, 20},
+                             .caption = "every",
+                             .look = {.fixedSize = true}},
+        ControlDesign<Edit>{.control = PeriodEdit,
+                            .name = "PeriodEdit",
+                            .bounds = {332, 16, 29, 24},
+                            .tabOrder = 1,
+                            .accessibleName = "every"},
+        ControlDesign<Panel>{.control = Panel3,
+                             .name = "Panel3",
+                             .bounds = {364, 8, 71, 41},
+                             .look = Borderless,
+                             .tabOrder = 6,
+                             .accessibleName = "Period in"},
+        ControlDesign<BitBtn>{.control = OKBitBtn,
+                              .name = "OKBitBtn",
+                              .bounds = {4, 52, 75, 25},
+                              .caption = "&OK",
+                              .look = {.kind = BitBtnKind::OK, .glyph = &okGlyph(), .numGlyphs = 2},
+                              .tabOrder = 2},
+        ControlDesign<BitBtn>{
+            .control = CancelBitBtn,
+            .name = "CancelBitBtn",
+            .bounds = {88, 52, 75, 25},
+            .caption = "&Cancel",
+            .look = {.kind = BitBtnKind::Cancel, .glyph = &cancelGlyph(), .numGlyphs = 2},
+            .tabOrder = 3},
+        // In the free part of the bottom row, right of Cancel; last in the tab order,
+        // after the three groups.
+        ControlDesign<Button>{.control = TimeChecksButton,
+                              .name = "TimeChecksButton",
+                              .bounds = {172, 52, 97, 25},
+                              .caption = "&Time checks...",
+                              .tabOrder = 7});
+    placeDesigned(*this, *Panel1,
+                  ControlDesign<RadioButton>{.control = LosesRadioButton,
+                                             .name = "LosesRadioButton",
+                                             .bounds = {2, 1, 49, 17},
+                                             .caption = "loses",
+                                             .tabOrder = 0},
+                  ControlDesign<RadioButton>{.control = GainsRadioButton,
+                                             .name = "GainsRadioButton",
+                                             .bounds = {2, 20, 53, 17},
+                                             .caption = "gains",
+                                             .tabOrder = 1});
+    placeDesigned(*this, *Panel2,
+                  ControlDesign<RadioButton>{.control = SecondsRadioButton,
+                                             .name = "SecondsRadioButton",
+                                             .bounds = {2, 1, 79, 17},
+                                             .caption = "second(s)",
+                                             .tabOrder = 0},
+                  ControlDesign<RadioButton>{.control = MinutesRadioButton,
+                                             .name = "MinutesRadioButton",
+                                             .bounds = {2, 20, 79, 17},
+                                             .caption = "minute(s)",
+                                             .tabOrder = 1});
+    placeDesigned(*this, *Panel3,
+                  ControlDesign<RadioButton>{.control = DaysRadioButton,
+                                             .name = "DaysRadioButton",
+                                             .bounds = {2, 1, 67, 17},
+                                             .caption = "day(s)",
+                                             .tabOrder = 0},
+                  ControlDesign<RadioButton>{.control = WeeksRadioButton,
+                                             .name = "WeeksRadioButton",
+                                             .bounds = {2, 20, 67, 17},
+                                             .caption = "week(s)",
+                                             .tabOrder = 1});
 
     OnShow = [this](Component& sender) { FormShow(sender); };
     DriftEdit->OnKeyPress = [this](Component& sender, char& key) { EditKeyPress(sender, key); };

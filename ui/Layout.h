@@ -4,29 +4,73 @@
 #include "toolkit/Control.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
+#include "toolkit/Label.h"
+#include "toolkit/Panel.h"
 
 #include <optional>
 #include <string>
 
 namespace horavell {
 
-// A control of `form`, named, placed in `parent` at its designed bounds (pixels at 96 dpi,
-// relative to the parent) and captioned. Controls of one parent are drawn in the order they are
-// placed, a later one over an earlier one.
+// What a row of a design table gives beyond the fields that every control has, by the control's
+// kind. Most kinds take nothing more; a field left out leaves the control as it was made.
 template <class C>
-C* place(Form& form, Control& parent, const char* name, Rect bounds,
-         const std::string& caption = {}) {
-    auto* control = new C(&form);
-    control->setName(name);
-    control->setParent(&parent);
-    control->setBounds(bounds.left, bounds.top, bounds.width, bounds.height);
-    control->setCaption(caption);
-    return control;
-}
+struct KindLook {
+    void applyTo(C&) const {}
+};
+
+template <>
+struct KindLook<Label> {
+    bool fixedSize = false; // the box keeps its designed size instead of fitting the text
+    std::optional<Alignment> alignment = {};
+    bool wordWrap = false; // the text breaks within the box's width
+    void applyTo(Label& label) const {
+        if (fixedSize)
+            label.setAutoSize(false);
+        if (alignment)
+            label.setAlignment(*alignment);
+        if (wordWrap)
+            label.setWordWrap(true);
+    }
+};
+
+template <>
+struct KindLook<Panel> {
+    std::optional<BevelCut> bevelOuter = {};
+    std::optional<BevelCut> bevelInner = {};
+    std::optional<int> bevelWidth = {}; // pixels
+    void applyTo(Panel& panel) const {
+        if (bevelOuter)
+            panel.setBevelOuter(*bevelOuter);
+        if (bevelInner)
+            panel.setBevelInner(*bevelInner);
+        if (bevelWidth)
+            panel.setBevelWidth(*bevelWidth);
+    }
+};
+
+template <>
+struct KindLook<BitBtn> {
+    // OK or Cancel: the form's default or cancel button, with the modal result it carries.
+    std::optional<BitBtnKind> kind = {};
+    const Bitmap* glyph = nullptr;
+    // 2: the glyph holds its normal image and, beside it, the greyed one.
+    std::optional<int> numGlyphs = {};
+    void applyTo(BitBtn& button) const {
+        if (kind)
+            button.setKind(*kind);
+        if (glyph)
+            button.setGlyph(*glyph);
+        if (numGlyphs)
+            button.setNumGlyphs(*numGlyphs);
+    }
+};
 
 // One row of a form's design table: the control's member, its name, its bounds in its parent
-// (as place() takes them), its caption, its font (its parent's when the row gives none), its hint
-// and its tab order. The member's type is the control's kind.
+// (pixels at 96 dpi), its caption, its font and colour (its parent's when the row gives none),
+// what its kind looks like, its hint, its tab order among its parent's controls and the name a
+// screen reader gives it (its caption's when the row gives none). The member's type is the
+// control's kind.
 template <class C>
 struct ControlDesign {
     C*& control;
@@ -34,8 +78,11 @@ struct ControlDesign {
     Rect bounds;
     std::string caption = {};
     std::optional<Font> font = {};
+    std::optional<Color> color = {};
+    KindLook<C> look = {};
     const char* hint = "";
     int tabOrder = 0;
+    const char* accessibleName = "";
 };
 
 // A row written in order names its kind by its member. (A row with named fields names its kind
@@ -44,34 +91,30 @@ template <class C>
 ControlDesign(C*&, const char*, Rect, std::string = {}, std::optional<Font> = {})
     -> ControlDesign<C>;
 
-// One row of a design table made into its control.
+// One row of a design table made into a control of `form`, placed in `parent`.
 template <class C>
 void placeRow(Form& form, Control& parent, const ControlDesign<C>& row) {
-    row.control = place<C>(form, parent, row.name, row.bounds, row.caption);
+    auto* control = new C(&form);
+    row.control = control;
+    control->setName(row.name);
+    control->setParent(&parent);
+    control->setBounds(row.bounds.left, row.bounds.top, row.bounds.width, row.bounds.height);
+    control->setCaption(row.caption);
     if (row.font)
-        row.control->setFont(*row.font);
-    row.control->setHint(row.hint);
-    row.control->setTabOrder(row.tabOrder);
+        control->setFont(*row.font);
+    if (row.color)
+        control->setColor(*row.color);
+    row.look.applyTo(*control);
+    control->setHint(row.hint);
+    control->setTabOrder(row.tabOrder);
+    control->setAccessibleName(row.accessibleName);
 }
 
 // Makes the controls of one parent from its design table, in the table's order, which is the
-// order they are drawn in, and stores each in its member.
+// order they are drawn in, a later one over an earlier one, and stores each in its member.
 template <class... C>
 void placeDesigned(Form& form, Control& parent, const ControlDesign<C>&... rows) {
     (placeRow(form, parent, rows), ...);
-}
-
-// An OK or Cancel glyph button of `form`, placed in the form as place() does: the button's kind
-// makes it the default or the cancel button with its modal result, and `glyph` holds its normal
-// image and, beside it, the greyed one.
-inline BitBtn* kindButton(Form& form, const char* name, Rect bounds, const char* caption,
-                          BitBtnKind kind, const Bitmap& glyph, int tabOrder) {
-    auto* button = place<BitBtn>(form, form, name, bounds, caption);
-    button->setKind(kind);
-    button->setGlyph(glyph);
-    button->setNumGlyphs(2);
-    button->setTabOrder(tabOrder);
-    return button;
 }
 
 } // namespace horavell

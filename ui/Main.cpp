@@ -162,60 +162,80 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::buildControls() {
-    OKBitBtn = kindButton(*this, "OKBitBtn", {0, 80, 81, 25}, "&OK", BitBtnKind::OK, okGlyph(), 0);
-    OKBitBtn->setHint("Apply the change, if any.");
-    CancelBitBtn = kindButton(*this, "CancelBitBtn", {84, 80, 85, 25}, "&Cancel",
-                              BitBtnKind::Cancel, cancelGlyph(), 1);
-    CancelBitBtn->setHint("Leave scroll button where it was last.");
-
     const std::string usualSentence = std::string(SentenceStart) + UsualSpeed;
     const horavell::Font slowerFont{"Arial", 16, false, false, Color::CaptionText};
     const horavell::Font fasterFont{"Arial", 16, false, true, Color::CaptionText};
-    // In drawing order, a parent's controls in the order they are made.
+    // A table for each parent, in drawing order.
     placeDesigned(
         *this, *this,
+        ControlDesign<BitBtn>{.control = OKBitBtn,
+                              .name = "OKBitBtn",
+                              .bounds = {0, 80, 81, 25},
+                              .caption = "&OK",
+                              .look = {.kind = BitBtnKind::OK, .glyph = &okGlyph(), .numGlyphs = 2},
+                              .hint = "Apply the change, if any.",
+                              .tabOrder = 0},
+        ControlDesign<BitBtn>{
+            .control = CancelBitBtn,
+            .name = "CancelBitBtn",
+            .bounds = {84, 80, 85, 25},
+            .caption = "&Cancel",
+            .look = {.kind = BitBtnKind::Cancel, .glyph = &cancelGlyph(), .numGlyphs = 2},
+            .hint = "Leave scroll button where it was last.",
+            .tabOrder = 1},
         ControlDesign<BitBtn>{.control = CalibrateBitBtn,
                               .name = "CalibrateBitBtn",
                               .bounds = {324, 80, 97, 25},
                               .caption = "C&alibrate...",
+                              .look = {.glyph = &cogGlyph()},
                               .hint = "For precise setting of correction...",
                               .tabOrder = 2},
-        ControlDesign<Panel>{
-            .control = MainPanel, .name = "MainPanel", .bounds = {0, 4, 421, 41}, .tabOrder = 3});
-    placeDesigned(
-        *this, *MainPanel,
-        ControlDesign{SlowerLabel, "SlowerLabel", {12, 12, 48, 18}, "Slower", slowerFont},
-        ControlDesign<ScrollBar>{.control = MainScrollBar,
-                                 .name = "MainScrollBar",
-                                 .bounds = {68, 8, 281, 25},
-                                 .hint = "Click on arrows for fine adjustment.",
-                                 .tabOrder = 0},
-        ControlDesign{FasterLabel, "FasterLabel", {360, 12, 53, 19}, "Faster", fasterFont});
-    placeDesigned(*this, *this,
-                  ControlDesign{TextLabel, "TextLabel", {0, 52, 425, 20}, usualSentence},
-                  ControlDesign<Button>{.control = ResetButton,
-                                        .name = "ResetButton",
-                                        .bounds = {228, 80, 91, 25},
-                                        .caption = "&Reset",
-                                        .hint = "...so no tweaking occurs.",
-                                        .tabOrder = 4});
+        ControlDesign<Panel>{.control = MainPanel,
+                             .name = "MainPanel",
+                             .bounds = {0, 4, 421, 41},
+                             .color = Color::ActiveCaption,
+                             .look = {.bevelOuter = BevelCut::Lowered,
+                                      .bevelInner = BevelCut::None,
+                                      .bevelWidth = 6},
+                             .tabOrder = 3},
+        ControlDesign<Label>{
+            .control = TextLabel,
+            .name = "TextLabel",
+            .bounds = {0, 52, 425, 20},
+            .caption = usualSentence,
+            .look = {.fixedSize = true, .alignment = Alignment::LeftJustify, .wordWrap = true}},
+        ControlDesign<Button>{.control = ResetButton,
+                              .name = "ResetButton",
+                              .bounds = {228, 80, 91, 25},
+                              .caption = "&Reset",
+                              .hint = "...so no tweaking occurs.",
+                              .tabOrder = 4});
+    placeDesigned(*this, *MainPanel,
+                  ControlDesign<Label>{.control = SlowerLabel,
+                                       .name = "SlowerLabel",
+                                       .bounds = {12, 12, 48, 18},
+                                       .caption = "Slower",
+                                       .font = slowerFont,
+                                       .color = Color::ActiveCaption},
+                  ControlDesign<ScrollBar>{.control = MainScrollBar,
+                                           .name = "MainScrollBar",
+                                           .bounds = {68, 8, 281, 25},
+                                           .hint = "Click on arrows for fine adjustment.",
+                                           .tabOrder = 0,
+                                           .accessibleName = SliderName},
+                  ControlDesign<Label>{.control = FasterLabel,
+                                       .name = "FasterLabel",
+                                       .bounds = {360, 12, 53, 19},
+                                       .caption = "Faster",
+                                       .font = fasterFont,
+                                       .color = Color::ActiveCaption,
+                                       .look = {.fixedSize = true}});
 
-    CalibrateBitBtn->setGlyph(cogGlyph());
-    MainPanel->setColor(Color::ActiveCaption);
-    MainPanel->setBevelOuter(BevelCut::Lowered);
-    MainPanel->setBevelInner(BevelCut::None);
-    MainPanel->setBevelWidth(6);
-    SlowerLabel->setColor(Color::ActiveCaption);
+    // One position is one millisecond per posting interval; the sentence is what the slider reads.
     MainScrollBar->setParams(0, -5000, 5000);
     MainScrollBar->setSmallChange(1);
     MainScrollBar->setLargeChange(100);
-    MainScrollBar->setAccessibleName(SliderName);
     MainScrollBar->setValueText(usualSentence);
-    FasterLabel->setAutoSize(false);
-    FasterLabel->setColor(Color::ActiveCaption);
-    TextLabel->setAutoSize(false);
-    TextLabel->setAlignment(Alignment::LeftJustify);
-    TextLabel->setWordWrap(true);
 
     OKBitBtn->OnClick = [this](Component& sender) { OKBitBtnClick(sender); };
     CancelBitBtn->OnClick = [this](Component& sender) { CancelBitBtnClick(sender); };

@@ -35,51 +35,90 @@ TTimeChecksForm::TTimeChecksForm(Component* owner, CorrectionState& state,
     setPosition(FormPosition::ScreenCenter);
     setFont({"Arial", 13});
 
-    TimeLabel = place<Label>(*this, *this, "TimeLabel", {8, 12, 212, 20},
-                             "PC time (type the true time over it):");
-    TimeLabel->setAutoSize(false);
-    TimeEdit = place<Edit>(*this, *this, "TimeEdit", {222, 8, 98, 24});
-    TimeEdit->setTabOrder(0);
-    TimeEdit->setAccessibleName("PC time (type the true time over it)");
+    placeDesigned(
+        *this, *this,
+        ControlDesign<Label>{.control = TimeLabel,
+                             .name = "TimeLabel",
+                             .bounds = {8, 12, 212, 20},
+                             .caption = "PC time (type the true time over it):",
+                             .look = {.fixedSize = true}},
+        ControlDesign<Edit>{.control = TimeEdit,
+                            .name = "TimeEdit",
+                            .bounds = {222, 8, 98, 24},
+                            .tabOrder = 0,
+                            .accessibleName = "PC time (type the true time over it)"},
+        ControlDesign<Button>{.control = NoteButton,
+                              .name = "NoteButton",
+                              .bounds = {328, 8, 100, 25},
+                              .caption = "&Note",
+                              .tabOrder = 1},
+        ControlDesign<Label>{.control = ListLabel,
+                             .name = "ListLabel",
+                             .bounds = {8, 40, 320, 16},
+                             .caption = "Date, PC time, true time, PC ahead (+) or behind (-):",
+                             .look = {.fixedSize = true}},
+        // The whole width, for a time server's check in 12-hour times to show its mark.
+        ControlDesign<ListBox>{
+            .control = CheckListBox,
+            .name = "CheckListBox",
+            .bounds = {8, 58, 420, 90},
+            .tabOrder = 2,
+            .accessibleName = "Time checks: date, PC time, true time, PC ahead (+) or behind (-)"},
+        // At the right end of the bottom row, below the list's end and apart from Close.
+        ControlDesign<Button>{.control = RemoveButton,
+                              .name = "RemoveButton",
+                              .bounds = {328, 392, 100, 25},
+                              .caption = "&Remove",
+                              .tabOrder = 3},
+        ControlDesign<Label>{.control = ServerLabel,
+                             .name = "ServerLabel",
+                             .bounds = {8, 158, 72, 20},
+                             .caption = "Time server:",
+                             .look = {.fixedSize = true}},
+        ControlDesign<Edit>{.control = ServerEdit,
+                            .name = "ServerEdit",
+                            .bounds = {82, 154, 178, 24},
+                            .tabOrder = 4,
+                            .accessibleName = "Time server"},
+        ControlDesign<Button>{.control = ServerButton,
+                              .name = "ServerButton",
+                              .bounds = {268, 154, 160, 25},
+                              .caption = "Check with a &time server",
+                              .tabOrder = 5},
+        ControlDesign<CheckBox>{.control = DailyCheckBox,
+                                .name = "DailyCheckBox",
+                                .bounds = {8, 184, 420, 20},
+                                .caption = "Check once a &day when a time server answers",
+                                .tabOrder = 6},
+        ControlDesign<Image>{
+            .control = DriftImage, .name = "DriftImage", .bounds = {8, 208, 420, 96}},
+        ControlDesign<Label>{.control = ScaleLabel,
+                             .name = "ScaleLabel",
+                             .bounds = {8, 306, 420, 16},
+                             .look = {.fixedSize = true}},
+        ControlDesign<Label>{.control = ResultLabel,
+                             .name = "ResultLabel",
+                             .bounds = {8, 326, 420, 62},
+                             .look = {.fixedSize = true, .wordWrap = true}},
+        ControlDesign<Button>{.control = UseButton,
+                              .name = "UseButton",
+                              .bounds = {8, 392, 100, 25},
+                              .caption = "&Use this rate",
+                              .tabOrder = 7},
+        // The checks are kept whichever way the dialog closes: the button closes it.
+        ControlDesign<BitBtn>{
+            .control = CancelBitBtn,
+            .name = "CancelBitBtn",
+            .bounds = {116, 392, 75, 25},
+            .caption = "&Close",
+            .look = {.kind = BitBtnKind::Cancel, .glyph = &cancelGlyph(), .numGlyphs = 2},
+            .tabOrder = 8});
     // Typed over, as the label says: a click into the running time selects it.
     TimeEdit->setSelectAllOnClick(true);
-    NoteButton = place<Button>(*this, *this, "NoteButton", {328, 8, 100, 25}, "&Note");
+    // Enter in the field notes the true time typed there.
     NoteButton->setDefault(true);
-    NoteButton->setTabOrder(1);
-    ListLabel = place<Label>(*this, *this, "ListLabel", {8, 40, 320, 16},
-                             "Date, PC time, true time, PC ahead (+) or behind (-):");
-    ListLabel->setAutoSize(false);
-    // The whole width, for a time server's check in 12-hour times to show its mark.
-    CheckListBox = place<ListBox>(*this, *this, "CheckListBox", {8, 58, 420, 90});
-    CheckListBox->setTabOrder(2);
-    CheckListBox->setAccessibleName(
-        "Time checks: date, PC time, true time, PC ahead (+) or behind (-)");
     CheckListBox->setColumns({"Date", "PC time", "true time", "PC ahead (+) or behind (-)"});
-    // At the right end of the bottom row, below the list's end and apart from Close.
-    RemoveButton = place<Button>(*this, *this, "RemoveButton", {328, 392, 100, 25}, "&Remove");
-    RemoveButton->setTabOrder(3);
-    ServerLabel = place<Label>(*this, *this, "ServerLabel", {8, 158, 72, 20}, "Time server:");
-    ServerLabel->setAutoSize(false);
-    ServerEdit = place<Edit>(*this, *this, "ServerEdit", {82, 154, 178, 24});
-    ServerEdit->setTabOrder(4);
-    ServerEdit->setAccessibleName("Time server");
-    ServerButton = place<Button>(*this, *this, "ServerButton", {268, 154, 160, 25},
-                                 "Check with a &time server");
-    ServerButton->setTabOrder(5);
-    DailyCheckBox = place<CheckBox>(*this, *this, "DailyCheckBox", {8, 184, 420, 20},
-                                    "Check once a &day when a time server answers");
-    DailyCheckBox->setTabOrder(6);
-    DriftImage = place<Image>(*this, *this, "DriftImage", {8, 208, 420, 96});
-    ScaleLabel = place<Label>(*this, *this, "ScaleLabel", {8, 306, 420, 16});
-    ScaleLabel->setAutoSize(false);
-    ResultLabel = place<Label>(*this, *this, "ResultLabel", {8, 326, 420, 62});
-    ResultLabel->setAutoSize(false);
-    ResultLabel->setWordWrap(true);
-    UseButton = place<Button>(*this, *this, "UseButton", {8, 392, 100, 25}, "&Use this rate");
-    UseButton->setTabOrder(7);
-    // The checks are kept whichever way the dialog closes: the button closes it.
-    CancelBitBtn = kindButton(*this, "CancelBitBtn", {116, 392, 75, 25}, "&Close",
-                              BitBtnKind::Cancel, cancelGlyph(), 8);
+
     m_serverCheck = std::make_unique<ServerCheck>(*this, m_context.clock, m_context.servers);
     TimeTimer = new Timer(this);
     TimeTimer->setName("TimeTimer");

@@ -1,11 +1,14 @@
 #include "platform/linux/SystemBus.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 #include <utility>
 
 namespace horavell {
@@ -13,16 +16,31 @@ namespace horavell {
 SystemBusConnection::SystemBusConnection() = default;
 
 SystemBusConnection::~SystemBusConnection() {
+    if (m_ready >= 0)
+        ::close(m_ready);
     sd_bus_slot_unref(m_slot);
     sd_bus_close_unref(m_bus);
 }
 
 int SystemBusConnection::open() {
-    return sd_bus_open_system(&m_bus);
+    return started(sd_bus_open_system(&m_bus));
 }
 
 int SystemBusConnection::openSession() {
-    return sd_bus_open_user(&m_bus);
+    return started(sd_bus_open_user(&m_bus));
+}
+
+int SystemBusConnection::started(int opened) {
+    if (opened < 0)
+        return opened;
+    m_ready = epoll_create1(EPOLL_CLOEXEC);
+    if (m_ready < 0)
+        return -errno;
+    epoll_event watched{};
+    watched.events = EPOLLIN;
+    if (epoll_ctl(m_ready, EPOLL_CTL_ADD, sd_bus_get_fd(m_bus), &watched) < 0)
+        return -errno;
+    return opened;
 }
 
 int SystemBusConnection::newCall(const char* destination, const char* path, const char* interface,
@@ -50,18 +68,21 @@ int SystemBusConnection::process() {
 
 std::optional<Wake> SystemBusConnection::wake() const {
     const int fd = m_bus ? sd_bus_get_fd(m_bus) : -1;
-    if (fd < 0)
+    if (fd < 0 || m_ready < 0)
         return std::nullopt;
-    // The loop waits for the socket to be readable. sd-bus wants to write only while the socket's
-    // buffer is full or the connection is still being made: then it is asked again soon. A call
-    // under way always has its time, which sd-bus gives as the wait's end; the longest wait only
-    // bounds a connection with none.
-    constexpr unsigned writeRetryMs = 10;
+    // The socket is watched for what sd-bus waits for: to read, and to write only while the
+    // socket's buffer is full or the connection is still being made. A connection that has ended
+    // waits for nothing and shows its hang-up. A call under way always has its time, which sd-bus
+    // gives as the wait's end; the longest wait only bounds a connection with none.
+    const int events = sd_bus_get_events(m_bus);
+    epoll_event watched{};
+    watched.events = events <= 0 ? EPOLLIN
+                                 : ((events & POLLIN) != 0 ? EPOLLIN : 0u) |
+                                       ((events & POLLOUT) != 0 ? EPOLLOUT : 0u);
+    if (epoll_ctl(m_ready, EPOLL_CTL_MOD, fd, &watched) < 0)
+        return std::nullopt;
     constexpr unsigned longestWaitMs = 60'000;
     unsigned timeoutMs = longestWaitMs;
-    const int events = sd_bus_get_events(m_bus);
-    if (events > 0 && (events & POLLOUT) != 0)
-        timeoutMs = writeRetryMs;
     std::uint64_t due = 0; // CLOCK_MONOTONIC, in microseconds; UINT64_MAX for none, 0 for now
     if (sd_bus_get_timeout(m_bus, &due) >= 0 && due != std::numeric_limits<std::uint64_t>::max()) {
         timespec now{};
@@ -71,7 +92,7 @@ std::optional<Wake> SystemBusConnection::wake() const {
         const std::uint64_t leftMs = due > nowUs ? (due - nowUs + 999) / 1000 : 0;
         timeoutMs = static_cast<unsigned>(std::min<std::uint64_t>(timeoutMs, leftMs));
     }
-    return Wake{fd, timeoutMs};
+    return Wake{m_ready, timeoutMs};
 }
 
 const char* SystemBusConnection::uniqueName() {

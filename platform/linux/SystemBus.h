@@ -44,9 +44,11 @@ public:
     // Runs each step of the bus's work that needs no waiting (connecting, sending, a reply, a
     // time that passed); a negative errno when the connection broke.
     int process();
-    // What the program's loop waits on before process() is worth calling again: the connection's
-    // socket, and the time left until sd-bus has work of its own (a call's time passing). Empty
-    // when the connection is not open.
+    // What the program's loop waits on before process() is worth calling again: a descriptor
+    // that is readable once the connection's socket is ready for what sd-bus waits for (to read,
+    // or to write while the connection is being made or its output is held up), and the time
+    // left until sd-bus has work of its own (a call's time passing). Empty when the connection is
+    // not open.
     std::optional<Wake> wake() const;
     // The connection's own name on the bus, once it is connected; nullptr before.
     const char* uniqueName();
@@ -54,7 +56,13 @@ public:
 private:
     static int onReply(sd_bus_message* reply, void* userdata, sd_bus_error*);
 
+    // Takes the connection up once it is open; a negative errno when it cannot be waited on.
+    int started(int opened);
+
     sd_bus* m_bus = nullptr;
+    // An epoll descriptor over the connection's socket, for the loop, which waits for a
+    // descriptor to be readable: its interest is what sd-bus waits for at each wake().
+    int m_ready = -1;
     sd_bus_slot* m_slot = nullptr;
     ReplyHandler m_handler;
 };

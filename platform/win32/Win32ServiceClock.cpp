@@ -29,6 +29,39 @@ ServerProcessQuery serverProcessQuery() {
     return query;
 }
 
+// Signals `event` once the service's pipe has an instance free for a client, `timeoutMs` have
+// passed or the pipe is gone. Windows tells a client of a free instance only through
+// WaitNamedPipe, which blocks, so the wait runs on a thread of its own, with a handle of its own to
+// the event: it may outlast the request.
+bool signalWhenPipeFree(HANDLE event, DWORD timeoutMs) {
+    struct PipeWait {
+        HANDLE event;
+        DWORD timeoutMs;
+        static DWORD WINAPI run(void* parameter) {
+            auto* wait = static_cast<PipeWait*>(parameter);
+            WaitNamedPipeA(clockServicePipe, wait->timeoutMs);
+            SetEvent(wait->event);
+            CloseHandle(wait->event);
+            delete wait;
+            return 0;
+        }
+    };
+    HANDLE own = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return false;
+    // A timeout of 0 would ask for the pipe's default one.
+    auto* wait = new PipeWait{own, timeoutMs == 0 ? 1 : timeoutMs};
+    const HANDLE thread = CreateThread(nullptr, 0, &PipeWait::run, wait, 0, nullptr);
+    if (!thread) {
+        CloseHandle(own);
+        delete wait;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
 struct ServiceState {
     bool installed = false;
     DWORD process = 0; // while it runs
@@ -73,6 +106,8 @@ public:
             CloseHandle(m_pipe);
         if (m_overlapped.hEvent)
             CloseHandle(m_overlapped.hEvent);
+        if (m_pipeFree)
+            CloseHandle(m_pipeFree);
     }
 
     std::optional<ClockAnswer> answer() override {
@@ -84,21 +119,24 @@ public:
         return m_answer;
     }
 
-    // The event of the write or read under way, which the system signals when it ends, within
-    // what is left of the request's time. While the service serves another program's request its
-    // pipe is busy and nothing signals the end of that: the pipe is tried again shortly.
+    // Within what is left of the request's time: the event of the write or read under way, which
+    // the system signals when it ends, or, while the service serves another program's request,
+    // the event of the pipe's next free instance.
     std::optional<Wake> wake() const override {
         if (m_answer)
             return std::nullopt;
-        constexpr DWORD busyRetryMs = 50;
-        const DWORD waited = ::GetTickCount() - m_started;
-        const DWORD left = waited < answerTimeoutMs ? answerTimeoutMs - waited + 1 : 0;
-        return Wake{reinterpret_cast<WaitHandle>(m_overlapped.hEvent),
-                    static_cast<unsigned>(m_pending || left < busyRetryMs ? left : busyRetryMs)};
+        return Wake{reinterpret_cast<WaitHandle>(
+                        m_stage == Stage::Connecting ? m_pipeFree : m_overlapped.hEvent),
+                    static_cast<unsigned>(timeLeft())};
     }
 
 private:
     enum class Stage { Connecting, Writing, Reading };
+
+    DWORD timeLeft() const {
+        const DWORD waited = ::GetTickCount() - m_started;
+        return waited < answerTimeoutMs ? answerTimeoutMs - waited + 1 : 0;
+    }
 
     void fail(ClockAnswer why = ClockAnswer::failed(ClockTrouble::None)) {
         finishIo();
@@ -142,12 +180,15 @@ private:
             OPEN_EXISTING, FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
             nullptr);
         if (m_pipe == INVALID_HANDLE_VALUE) {
-            // The service serves one request at a time: try again at the next answer().
-            if (GetLastError() != ERROR_PIPE_BUSY)
+            const DWORD error = GetLastError();
+            // The service serves one request at a time: tried again once an instance is free.
+            if (error == ERROR_PIPE_BUSY)
+                waitForFreePipe();
+            else
                 fail(ClockAnswer::failed(ClockTrouble::NoService,
                                          "the Horavell clock service runs, but its pipe is not "
                                          "there (error " +
-                                             std::to_string(GetLastError()) + ")"));
+                                             std::to_string(error) + ")"));
             return false;
         }
         // Only the service's own process may answer: a program that took the pipe's name while
@@ -173,6 +214,18 @@ private:
         }
         m_pending = true;
         return true;
+    }
+
+    // One wait at a time: answer() may be asked again before the last wait has ended.
+    void waitForFreePipe() {
+        if (!m_pipeFree)
+            m_pipeFree = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        else if (WaitForSingleObject(m_pipeFree, 0) == WAIT_TIMEOUT)
+            return;
+        else
+            ResetEvent(m_pipeFree);
+        if (!m_pipeFree || !signalWhenPipeFree(m_pipeFree, timeLeft()))
+            fail();
     }
 
     bool write() {
@@ -209,6 +262,8 @@ private:
     DWORD m_started;
     HANDLE m_pipe = INVALID_HANDLE_VALUE;
     OVERLAPPED m_overlapped{};
+    // Signalled when the busy pipe may have an instance free (signalWhenPipeFree).
+    HANDLE m_pipeFree = nullptr;
     bool m_pending = false;
     Stage m_stage = Stage::Connecting;
     char m_buffer[clockServiceMessageLimit] = {};

@@ -1302,6 +1302,15 @@ void clockService(const std::string& folder) {
     check(Clock::now() - waited >= 1500ms, "once the silent one's time is over");
     if (silent != INVALID_HANDLE_VALUE)
         CloseHandle(silent);
+    // The program's catch-up while a client holds the pipe: it waits for the pipe's next free
+    // instance and goes through once the service has dropped the silent one.
+    const HANDLE holder = openServicePipe();
+    check(holder != INVALID_HANDLE_VALUE, "another client holds the pipe");
+    setUpCatchUp(folder, 1, true);
+    check(firstPosting(folder, false), "the catch-up goes through once the pipe is free");
+    check(!lines(moves).empty() && lines(moves).back() == "move 300", "and the service made it");
+    if (holder != INVALID_HANDLE_VALUE)
+        CloseHandle(holder);
 
     // The system refuses the service's move: the program's failure message, nothing recorded.
     writeIni(folder + "\\HoravellClock-e2e.ini", "Clock", "Fail", "1");
