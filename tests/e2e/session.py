@@ -156,8 +156,8 @@ class SessionProgramRun(ProgramRun):
 
 class XfcePanel:
     """xfwm4 and xfce4-panel with its default layout (the Status Tray plugin hosts
-    StatusNotifierItems and XEmbed icons) on `desktop`, joined to `session` and living in its
-    home, as the settings service (xfconfd) that the bus starts for them does."""
+    StatusNotifierItems and XEmbed icons) on `desktop`, joined to `session` and in its home,
+    where the settings service that the bus starts for them (xfconfd) keeps their settings."""
 
     TOOLS = ("xfwm4", "xfce4-panel")
 

@@ -53,6 +53,7 @@ def start_open_session_bus(folder):
         raise RuntimeError("the session bus did not start")
     return daemon, f"unix:path={socket}"
 
+
 class TestBus:
     """dbus-daemon with our own configuration on a socket in a temporary folder, and the test
     time service on it. Use as a context manager; stop() ends both."""
