@@ -13,7 +13,6 @@ from the menu is saved, and Exit saves and ends. Screenshots go to DIR.
 
 import argparse
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -23,7 +22,7 @@ from pathlib import Path
 from desktop import missing_tools, start_desktop_and_bus
 from session import Host, SessionBus, SessionProgramRun, XfcePanel
 from test_program import OK_BUTTON, read_settings
-from testbus import wait_until
+from testbus import stop_process, wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 
@@ -50,13 +49,10 @@ class TrayTest(unittest.TestCase):
         self.window_manager = None
 
     def start_window_manager(self):
-        self.window_manager = subprocess.Popen(
-            ["xfwm4", "--compositor=off"], env=self.session.environment(
-                self.desktop.environment()), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(self.window_manager.kill)
-        self.assertTrue(wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.desktop.run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10), "xfwm4 did not start")
+        self.window_manager = self.desktop.start_window_manager(
+            ["xfwm4", "--compositor=off"],
+            self.session.environment(self.session.home_environment(self.desktop.environment())))
+        self.addCleanup(stop_process, self.window_manager)
 
     def start_program(self, opener=None):
         run = SessionProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
@@ -99,8 +95,19 @@ class TrayTest(unittest.TestCase):
 
     def new_windows(self, run, before, timeout=10):
         found = wait_until(lambda: set(self.desktop.visible(".*", run.pid)) - before, timeout)
-        self.assertTrue(found, "no window opened")
+        self.assertTrue(found, f"no window opened ({self.screen('no-window')}); the program "
+                               f"said:\n{run.errors()[-2000:]}")
         return found.pop()
+
+    def assertMinimisedOnTaskbar(self, window):
+        """WM_STATE Iconic now; a failure says whether the window manager got there later, which
+        tells a late answer from a minimise that never came."""
+        state = self.wm_state(window)
+        if state != "Iconic":
+            later = wait_until(lambda: self.wm_state(window) == "Iconic", 5)
+            self.fail(f"the window is {state}, not minimised on the taskbar "
+                      f"({'Iconic a moment later' if later else 'nor 5 s later'}; "
+                      f"{self.screen('not-minimised')})")
 
     def press_ok(self, main):
         self.desktop.click(main, *OK_BUTTON)
@@ -122,7 +129,7 @@ class TrayTest(unittest.TestCase):
     # ---- (a) Xfce's panel: its Status Tray hosts StatusNotifierItems ----
 
     def test_xfce_panel_draws_the_menu_and_a_click_opens_the_programs_own(self):
-        panel = XfcePanel(self.desktop, self.session, self.folder / "xfce")
+        panel = XfcePanel(self.desktop, self.session)
         panel.start()
         self.addCleanup(panel.stop)
         run, main = self.start_program()
@@ -282,7 +289,7 @@ class TrayTest(unittest.TestCase):
         self.press_ok(main)
         box = run.window(r"^Horavell$")
         self.shoot(box, "no-area-message")
-        self.assertEqual(self.wm_state(main), "Iconic")
+        self.assertMinimisedOnTaskbar(main)
         self.desktop.focus(box)
         self.desktop.keys("Return")
         self.wait_hidden(box)
@@ -311,7 +318,7 @@ class TrayTest(unittest.TestCase):
         self.desktop.focus(box)
         self.desktop.keys("Return")
         self.wait_hidden(box)
-        self.assertEqual(self.wm_state(main), "Iconic")
+        self.assertMinimisedOnTaskbar(main)
 
         # An XEmbed tray starts: the icon goes into it at once, and the window leaves the taskbar.
         self.desktop.start_tray()
