@@ -7,6 +7,7 @@
 #include "platform/linux/XEmbedTrayWatch.h"
 #include "toolkit/qt/QtBackend.h"
 
+#include <chrono>
 #include <cstring>
 
 #include <QApplication>
@@ -27,7 +28,11 @@ namespace {
 
 constexpr char WatcherService[] = "org.kde.StatusNotifierWatcher";
 // How long the notification area may be gone (a panel restarting) before it counts as vanished.
-constexpr int SecondsBeforeVanished = 5;
+constexpr std::chrono::milliseconds TimeBeforeVanished{5000};
+// How long a watcher may take to announce an item that asked it before the shell reads its list.
+constexpr std::chrono::milliseconds ListingPatience{2000};
+// How many times in a row an item registers again that the watcher neither announces nor lists.
+constexpr int MostUnlistedRegistrations = 3;
 
 // Qt's window of an XEmbed tray icon.
 bool isXEmbedIconWindow(const QObject* object) {
@@ -52,10 +57,10 @@ QDBusMessage hostRegisteredQuery() {
 
 // A watcher lists an item by the name it registered with or by its connection's own name, alone
 // or followed by the item's object path.
-bool listed(const QStringList& items, const QStringList& names) {
-    for (const QString& item : items)
-        for (const QString& name : names)
-            if (item == name || item.startsWith(name + '/'))
+bool listed(const QStringList& items, const StatusNotifierItem& item) {
+    for (const QString& listedItem : items)
+        for (const QString& name : {item.service(), item.uniqueName()})
+            if (listedItem == name || listedItem.startsWith(name + '/'))
                 return true;
     return false;
 }
@@ -84,8 +89,13 @@ QtTrayShell::QtTrayShell(QtBackend& backend) : m_backend(backend) {
     // Qt makes a new window for an XEmbed icon whenever a tray appears: its mouse events are
     // watched application-wide.
     qApp->installEventFilter(this);
-    m_watch.setInterval(1000);
-    connect(&m_watch, &QTimer::timeout, this, [this] { watchNotificationArea(); });
+    m_listingPatience.setSingleShot(true);
+    m_listingPatience.setInterval(ListingPatience);
+    connect(&m_listingPatience, &QTimer::timeout, this,
+            [this] { registerItemsMissingFromWatcher(); });
+    m_vanishing.setSingleShot(true);
+    m_vanishing.setInterval(TimeBeforeVanished);
+    connect(&m_vanishing, &QTimer::timeout, this, [this] { dropVanishedIcons(); });
     m_xembedWatch = std::make_unique<XEmbedTrayWatch>([this] { followNotificationArea(); });
     probeSessionBus();
     m_hadArea = hasNotificationArea();
@@ -119,8 +129,10 @@ void QtTrayShell::joinSessionBus() {
     connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered, this, [this] {
         m_watcherRunning = true;
         for (auto& [key, entry] : m_entries)
-            if (entry.item)
+            if (entry.item) {
+                entry.unlistedRegistrations = 0;
                 entry.item->registerWithWatcher();
+            }
         askWhetherHostRegistered();
     });
     connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
@@ -128,18 +140,16 @@ void QtTrayShell::joinSessionBus() {
         m_hostRegistered = false;
         followNotificationArea();
     });
-    m_watcherSignals = std::make_unique<WatcherSignals>(
-        bus, [this] { askWhetherHostRegistered(); },
-        [this](const QString& item) {
-            // A watcher that drops an item still on the bus has forgotten it.
-            const QString connection = QDBusConnection::sessionBus().baseService();
-            for (auto& [key, entry] : m_entries)
-                if (entry.item && entry.item->registered() &&
-                    listed({item}, {entry.item->service(), connection})) {
-                    entry.item->registerWithWatcher();
-                    checkItemsListed();
-                }
-        });
+    WatcherSignals::Handlers news;
+    news.hostsChanged = [this] { askWhetherHostRegistered(); };
+    news.itemRegistered = [this](const QString& item) { takeUpListed(item); };
+    news.itemUnregistered = [this](const QString& item) {
+        // A watcher that drops an item still on the bus has forgotten it.
+        for (auto& [key, entry] : m_entries)
+            if (entry.item && entry.item->registered() && listed({item}, *entry.item))
+                entry.item->registerWithWatcher();
+    };
+    m_watcherSignals = std::make_unique<WatcherSignals>(bus, std::move(news));
     // The answer comes through the loop, as the watcher's own news does: a watcher that
     // answers slowly holds nothing up. Until it comes, only an XEmbed tray counts.
     m_watcherRunning = true;
@@ -160,7 +170,12 @@ bool QtTrayShell::qtTrayUsable() const {
 }
 
 bool QtTrayShell::xembedTrayRunning() const {
-    if (!qtTrayUsable())
+    // Only a tray that owns the X screen's selection counts. Qt's answer speaks of a
+    // StatusNotifierItem host as well, which the watcher tells of: a host that Qt finds before
+    // the watcher's answer came (one that restarted) would have an icon of Qt's own made for it,
+    // an item the host may keep showing after it went. Off X11 Qt's answer is about the host
+    // alone (and Qt keeps a first "none" for the whole run).
+    if (!m_xembedWatch->trayRunning() || !qtTrayUsable())
         return false;
     // Asked only while no host is registered: Qt keeps its first answer on whether to show its
     // tray icons as StatusNotifierItems, and they must stay on XEmbed.
@@ -246,8 +261,8 @@ void QtTrayShell::showOnAvailableRoad(const EntryKey& key, Entry& entry) {
                 probeSessionBus();
             followNotificationArea();
         };
+        handlers.askedWatcher = [this, key] { awaitListing(key); };
         entry.item = std::make_unique<StatusNotifierItem>(m_backend, std::move(handlers));
-        checkItemsListed();
         if (const auto menu = m_menus.find(key); menu != m_menus.end())
             entry.item->setMenu(menu->second);
     } else if (!m_hostRegistered && !entry.icon && qtTrayUsable()) {
@@ -310,17 +325,32 @@ void QtTrayShell::askWhetherHostRegistered() {
                 m_hostRegistered =
                     m_watcherRunning && reply.isValid() && reply.value().variant().toBool();
                 followNotificationArea();
-                if (m_hostRegistered)
-                    checkItemsListed();
             });
 }
 
-void QtTrayShell::checkItemsListed() {
-    if (!m_watch.isActive())
-        m_watch.start();
+void QtTrayShell::awaitListing(const EntryKey& key) {
+    if (const auto found = m_entries.find(key); found != m_entries.end())
+        ++found->second.unlistedRegistrations;
+    m_listingPatience.start();
+}
+
+void QtTrayShell::takeUpListed(const QString& item) {
+    bool anyAwaited = false;
+    for (auto& [key, entry] : m_entries) {
+        if (entry.item && entry.item->registered() && listed({item}, *entry.item))
+            entry.unlistedRegistrations = 0;
+        anyAwaited = anyAwaited || (entry.item && entry.unlistedRegistrations > 0);
+    }
+    if (!anyAwaited)
+        m_listingPatience.stop();
 }
 
 void QtTrayShell::registerItemsMissingFromWatcher() {
+    // A watcher that started afresh may have refused a registration without a word (gtk-sni-tray's
+    // owns its name a moment before it serves its object): an item it does not list registers
+    // again. One that announces nothing at all is read here once.
+    if (!m_watcherRunning)
+        return;
     auto* pending =
         new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(
                                         watcherPropertyQuery("RegisteredStatusNotifierItems")),
@@ -332,51 +362,26 @@ void QtTrayShell::registerItemsMissingFromWatcher() {
                 if (!m_watcherRunning || !reply.isValid())
                     return;
                 const QStringList items = reply.value().variant().toStringList();
-                const QString connection = QDBusConnection::sessionBus().baseService();
-                bool allListed = true;
-                for (auto& [key, entry] : m_entries)
-                    if (entry.item && entry.item->registered() &&
-                        !listed(items, {entry.item->service(), connection})) {
+                for (auto& [key, entry] : m_entries) {
+                    if (!entry.item || !entry.item->registered())
+                        continue;
+                    if (listed(items, *entry.item))
+                        entry.unlistedRegistrations = 0;
+                    else if (entry.unlistedRegistrations < MostUnlistedRegistrations)
                         entry.item->registerWithWatcher();
-                        allListed = false;
-                    }
-                // The host and the watcher's news come as signals from here on.
-                if (allListed && m_hostRegistered && m_watcherRunning)
-                    m_watch.stop();
+                }
             });
 }
 
-void QtTrayShell::watchNotificationArea() {
-    // A watcher that started afresh may have taken a registration and not listed it
-    // (gtk-sni-tray's, just after it owns its name): an item it does not list registers again.
-    if (m_watcherRunning && m_hostRegistered)
-        registerItemsMissingFromWatcher();
-    const bool anyArea = followNotificationArea();
-    if (anyArea || m_entries.empty()) {
-        m_secondsGone = 0;
-        if (!m_hostRegistered && !lookNeeded(anyArea))
-            m_watch.stop();
-        return;
-    }
-    if (++m_secondsGone < SecondsBeforeVanished)
-        return;
-    m_secondsGone = 0;
-    for (auto& [key, entry] : m_entries)
-        if (entry.icon)
-            entry.icon->hide();
-    m_entries.clear();
-    m_backend.post([this] {
-        if (onVanished)
-            onVanished();
-    });
-}
-
-bool QtTrayShell::followNotificationArea() {
+void QtTrayShell::followNotificationArea() {
     const bool anyArea = hasNotificationArea();
     const bool appeared = anyArea && !m_hadArea;
     m_hadArea = anyArea;
-    if (!m_hostRegistered && lookNeeded(anyArea) && !m_watch.isActive())
-        m_watch.start();
+    // A notification area gone while icons are shown is counted out from its going.
+    if (anyArea || m_entries.empty())
+        m_vanishing.stop();
+    else if (!m_vanishing.isActive())
+        m_vanishing.start();
     if (m_entries.empty()) {
         // A notification area that appeared while no icon is shown (the program waits minimised
         // for one, or the last one went away) is one started afresh: the icons come to it.
@@ -385,20 +390,26 @@ bool QtTrayShell::followNotificationArea() {
                 if (onRestarted)
                     onRestarted();
             });
-        return anyArea;
+        return;
     }
     // A host that came or went takes the icons to the other road, where there is one.
     if (anyArea)
         for (auto& [key, entry] : m_entries)
             if (m_hostRegistered ? !entry.item : !entry.icon)
                 showOnAvailableRoad(key, entry);
-    return anyArea;
 }
 
-bool QtTrayShell::lookNeeded(bool anyArea) const {
-    // Qt tells of no XEmbed tray that comes or goes, and X11 does (XEmbedTrayWatch); a
-    // notification area that is gone while icons are shown is counted out.
-    return !m_xembedWatch->watching() || (!anyArea && !m_entries.empty());
+void QtTrayShell::dropVanishedIcons() {
+    if (hasNotificationArea() || m_entries.empty())
+        return;
+    for (auto& [key, entry] : m_entries)
+        if (entry.icon)
+            entry.icon->hide();
+    m_entries.clear();
+    m_backend.post([this] {
+        if (onVanished)
+            onVanished();
+    });
 }
 
 bool QtTrayShell::eventFilter(QObject* watched, QEvent* event) {

@@ -43,12 +43,14 @@ class StatusNotifierItem;
 //
 // Neither host nor tray: hasNotificationArea() is false and an add fails. An XEmbed icon is kept
 // on show and Qt docks it into a tray that appears; an item registers again with a watcher that
-// starts afresh, with one that drops it, and while the watcher does not list it. The watcher's name
-// and signals tell of hosts and items; the shell looks once a second only while no host is
-// registered (and X11 does not tell of XEmbed trays) or an item is not listed (see README.md). A
-// notification area that appears while no icon is shown calls onRestarted. A notification area that
-// is gone for five seconds running while icons are shown has vanished: the icons are dropped and
-// onVanished says so.
+// starts afresh, with one that drops it, and with one that has not announced it two seconds after
+// the item asked and does not list it either (at most three times running). Nothing is looked at
+// on a timer: the watcher's name and signals tell of hosts and items, and the X server of XEmbed
+// trays (XEmbedTrayWatch), one of which counts only while it owns the screen's selection; off X11
+// there is no XEmbed tray, and the host is the notification area (see README.md). A notification
+// area that appears while no icon is shown calls onRestarted. A notification area that is gone for
+// five seconds running while icons are shown has vanished: the icons are dropped and onVanished
+// says so.
 //
 // Nothing waits on the session bus: the shell probes it first (SessionBusProbe). Until the probe
 // ends there is no notification area, nor while a bus that takes the connection and never answers
@@ -79,6 +81,8 @@ private:
         NotifyIconData data;
         std::unique_ptr<QSystemTrayIcon> icon;
         std::unique_ptr<StatusNotifierItem> item;
+        // The item's registrations since the watcher last announced or listed it.
+        int unlistedRegistrations = 0;
     };
     using EntryKey = std::pair<std::uintptr_t, std::uint32_t>;
 
@@ -90,15 +94,18 @@ private:
     // Takes up Qt's session bus and the watcher's name and signals on it.
     void joinSessionBus();
     void askWhetherHostRegistered();
+    // The item of the entry has asked the watcher to take it: the shell waits for the watcher to
+    // announce it.
+    void awaitListing(const EntryKey& key);
+    // The watcher announced an item (by its name for it).
+    void takeUpListed(const QString& item);
+    // No announcement came in time: reads the watcher's list once, and an item missing from it
+    // registers again.
     void registerItemsMissingFromWatcher();
-    // Looks every second until the watcher lists every item.
-    void checkItemsListed();
-    void watchNotificationArea();
-    // Takes up a notification area that came or went; true when there is one.
-    bool followNotificationArea();
-    // The shell must look every second while no host is registered: where X11 does not tell
-    // of XEmbed trays, or to count out a notification area gone while icons are shown.
-    bool lookNeeded(bool anyArea) const;
+    // Takes up a notification area that came or went.
+    void followNotificationArea();
+    // The notification area has been gone for five seconds with icons shown.
+    void dropVanishedIcons();
     // Qt's tray may be asked: the session bus answered the probe or refused it.
     bool qtTrayUsable() const;
     bool xembedTrayRunning() const;
@@ -116,11 +123,14 @@ private:
     bool m_watcherRunning = false;
     bool m_hostRegistered = false;
     std::optional<ScreenPoint> m_actionPoint;
-    // Runs while no host is registered and lookNeeded(), and until the watcher lists every item.
-    QTimer m_watch;
+    // Single shot, from an item's registration until the watcher announces every item: its end
+    // has the watcher's list read.
+    QTimer m_listingPatience;
+    // Single shot, from the notification area's going while icons are shown until it comes back:
+    // its end has the icons vanish.
+    QTimer m_vanishing;
     std::unique_ptr<XEmbedTrayWatch> m_xembedWatch;
-    int m_secondsGone = 0;
-    // There was a notification area at the last look.
+    // There was a notification area at the last news.
     bool m_hadArea = false;
 };
 

@@ -104,6 +104,12 @@ void StatusNotifierItem::registerWithWatcher() {
     call << m_service;
     // Not waited for: a watcher in this very thread would never answer a blocking call.
     m_bus->asyncCall(call);
+    if (m_handlers.askedWatcher)
+        m_handlers.askedWatcher();
+}
+
+QString StatusNotifierItem::uniqueName() const {
+    return m_bus ? m_bus->baseService() : QString();
 }
 
 void StatusNotifierItem::setIcon(const QIcon& icon) {

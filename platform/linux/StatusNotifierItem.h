@@ -41,6 +41,9 @@ public:
         // The bus gave no answer (busSilent), or would not give the item its connection, objects
         // or name: the item stands for no icon. Runs once, as an event of its own.
         std::function<void(bool busSilent)> lost;
+        // The item has asked the watcher to take it: at its first registration and at every
+        // registerWithWatcher() after it.
+        std::function<void()> askedWatcher;
     };
 
     // Starts joining the session bus; the backend must outlive the item.
@@ -55,6 +58,8 @@ public:
     bool lost() const { return m_lost; }
     // The bus name the item registers with the watcher.
     const QString& service() const { return m_service; }
+    // The unique name of the item's own connection; empty until it has joined the bus.
+    QString uniqueName() const;
     // Registers the item again, for a watcher that started afresh; nothing before the item is
     // registered.
     void registerWithWatcher();

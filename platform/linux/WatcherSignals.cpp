@@ -7,10 +7,8 @@ constexpr char WatcherService[] = "org.kde.StatusNotifierWatcher";
 constexpr char WatcherPath[] = "/StatusNotifierWatcher";
 } // namespace
 
-WatcherSignals::WatcherSignals(QDBusConnection bus, std::function<void()> onHostsChanged,
-                               std::function<void(const QString&)> onItemUnregistered)
-    : m_bus(std::move(bus)), m_onHostsChanged(std::move(onHostsChanged)),
-      m_onItemUnregistered(std::move(onItemUnregistered)) {
+WatcherSignals::WatcherSignals(QDBusConnection bus, Handlers handlers)
+    : m_bus(std::move(bus)), m_handlers(std::move(handlers)) {
     hooks([this](const char* signal, const char* slot) {
         m_bus.connect(WatcherService, WatcherPath, WatcherService, signal, this, slot);
     });
@@ -29,15 +27,20 @@ void WatcherSignals::hooks(Hook hook) {
     // The sender is matched by the name, so that a watcher that starts afresh is heard as well.
     hook("StatusNotifierHostRegistered", SLOT(hostsChanged()));
     hook("StatusNotifierHostUnregistered", SLOT(hostsChanged()));
+    hook("StatusNotifierItemRegistered", SLOT(itemRegistered(QString)));
     hook("StatusNotifierItemUnregistered", SLOT(itemUnregistered(QString)));
 }
 
 void WatcherSignals::hostsChanged() {
-    m_onHostsChanged();
+    m_handlers.hostsChanged();
+}
+
+void WatcherSignals::itemRegistered(const QString& item) {
+    m_handlers.itemRegistered(item);
 }
 
 void WatcherSignals::itemUnregistered(const QString& item) {
-    m_onItemUnregistered(item);
+    m_handlers.itemUnregistered(item);
 }
 
 } // namespace horavell

@@ -10,19 +10,25 @@
 namespace horavell {
 
 // The StatusNotifierWatcher's signals, for the tray shell: Qt's D-Bus hands a bus signal to a slot
-// only. A host that registers or leaves calls onHostsChanged; an item the watcher lets go (its
-// connection left, or the watcher dropped it) calls onItemUnregistered with the watcher's name for
-// it.
+// only. A host that registers or leaves calls hostsChanged; an item the watcher takes calls
+// itemRegistered, and one it lets go (its connection left, or the watcher dropped it)
+// itemUnregistered, each with the watcher's name for the item.
 class WatcherSignals : public QObject {
     Q_OBJECT
 
 public:
-    WatcherSignals(QDBusConnection bus, std::function<void()> onHostsChanged,
-                   std::function<void(const QString&)> onItemUnregistered);
+    struct Handlers {
+        std::function<void()> hostsChanged;
+        std::function<void(const QString& item)> itemRegistered;
+        std::function<void(const QString& item)> itemUnregistered;
+    };
+
+    WatcherSignals(QDBusConnection bus, Handlers handlers);
     ~WatcherSignals() override;
 
 private slots:
     void hostsChanged();
+    void itemRegistered(const QString& item);
     void itemUnregistered(const QString& item);
 
 private:
@@ -31,8 +37,7 @@ private:
     void hooks(Hook hook);
 
     QDBusConnection m_bus;
-    std::function<void()> m_onHostsChanged;
-    std::function<void(const QString&)> m_onItemUnregistered;
+    Handlers m_handlers;
 };
 
 } // namespace horavell

@@ -53,9 +53,10 @@ XEmbedTrayWatch::XEmbedTrayWatch(std::function<void()> changed) : m_changed(std:
     const auto root = displayRoot(connection);
     if (!root)
         return;
+    // Made if need be: a tray that comes later takes the selection of this very atom.
     m_selection =
-        x11Atom(connection, ("_NET_SYSTEM_TRAY_S" + std::to_string(root->second)).c_str());
-    m_manager = x11Atom(connection, "MANAGER");
+        x11MadeAtom(connection, ("_NET_SYSTEM_TRAY_S" + std::to_string(root->second)).c_str());
+    m_manager = x11MadeAtom(connection, "MANAGER");
     if (m_selection == XCB_ATOM_NONE || m_manager == XCB_ATOM_NONE)
         return;
     // The MANAGER message goes to the root window with StructureNotify as its mask.

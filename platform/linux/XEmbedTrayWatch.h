@@ -12,7 +12,7 @@ namespace horavell {
 // screen Qt shows on: a tray announces itself with a MANAGER client message on the root window
 // when it takes the screen's _NET_SYSTEM_TRAY_S<screen> selection, and its going shows as the
 // owner window's DestroyNotify. `changed` is called through Qt's loop, after Qt has seen the
-// same event. watching() is false where Qt does not run on X11 (nothing is ever told there).
+// same event. Where Qt does not run on X11 nothing is ever told, and no tray runs.
 class XEmbedTrayWatch : public QAbstractNativeEventFilter {
 public:
     explicit XEmbedTrayWatch(std::function<void()> changed);
@@ -20,7 +20,8 @@ public:
     XEmbedTrayWatch(const XEmbedTrayWatch&) = delete;
     XEmbedTrayWatch& operator=(const XEmbedTrayWatch&) = delete;
 
-    bool watching() const { return m_watching; }
+    // A tray owns the screen's selection, as the X server last told.
+    bool trayRunning() const { return m_owner != 0; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -19,7 +19,7 @@ import time
 import unittest
 from pathlib import Path
 
-from testbus import TestBus, stop_process, wait_until
+from testbus import TestBus, stop_process, stop_session, wait_until
 
 TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "identify")
 
@@ -154,6 +154,23 @@ class VirtualDesktop:
         properties = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",
                               check=False)
         return "window id" in properties and "_NET_WORKAREA(CARDINAL)" in properties
+
+    def start_window_manager(self, command, env=None):
+        """Starts the window manager `command` on this display, in a session of its own, with
+        `env` (this display's environment by default), and returns its process once it has
+        finished its start (window_manager_ready). Raises RuntimeError when it has not started
+        within START_TIMEOUT_S; its session is ended then, and when the wait is interrupted."""
+        process = subprocess.Popen(command, env=env or self.environment(),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        what = f"the window manager ({' '.join(command)})"
+        try:
+            if not wait_for_start(what, self.window_manager_ready, self.say):
+                raise RuntimeError(f"{what} did not start within {START_TIMEOUT_S} s")
+        except BaseException:
+            stop_session(process)
+            raise
+        return process
 
     def restart_tray(self):
         """Ends the tray host and starts a new one, as when a desktop's panel restarts."""

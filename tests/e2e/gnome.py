@@ -28,7 +28,7 @@ from pathlib import Path
 import dbus
 
 from desktop import VirtualDesktop
-from testbus import OPEN_SESSION_BUS_CONFIG, wait_until
+from testbus import start_open_session_bus, wait_until
 
 TOOLS = ("gnome-shell", "Xwayland", "dbus-daemon", "xprop", "xwininfo", "convert")
 # Debian's package of the AppIndicator extension installs it under this name.
@@ -78,7 +78,7 @@ class GnomeShell(VirtualDesktop):
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-gnome-"))
         self.runtime = self.folder / "runtime"
         self.log = self.folder / "gnome-shell.log"
-        self.bus_address = f"unix:path={self.folder / 'session_bus_socket'}"
+        self.bus_address = None
         self.xauthority = None
         self.wayland_display = None
         self.client = None
@@ -92,16 +92,8 @@ class GnomeShell(VirtualDesktop):
         keyfile.parent.mkdir(parents=True)
         keyfile.write_text(SETTINGS.format(
             extensions=f"['{APPINDICATOR}']" if self.extension else "@as []"))
-        bus_config = self.folder / "session-bus.conf"
-        bus_config.write_text(OPEN_SESSION_BUS_CONFIG.format(
-            socket=self.folder / "session_bus_socket"))
-        bus = subprocess.Popen(["dbus-daemon", "--nofork", "--nopidfile",
-                                f"--config-file={bus_config}", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                               start_new_session=True)
+        bus, self.bus_address = start_open_session_bus(self.folder)
         self.processes.append(bus)
-        if not bus.stdout.readline().startswith("unix:path="):
-            raise RuntimeError("the session bus did not start")
         self.client = dbus.bus.BusConnection(self.bus_address)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.folder),
                "XDG_RUNTIME_DIR": str(self.runtime), "XDG_CONFIG_HOME": str(config),

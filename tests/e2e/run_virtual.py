@@ -16,7 +16,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from desktop import START_TIMEOUT_S, ProgramRun, VirtualDesktop, missing_tools, wait_for_start
+from desktop import START_TIMEOUT_S, ProgramRun, VirtualDesktop, missing_tools
 from testbus import TestBus
 
 
@@ -29,17 +29,7 @@ def start_window_manager(desktop, folder):
     process once it has finished its start and manages the screen."""
     env = desktop.environment()
     env["XDG_CONFIG_HOME"] = str(folder)
-    process = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    try:
-        if not wait_for_start("the window manager (openbox)", desktop.window_manager_ready, say):
-            raise RuntimeError(f"the window manager (openbox) did not start within "
-                               f"{START_TIMEOUT_S} s")
-    except BaseException:
-        process.kill()
-        process.wait()
-        raise
-    return process
+    return desktop.start_window_manager(["openbox", "--sm-disable"], env)
 
 
 def main():

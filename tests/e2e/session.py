@@ -3,7 +3,8 @@ StatusNotifierItem host on it (watcher.py, and the calls a host makes), Xfce's p
 manager, and a program run that joins the session bus.
 
 Nothing here reaches a user's session: each bus is a dbus-daemon of its own on a socket in a
-temporary folder, and the panel runs with a HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR of its own.
+temporary folder, and the services it starts, the panel and its window manager run with a HOME,
+XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR of the session's own.
 """
 
 import os
@@ -28,6 +29,7 @@ class SessionBus:
         self.folder = Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
         self.address = f"unix:path={self.folder / 'session_bus_socket'}"
+        self.home = self.folder / "home"
         self.daemon = None
         self.watcher = None
 
@@ -41,18 +43,18 @@ class SessionBus:
     def start(self):
         self.daemon = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={self.address}",
-             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-            start_new_session=True)
+             "--print-address=1"], env=self.home_environment(os.environ), stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True, start_new_session=True)
         if not self.daemon.stdout.readline().startswith("unix:path="):
             self.stop()
             raise RuntimeError("the session bus did not start")
 
-    def start_watcher(self, forget_first=False):
-        """The scripted host's StatusNotifierWatcher (forget_first: see watcher.py)."""
+    def start_watcher(self, forget_first=False, silent=False):
+        """The scripted host's StatusNotifierWatcher (forget_first, silent: see watcher.py)."""
         self.watcher = subprocess.Popen(
             [PYTHON, str(HERE / "watcher.py"), "--address", self.address]
-            + (["--forget-first"] if forget_first else []), stdout=subprocess.PIPE, text=True,
-            start_new_session=True)
+            + (["--forget-first"] if forget_first else []) + (["--silent"] if silent else []),
+            stdout=subprocess.PIPE, text=True, start_new_session=True)
         if self.watcher.stdout.readline().strip() != "ready":
             raise RuntimeError("the StatusNotifierWatcher did not start")
 
@@ -70,6 +72,20 @@ class SessionBus:
         env["DBUS_SESSION_BUS_ADDRESS"] = self.address
         return env
 
+    def home_environment(self, base):
+        """`base` with this session's own home, configuration, cache, data and runtime folders.
+        The services that the bus starts (xfconfd, at-spi-bus-launcher) take them from the bus,
+        so that what they keep stays in the session and never reaches the user's own folders."""
+        runtime = self.folder / "runtime"
+        for path in (self.home, runtime):
+            path.mkdir(mode=0o700, parents=True, exist_ok=True)
+        env = dict(base)
+        env.update({"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / ".config"),
+                    "XDG_CACHE_HOME": str(self.home / ".cache"),
+                    "XDG_DATA_HOME": str(self.home / ".local" / "share"),
+                    "XDG_RUNTIME_DIR": str(runtime)})
+        return env
+
 
 class Host:
     """What a StatusNotifierItem host does with the items registered with the watcher, through
@@ -80,6 +96,17 @@ class Host:
 
     def watcher_running(self):
         return bool(self.bus.name_has_owner("org.kde.StatusNotifierWatcher"))
+
+    def host_registered(self):
+        """The watcher runs and says a host has registered with it."""
+        try:
+            watcher = self.bus.get_object("org.kde.StatusNotifierWatcher",
+                                          "/StatusNotifierWatcher")
+            return bool(watcher.Get("org.kde.StatusNotifierWatcher",
+                                    "IsStatusNotifierHostRegistered",
+                                    dbus_interface=dbus.PROPERTIES_IFACE))
+        except dbus.DBusException:
+            return False
 
     def items(self):
         try:
@@ -140,14 +167,14 @@ class SessionProgramRun(ProgramRun):
 
 class XfcePanel:
     """xfwm4 and xfce4-panel with its default layout (the Status Tray plugin hosts
-    StatusNotifierItems and XEmbed icons) on `desktop`, joined to `session`."""
+    StatusNotifierItems and XEmbed icons) on `desktop`, joined to `session` and in its home,
+    where the settings service that the bus starts for them (xfconfd) keeps their settings."""
 
     TOOLS = ("xfwm4", "xfce4-panel")
 
-    def __init__(self, desktop, session, folder):
+    def __init__(self, desktop, session):
         self.desktop = desktop
         self.session = session
-        self.folder = Path(folder)
         self.processes = []
 
     @classmethod
@@ -155,26 +182,18 @@ class XfcePanel:
         return [tool for tool in cls.TOOLS if shutil.which(tool) is None]
 
     def environment(self):
-        home = self.folder / "home"
-        runtime = self.folder / "runtime"
-        config = home / ".config"
-        for path in (home, config):
-            path.mkdir(parents=True, exist_ok=True)
-        runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
-        env = self.session.environment(self.desktop.environment())
-        env.update({"HOME": str(home), "XDG_CONFIG_HOME": str(config),
-                    "XDG_RUNTIME_DIR": str(runtime), "XDG_CACHE_HOME": str(home / ".cache")})
-        return env
+        return self.session.environment(self.session.home_environment(self.desktop.environment()))
 
     def start(self):
         env = self.environment()
         layout = Path(env["XDG_CONFIG_HOME"]) / "xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml"
         layout.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy("/etc/xdg/xfce4/panel/default.xml", layout)
-        for command in (["xfwm4", "--compositor=off"], ["xfce4-panel"]):
-            self.processes.append(subprocess.Popen(
-                command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                start_new_session=True))
+        # The panel once the window manager has finished its start, as a session starts them.
+        self.processes.append(self.desktop.start_window_manager(["xfwm4", "--compositor=off"], env))
+        self.processes.append(subprocess.Popen(
+            ["xfce4-panel"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True))
         if not wait_until(lambda: self.desktop.search("--class", "xfce4-panel"), 20):
             raise RuntimeError("xfce4-panel did not start")
         # Its Status Tray plugin serves the StatusNotifierWatcher once it is loaded.

@@ -18,7 +18,7 @@ from pathlib import Path
 
 import dbus
 
-from testbus import HERE, OPEN_SESSION_BUS_CONFIG, stop_process, wait_until
+from testbus import HERE, start_open_session_bus, stop_process, wait_until
 
 TOOLS = ("sway", "swaybar", "swaymsg", "Xwayland", "xhost", "grim", "wtype", "dbus-daemon")
 NOBODY = 65534
@@ -47,7 +47,7 @@ class Sway:
         # In /tmp, so that nobody can reach it.
         self.folder = Path(tempfile.mkdtemp(prefix="horavell-sway-"))
         self.runtime = self.folder / "runtime"
-        self.bus_address = f"unix:path={self.folder / 'session_bus_socket'}"
+        self.bus_address = None
         self.wayland_display = None
         self.display = None
         self.processes = []
@@ -71,21 +71,16 @@ class Sway:
         config = self.folder / "config"
         config.write_text(CONFIG.format(width=self.size[0], height=self.size[1],
                                         folder=self.folder))
-        bus_config = self.folder / "session-bus.conf"
-        bus_config.write_text(OPEN_SESSION_BUS_CONFIG.format(
-            socket=self.folder / "session_bus_socket"))
         if os.geteuid() == 0:
             for path in (self.folder, self.runtime):
                 os.chown(path, NOBODY, NOBODY)
         self.folder.chmod(0o755)
-        bus = subprocess.Popen(["dbus-daemon", "--nofork", "--nopidfile",
-                                f"--config-file={bus_config}", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                               start_new_session=True)
-        self.processes.append(bus)
-        if not bus.stdout.readline().startswith("unix:path="):
+        try:
+            bus, self.bus_address = start_open_session_bus(self.folder)
+        except RuntimeError:
             self.stop()
-            raise RuntimeError("the session bus did not start")
+            raise
+        self.processes.append(bus)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(self.folder),
                "XDG_RUNTIME_DIR": str(self.runtime), "WLR_BACKENDS": "headless",
                "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",

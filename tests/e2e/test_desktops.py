@@ -96,16 +96,19 @@ class Journey:
 
     # The desktop.
 
-    def icon_point(self, run):
-        """Where the program's icon shows in the tray, on the screen."""
+    def icon_points(self, run):
+        """Where the program's icon shows in the tray, on the screen: one point, or one for each
+        icon where the tray shows the item more than once."""
         raise NotImplementedError
 
     def open_menu(self, run):
         before = set(self.desktop.visible(".*", run.pid))
         # An icon that a tray has just put up (after a restart, once the item registered again)
-        # may not take the first clicks yet: a click that opened nothing is tried again.
-        for _ in range(6):
-            x, y = self.icon_point(run)
+        # may not take the first clicks yet: a click that opened nothing is tried again, on the
+        # next icon where the tray shows more than one.
+        for attempt in range(6):
+            points = self.icon_points(run)
+            x, y = points[attempt % len(points)]
             self.desktop.run("xdotool", "mousemove", str(x), str(y), "click",
                              str(self.MENU_BUTTON))
             found = wait_until(lambda: set(self.desktop.visible(".*", run.pid)) - before, 5)
@@ -202,12 +205,12 @@ class IceWMTest(Journey, unittest.TestCase):
         self.main, _ = run.first_tick()
         self.journey(run, self.main)
 
-    def icon_point(self, run):
+    def icon_points(self, run):
         icons = wait_until(lambda: [window for window in self.desktop.visible(".*", run.pid)
                                     if window != self.main], 10)
         self.assertTrue(icons, "no icon in IceWM's tray")
         x, y, width, height = self.desktop.geometry(icons[0])
-        return x + width // 2, y + height // 2
+        return [(x + width // 2, y + height // 2)]
 
 
 class SniTrayTest(Journey, unittest.TestCase):
@@ -222,9 +225,17 @@ class SniTrayTest(Journey, unittest.TestCase):
         return self.session.environment(super().environment())
 
     def start_tray(self):
-        tray = self.start(self.COMMAND, self.folder / "tray.log")
-        self.assertTrue(wait_until(self.host.watcher_running, 15), "the tray's watcher")
-        return tray
+        # gtk-sni-tray 0.1.8 may end at its start: its host reads the list of its own watcher,
+        # which owns its name a moment before it serves its object, and the error ends it
+        # ("Pattern match failure" in its log) at once. Such a start is tried again.
+        for _ in range(3):
+            tray = self.start(self.COMMAND, self.folder / "tray.log")
+            wait_until(lambda: self.host.host_registered() or tray.poll() is not None, 15)
+            time.sleep(0.5)
+            if tray.poll() is None and self.host.host_registered():
+                return tray
+            stop_process(tray)
+        self.fail(f"the tray did not start:\n{(self.folder / 'tray.log').read_text()[-2000:]}")
 
     def test_the_journey_and_a_tray_that_restarts(self):
         self.session = SessionBus(self.folder / "session")
@@ -232,9 +243,9 @@ class SniTrayTest(Journey, unittest.TestCase):
         self.addCleanup(self.session.stop)
         self.host = Host(self.session)
         # openbox stands for the bare window manager (i3, xmonad) that such a tray goes with.
-        self.start(["openbox", "--sm-disable"], self.folder / "openbox.log")
-        self.assertTrue(wait_until(lambda: "window id" in self.desktop.run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10), "no openbox")
+        openbox = self.desktop.start_window_manager(["openbox", "--sm-disable"],
+                                                    self.environment())
+        self.addCleanup(stop_process, openbox)
         tray = self.start_tray()
         run = SessionProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
                                 session=self.session)
@@ -244,13 +255,13 @@ class SniTrayTest(Journey, unittest.TestCase):
         self.desktop.click(main, *OK_BUTTON)
         self.wait_hidden(main, "the main window")
         self.assertTrue(wait_until(self.host.items, 10), "the icon did not register")
-        self.icon_point(run)
+        self.icon_points(run)
 
         # The tray restarts: its new watcher lists the icon again, and the tray shows it.
         stop_process(tray)
         self.start_tray()
         self.assertTrue(wait_until(self.host.items, 10), "the icon did not come back")
-        self.icon_point(run)
+        self.icon_points(run)
         self.screen("restarted")
 
         self.journey_from_tray(run, main)
@@ -262,8 +273,10 @@ class SniTrayTest(Journey, unittest.TestCase):
         self.wait_back(main, "the main window")
         self.journey(run, main)
 
-    def icon_point(self, run):
-        # Nothing else on this screen is green.
+    def icon_points(self, run):
+        # Nothing else on this screen is green. gtk-sni-tray now and then shows an item twice,
+        # side by side, one of the two taking no click (its open issues 21 and 32): the green box
+        # is then as many icons wide, each as wide as it is high.
         def find():
             path = self.screen("tray")
             box = self.desktop.run("convert", str(path), "-fill", "black", "+opaque",
@@ -272,10 +285,12 @@ class SniTrayTest(Journey, unittest.TestCase):
             if len(box) != 4 or box[:2] == ["1", "1"]:
                 return None
             width, height, left, top = (int(value) for value in box)
-            return left + width // 2, top + height // 2
-        point = wait_until(find, 10)
-        self.assertIsNotNone(point, "no icon in the tray")
-        return point
+            count = max(1, round(width / height))
+            return [(left + (2 * index + 1) * width // (2 * count), top + height // 2)
+                    for index in range(count)]
+        points = wait_until(find, 10)
+        self.assertIsNotNone(points, "no icon in the tray")
+        return points
 
 
 def main():

@@ -12,7 +12,6 @@ Tweak... brings both back.
 
 import argparse
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -20,7 +19,7 @@ from pathlib import Path
 
 from desktop import ProgramRun, VirtualDesktop, run_program_tests
 from test_program import CALIBRATE_BUTTON
-from testbus import TestBus, wait_until
+from testbus import TestBus, stop_process, wait_until
 
 OPTIONS = argparse.Namespace(program=None)
 WINDOW_MANAGERS = (["openbox"], ["xfwm4", "--compositor=off"])
@@ -46,14 +45,8 @@ class MinimiseTest(unittest.TestCase):
     def run_under(self, command):
         folder = Path(tempfile.mkdtemp(prefix="horavell-minimise-"))
         with VirtualDesktop(tray=True) as desktop, TestBus(folder / "bus") as bus:
-            manager = subprocess.Popen(command, env=desktop.environment(),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                       start_new_session=True)
+            manager = desktop.start_window_manager(command)
             try:
-                self.assertTrue(wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
-                                           desktop.run("xprop", "-root",
-                                                       "_NET_SUPPORTING_WM_CHECK", check=False),
-                                           10), f"{command[0]} did not start")
                 with ProgramRun(OPTIONS.program, desktop, bus, folder / "config") as run:
                     main, _ = run.first_tick()
                     desktop.click(main, *CALIBRATE_BUTTON)
@@ -73,8 +66,7 @@ class MinimiseTest(unittest.TestCase):
                     self.assertTrue(wait_until(lambda: desktop.is_viewable(dialog), 10),
                                     "the dialog did not come back")
             finally:
-                manager.kill()
-                manager.wait()
+                stop_process(manager)
 
 
 def main():

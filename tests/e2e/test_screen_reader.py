@@ -16,33 +16,21 @@ bus. Every utterance of each case is printed after the run.
 import argparse
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-from desktop import VirtualDesktop, run_program_tests, wait_for_start
+from desktop import VirtualDesktop, run_program_tests
 from run_virtual import start_window_manager
 from screenreader import ScreenReader
 from test_accessibility import BUS_LAUNCHER, AccessibilityBus, AccessibleRun
 from test_program import now_serial, read_settings, write_settings
-from testbus import TestBus, stop_process, wait_until
+from testbus import TestBus, stop_process
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None, window_manager="openbox")
 
 USUAL = r"Your computer's time will run at its usual speed\."
-
-
-def start_xfwm4(desktop):
-    """xfwm4 on the virtual display; returns its process once it manages the screen."""
-    process = subprocess.Popen(["xfwm4", "--compositor=off"], env=desktop.environment(),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
-    if not wait_for_start("the window manager (xfwm4)", desktop.window_manager_ready):
-        stop_process(process)
-        raise RuntimeError("the window manager (xfwm4) did not start")
-    return process
 
 
 class ScreenReaderTest(unittest.TestCase):
@@ -59,8 +47,10 @@ class ScreenReaderTest(unittest.TestCase):
         cls.desktop = VirtualDesktop()
         cls.desktop.start()
         cls.addClassCleanup(cls.desktop.stop)
-        cls.window_manager = (start_window_manager(cls.desktop, cls.folder / "openbox")
-                              if OPTIONS.window_manager == "openbox" else start_xfwm4(cls.desktop))
+        if OPTIONS.window_manager == "openbox":
+            cls.window_manager = start_window_manager(cls.desktop, cls.folder / "openbox")
+        else:
+            cls.window_manager = cls.desktop.start_window_manager(["xfwm4", "--compositor=off"])
         cls.addClassCleanup(stop_process, cls.window_manager)
         cls.bus = TestBus(cls.folder / "bus")
         cls.bus.start()

@@ -13,7 +13,6 @@ from the menu is saved, and Exit saves and ends. Screenshots go to DIR.
 
 import argparse
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -23,7 +22,7 @@ from pathlib import Path
 from desktop import missing_tools, start_desktop_and_bus
 from session import Host, SessionBus, SessionProgramRun, XfcePanel
 from test_program import OK_BUTTON, read_settings
-from testbus import wait_until
+from testbus import stop_process, wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 
@@ -50,13 +49,10 @@ class TrayTest(unittest.TestCase):
         self.window_manager = None
 
     def start_window_manager(self):
-        self.window_manager = subprocess.Popen(
-            ["xfwm4", "--compositor=off"], env=self.session.environment(
-                self.desktop.environment()), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, start_new_session=True)
-        self.addCleanup(self.window_manager.kill)
-        self.assertTrue(wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.desktop.run(
-            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10), "xfwm4 did not start")
+        self.window_manager = self.desktop.start_window_manager(
+            ["xfwm4", "--compositor=off"],
+            self.session.environment(self.session.home_environment(self.desktop.environment())))
+        self.addCleanup(stop_process, self.window_manager)
 
     def start_program(self, opener=None):
         run = SessionProgramRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config",
@@ -99,8 +95,19 @@ class TrayTest(unittest.TestCase):
 
     def new_windows(self, run, before, timeout=10):
         found = wait_until(lambda: set(self.desktop.visible(".*", run.pid)) - before, timeout)
-        self.assertTrue(found, "no window opened")
+        self.assertTrue(found, f"no window opened ({self.screen('no-window')}); the program "
+                               f"said:\n{run.errors()[-2000:]}")
         return found.pop()
+
+    def assertMinimisedOnTaskbar(self, window):
+        """WM_STATE Iconic now; a failure says whether the window manager got there later, which
+        tells a late answer from a minimise that never came."""
+        state = self.wm_state(window)
+        if state != "Iconic":
+            later = wait_until(lambda: self.wm_state(window) == "Iconic", 5)
+            self.fail(f"the window is {state}, not minimised on the taskbar "
+                      f"({'Iconic a moment later' if later else 'nor 5 s later'}; "
+                      f"{self.screen('not-minimised')})")
 
     def press_ok(self, main):
         self.desktop.click(main, *OK_BUTTON)
@@ -122,7 +129,7 @@ class TrayTest(unittest.TestCase):
     # ---- (a) Xfce's panel: its Status Tray hosts StatusNotifierItems ----
 
     def test_xfce_panel_draws_the_menu_and_a_click_opens_the_programs_own(self):
-        panel = XfcePanel(self.desktop, self.session, self.folder / "xfce")
+        panel = XfcePanel(self.desktop, self.session)
         panel.start()
         self.addCleanup(panel.stop)
         run, main = self.start_program()
@@ -201,6 +208,8 @@ class TrayTest(unittest.TestCase):
         # A click on Minimize on Run: the check box follows the option.
         host.click(menu, layout[3][0])
         self.assertTrue(wait_until(lambda: host.layout(menu)[3][1]["toggle-state"] == 1, 5))
+        self.assertEqual(program_list_reads(host), 0,
+                         "the watcher announced the item, and its list was read all the same")
 
         # A host that restarts at once (a panel restarting) gets the item again, also when its
         # new watcher forgets the first registration; the program stays hidden.
@@ -211,10 +220,13 @@ class TrayTest(unittest.TestCase):
         self.assertFalse(self.desktop.is_viewable(main), "came back for a host that restarted")
         self.assertEqual(len(host.items()), 1)
         # A watcher that drops the item while it stays on the bus says so, and the item
-        # registers again at that word (the program no longer looks once the watcher lists it).
+        # registers again at that word.
         host.forget(host.items()[0])
         self.assertTrue(wait_until(lambda: len(host.items()) == 1, 5),
                         "the dropped item did not register again")
+        # The new watcher's list was read once, when it had not announced the first
+        # registration, and never again.
+        self.assertEqual(program_list_reads(host), 1)
 
         # Activate (the primary click) opens the program's own menu at the host's point;
         # Esc closes it, and so does a click beside it; the program stays in the tray.
@@ -277,7 +289,7 @@ class TrayTest(unittest.TestCase):
         self.press_ok(main)
         box = run.window(r"^Horavell$")
         self.shoot(box, "no-area-message")
-        self.assertEqual(self.wm_state(main), "Iconic")
+        self.assertMinimisedOnTaskbar(main)
         self.desktop.focus(box)
         self.desktop.keys("Return")
         self.wait_hidden(box)
@@ -306,7 +318,7 @@ class TrayTest(unittest.TestCase):
         self.desktop.focus(box)
         self.desktop.keys("Return")
         self.wait_hidden(box)
-        self.assertEqual(self.wm_state(main), "Iconic")
+        self.assertMinimisedOnTaskbar(main)
 
         # An XEmbed tray starts: the icon goes into it at once, and the window leaves the taskbar.
         self.desktop.start_tray()
@@ -342,13 +354,17 @@ class TrayTest(unittest.TestCase):
         self.desktop.keys("Return")
         self.wait_hidden(box)
 
-        # A host starts: the icon goes to it at once, and the window leaves the taskbar.
-        self.session.start_watcher()
+        # A host starts: the icon goes to it at once, and the window leaves the taskbar. Its
+        # watcher announces no item: the program reads its list once, and no more.
+        self.session.start_watcher(silent=True)
         host = Host(self.session)
         service, _ = host.item()
         self.wait_hidden(main)
         host.click(host.menu(service, "/MenuBar"), 2)  # Display Hints off
-        time.sleep(0.5)
+        self.assertTrue(wait_until(lambda: program_list_reads(host) > 0, 10),
+                        "the list of a watcher that announces nothing was never read")
+        time.sleep(3)
+        self.assertEqual(program_list_reads(host), 1)
 
         self.session.stop_watcher()
         self.assertTrue(wait_until(lambda: self.wm_state(main) == "Iconic", 15),
@@ -391,6 +407,13 @@ class TrayTest(unittest.TestCase):
         self.wait_hidden(main)
         host.click(host.menu(host.item()[0], "/MenuBar"), 7)  # Exit
         self.assertEqual(run.wait(10), 0)
+
+def program_list_reads(host):
+    """How often others than the test read the scripted watcher's RegisteredStatusNotifierItems."""
+    readers = host.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher"
+                                  ).ListReaders(dbus_interface="org.horavell.test.Watcher")
+    return len([reader for reader in readers if reader != host.bus.get_unique_name()])
+
 
 def failing_opener(folder):
     """A stand-in xdg-open that finds no viewer for what it is asked to open, as xdg-open on a

@@ -8,9 +8,7 @@ looking as it did, and give the keyboard back to the control that had it.
 """
 
 import argparse
-import os
 import re
-import signal
 import shutil
 import subprocess
 import sys
@@ -20,7 +18,7 @@ from pathlib import Path
 
 from desktop import ProgramRun, run_program_tests, start_desktop_and_bus
 from test_program import OK_BUTTON, read_settings
-from testbus import wait_until
+from testbus import stop_session, wait_until
 
 OPTIONS = argparse.Namespace(program=None, artifacts=None)
 
@@ -56,19 +54,12 @@ class WindowManager:
         env.update({"HOME": str(self.home), "XDG_CONFIG_HOME": str(self.home / "config"),
                     "XDG_RUNTIME_DIR": str(runtime)})
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.process = subprocess.Popen(self.command, env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, start_new_session=True)
-        if not wait_until(lambda: "window id" in self.desktop.run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False), 10):
-            self.__exit__()
-            raise RuntimeError(f"{self.command[0]} did not start")
+        self.process = self.desktop.start_window_manager(self.command, env)
         return self
 
     def __exit__(self, *exc):
-        if self.process and self.process.poll() is None:
-            # The whole session: xfwm4 runs under a bus session of its own.
-            os.killpg(self.process.pid, signal.SIGTERM)
-            self.process.wait(5)
+        # The whole session: xfwm4 runs under a bus session of its own.
+        stop_session(self.process)
 
 
 class OpenboxTest(unittest.TestCase):

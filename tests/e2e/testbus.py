@@ -8,6 +8,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -33,6 +34,24 @@ OPEN_SESSION_BUS_CONFIG = """\
   </policy>
 </busconfig>
 """
+
+
+def start_open_session_bus(folder):
+    """A session bus on a socket in `folder` that every user may use and that starts no service
+    (OPEN_SESSION_BUS_CONFIG): returns (its dbus-daemon, its address). Raises RuntimeError,
+    with the daemon ended, when it does not start."""
+    socket = Path(folder) / "session_bus_socket"
+    config = Path(folder) / "session-bus.conf"
+    config.write_text(OPEN_SESSION_BUS_CONFIG.format(socket=socket))
+    daemon = subprocess.Popen(["dbus-daemon", "--nofork", "--nopidfile",
+                               f"--config-file={config}", "--print-address=1"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              start_new_session=True)
+    if not daemon.stdout.readline().startswith("unix:path="):
+        stop_process(daemon)
+        daemon.stdout.close()
+        raise RuntimeError("the session bus did not start")
+    return daemon, f"unix:path={socket}"
 
 
 class TestBus:
@@ -155,3 +174,19 @@ def stop_process(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def stop_session(process):
+    """Ends `process`, started in a session of its own, with what it started there (xfwm4 under
+    dbus-run-session, say): SIGTERM to its process group, SIGKILL after 5 s. A process already
+    waited for is left alone, as its number may belong to another by now."""
+    if process is None or process.returncode is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+        process.wait(5)
+    except ProcessLookupError:
+        pass
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+    process.wait()

@@ -3,10 +3,11 @@
 bus at --address: it keeps the items that register, forgets those whose connection leaves, and
 says "ready" on standard output once it owns its name.
 
-    watcher.py --address unix:path=... [--forget-first]
+    watcher.py --address unix:path=... [--forget-first] [--silent]
 
 --forget-first answers the first registration and lists nothing for it, as gtk-sni-tray's
-watcher does with an item that registers just after the watcher took its name.
+watcher does with an item that registers just after the watcher took its name. --silent lists
+the items it takes without announcing them (no StatusNotifierItemRegistered).
 """
 
 import argparse
@@ -23,11 +24,13 @@ TEST = "org.horavell.test.Watcher"
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus, forget_first=False):
+    def __init__(self, bus, forget_first=False, silent=False):
         super().__init__(bus, PATH)
         self.bus = bus
         self.items = []
         self.forget_next = forget_first
+        self.silent = silent
+        self.list_readers = []
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged",
                                 "org.freedesktop.DBus", "org.freedesktop.DBus",
                                 "/org/freedesktop/DBus")
@@ -48,7 +51,8 @@ class Watcher(dbus.service.Object):
             return
         if item not in self.items:
             self.items.append(item)
-            self.StatusNotifierItemRegistered(item)
+            if not self.silent:
+                self.StatusNotifierItemRegistered(item)
 
     @dbus.service.method(NAME, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
@@ -61,6 +65,11 @@ class Watcher(dbus.service.Object):
         if item in self.items:
             self.items.remove(item)
             self.StatusNotifierItemUnregistered(item)
+
+    # The test's own: the connection of each read of RegisteredStatusNotifierItems, in turn.
+    @dbus.service.method(TEST, out_signature="as")
+    def ListReaders(self):
+        return dbus.Array(self.list_readers, signature="s")
 
     @dbus.service.signal(NAME, signature="s")
     def StatusNotifierItemRegistered(self, item):
@@ -78,8 +87,11 @@ class Watcher(dbus.service.Object):
         return {"RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
                 "IsStatusNotifierHostRegistered": True, "ProtocolVersion": dbus.Int32(0)}
 
-    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v",
+                         sender_keyword="sender")
+    def Get(self, interface, name, sender=None):
+        if name == "RegisteredStatusNotifierItems":
+            self.list_readers.append(sender)
         return self.properties()[name]
 
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
@@ -109,10 +121,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--address", required=True)
     parser.add_argument("--forget-first", action="store_true")
+    parser.add_argument("--silent", action="store_true")
     args = parser.parse_args()
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.bus.BusConnection(args.address)
-    watcher = Watcher(bus, args.forget_first)
+    watcher = Watcher(bus, args.forget_first, args.silent)
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
     watcher.StatusNotifierHostRegistered()
     print("ready", flush=True)

@@ -13,16 +13,29 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name, bool onlyIfExists) {
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, onlyIfExists ? 1 : 0,
+                                              static_cast<std::uint16_t>(std::strlen(name)), name),
+                              nullptr);
     if (!atom)
         return XCB_ATOM_NONE;
     const xcb_atom_t found = atom->atom;
     std::free(atom);
     return found;
+}
+
+} // namespace
+
+xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name) {
+    return internAtom(connection, name, true);
+}
+
+xcb_atom_t x11MadeAtom(xcb_connection_t* connection, const char* name) {
+    return internAtom(connection, name, false);
 }
 
 std::optional<std::uint32_t> firstWord(xcb_connection_t* connection, xcb_window_t window,

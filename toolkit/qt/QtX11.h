@@ -10,6 +10,9 @@ namespace horavell {
 xcb_connection_t* x11Connection();
 // The atom of `name`; none where the server knows no such atom.
 xcb_atom_t x11Atom(xcb_connection_t* connection, const char* name);
+// The atom of `name`, which the server makes if no client has named it yet (an X server on which
+// no tray has run knows no tray selection); none only where the server does not answer.
+xcb_atom_t x11MadeAtom(xcb_connection_t* connection, const char* name);
 // The first 32-bit word of a window's property of that type; empty when it has none.
 std::optional<std::uint32_t> firstWord(xcb_connection_t* connection, xcb_window_t window,
                                        xcb_atom_t property, xcb_atom_t type);
