@@ -31,7 +31,7 @@ constexpr char WatcherService[] = "org.kde.StatusNotifierWatcher";
 constexpr std::chrono::milliseconds TimeBeforeVanished{5000};
 // How long a watcher may take to announce an item that asked it before the shell reads its list.
 constexpr std::chrono::milliseconds ListingPatience{2000};
-// How often running an item registers while the watcher neither announces nor lists it.
+// How many times in a row an item registers again that the watcher neither announces nor lists.
 constexpr int MostUnlistedRegistrations = 3;
 
 // Qt's window of an XEmbed tray icon.
