@@ -210,19 +210,38 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
 
     def open_shell_menu(self, button=3):
         """A click on the icon; returns the picture of the closed menu once the shell shows the
-        menu at rest."""
-        closed = self.settled_menu_area("menu-closed")
-        if not closed:
-            self.fail(f"the shell's screen does not settle ({self.screen('unsettled')})")
-        for _ in range(3):
-            self.desktop.press(*self.icon_point(), button)
-            if self.menu_changed(closed, True):
-                return closed
-        lost = self.desktop.item_lost()
-        if lost:
-            self.skipTest(f"the AppIndicator extension gave up on the icon's item {lost} and "
-                          f"shows it without a menu ({self.screen('no-menu')})")
+        menu at rest. An item that the AppIndicator extension gave up on (GnomeShell.item_lost)
+        is put back once, as a new item."""
+        for attempt in range(2):
+            closed = self.settled_menu_area("menu-closed")
+            if not closed:
+                self.fail(f"the shell's screen does not settle ({self.screen('unsettled')})")
+            for _ in range(3):
+                self.desktop.press(*self.icon_point(), button)
+                if self.menu_changed(closed, True):
+                    return closed
+            lost = self.desktop.item_lost()
+            if not lost:
+                break
+            if attempt == 1:
+                self.skipTest(f"the AppIndicator extension gave up on the icon's item {lost} "
+                              f"and shows it without a menu ({self.screen('no-menu')})")
+            self.figures.append(f"the AppIndicator extension gave up on {lost}: the icon is "
+                                "put back")
+            self.put_icon_back()
         self.fail(f"the shell showed no menu ({self.screen('no-menu')})")
+
+    def put_icon_back(self):
+        """A second start brings the running copy's window up, which takes its icon away; Esc
+        hides the window again, and the icon comes back as a new item that the extension reads
+        afresh."""
+        with GnomeRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config") as second:
+            self.assertEqual(second.wait(10), 0, second.errors())
+        self.wait_back(self.main, "the main window after a second start")
+        self.wait_focused(self.main, "the main window after a second start")
+        self.desktop.keys("Escape")
+        self.wait_hidden(self.main, "the main window after Esc")
+        self.icon_point()
 
     def wait_menu_closed(self, closed, what):
         self.assertTrue(self.menu_changed(closed, False),
@@ -281,6 +300,7 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
 
     def test_the_journey(self):
         run, main = self.start_program()
+        self.main = main
         self.desktop.click(main, *OK_BUTTON)
         self.wait_hidden(main, "the main window")
         self.icon_point()
