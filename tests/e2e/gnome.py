@@ -55,6 +55,8 @@ show-banners=false
 # Keys by their X keysyms (X11/keysymdef.h); a single character is its own keysym.
 KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "Down": 0xFF54, "Up": 0xFF52,
            "Alt_L": 0xFFE9, "Shift_L": 0xFFE1, "F4": 0xFFC1, "Super_L": 0xFFEB}
+# What the AppIndicator extension logs when it has given up on an item by its own fault.
+ITEM_LOST = "Impossible to get basic properties: Error: Argument two may not be null"
 BUTTONS = {1: 0x110, 2: 0x112, 3: 0x111}  # linux/input-event-codes.h: left, middle, right
 
 
@@ -188,6 +190,20 @@ class GnomeShell(VirtualDesktop):
         if not done:
             raise RuntimeError("the shell took no screenshot")
         return path
+
+    def item_lost(self):
+        """The StatusNotifierItem that the AppIndicator extension holds and has given up on, or
+        None. When the name watcher that the extension starts for an item's well-known name
+        reports the name after the item's properties came, the extension clears Id and Menu to
+        read them again, and that reading fails on its own comparison with the cleared value
+        (this message in its log); the item keeps its icon and has no menu from then on. It
+        happens when the shell is short of time."""
+        watcher = self.client.get_object("org.kde.StatusNotifierWatcher",
+                                         "/StatusNotifierWatcher")
+        items = watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                            dbus_interface=dbus.PROPERTIES_IFACE)
+        text = self.log.read_text(errors="replace")
+        return next((str(item) for item in items if f"{item}, {ITEM_LOST}" in text), None)
 
     def active_window(self):
         """The X11 window that mutter says has the focus (0: none of XWayland's)."""

@@ -35,6 +35,10 @@ MENU_ITEMS = ["Tweak...", "Display Hints", "Auto Closedown", "Minimize on Run", 
 MENU_AREA_HEIGHT = 320
 # The grey of the highlighted item in GNOME Shell 43's menus (its background is 48).
 HIGHLIGHT_GREYS = (68, 78)
+# Two pictures of the menu area this far apart (seconds) and at most this many pixels apart show
+# the shell at rest.
+SETTLE_PAUSE = 0.2
+SETTLED_PIXELS = 20
 # The minimise function among a window's Motif functions (_MOTIF_WM_HINTS, its second value).
 MWM_FUNC_MINIMIZE = 0x08
 
@@ -173,29 +177,80 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
                          "+repage", str(area))
         return area
 
-    def differs(self, first, second):
+    def settled_menu_area(self, name, timeout=5):
+        """The menu area once the shell draws it alike twice a moment apart, or None: a picture
+        taken while a menu or a window fades in or out (the shell draws a hidden window for a
+        while, longer when it is short of time) tells neither state."""
+        last = self.menu_area(name)
+
+        def settled():
+            nonlocal last
+            time.sleep(SETTLE_PAUSE)
+            now = self.menu_area(f"{name}-next")
+            if self.pixels_apart(last, now) <= SETTLED_PIXELS:
+                return now
+            last = now.replace(last)
+            return None
+        return wait_until(settled, timeout)
+
+    def pixels_apart(self, first, second):
         result = subprocess.run(["compare", "-metric", "AE", str(first), str(second), "null:"],
                                 capture_output=True, text=True)
-        return int(float(result.stderr.split()[0])) > 1000
+        return int(float(result.stderr.split()[0]))
+
+    def differs(self, first, second):
+        return self.pixels_apart(first, second) > 1000
+
+    def menu_changed(self, closed, changed):
+        """Waits for the settled menu area to differ from `closed` (changed) or to match it."""
+        def seen():
+            area = self.settled_menu_area("menu")
+            return area and self.differs(closed, area) == changed
+        return wait_until(seen, 10)
 
     def open_shell_menu(self, button=3):
-        """A click on the icon; returns once the shell shows its menu."""
-        closed = self.menu_area("menu-closed")
-        for _ in range(3):
-            self.desktop.press(*self.icon_point(), button)
-            if wait_until(lambda: self.differs(closed, self.menu_area("menu")), 5):
-                return closed
+        """A click on the icon; returns the picture of the closed menu once the shell shows the
+        menu at rest. An item that the AppIndicator extension gave up on (GnomeShell.item_lost)
+        is put back once, as a new item."""
+        for attempt in range(2):
+            closed = self.settled_menu_area("menu-closed")
+            if not closed:
+                self.fail(f"the shell's screen does not settle ({self.screen('unsettled')})")
+            for _ in range(3):
+                self.desktop.press(*self.icon_point(), button)
+                if self.menu_changed(closed, True):
+                    return closed
+            lost = self.desktop.item_lost()
+            if not lost:
+                break
+            if attempt == 1:
+                self.skipTest(f"the AppIndicator extension gave up on the icon's item {lost} "
+                              f"and shows it without a menu ({self.screen('no-menu')})")
+            self.figures.append(f"the AppIndicator extension gave up on {lost}: the icon is "
+                                "put back")
+            self.put_icon_back()
         self.fail(f"the shell showed no menu ({self.screen('no-menu')})")
 
-    def wait_menu_closed(self, closed, what):
-        self.assertTrue(wait_until(lambda: not self.differs(closed, self.menu_area("menu")), 5),
-                        f"the shell's menu stayed open after {what}")
+    def put_icon_back(self):
+        """A second start brings the running copy's window up, which takes its icon away; Esc
+        hides the window again, and the icon comes back as a new item that the extension reads
+        afresh."""
+        with GnomeRun(OPTIONS.program, self.desktop, self.bus, self.folder / "config") as second:
+            self.assertEqual(second.wait(10), 0, second.errors())
+        self.wait_back(self.main, "the main window after a second start")
+        self.wait_focused(self.main, "the main window after a second start")
+        self.desktop.keys("Escape")
+        self.wait_hidden(self.main, "the main window after Esc")
+        self.icon_point()
 
-    def highlight(self, closed):
-        """(top, height) of the highlighted item of the shell's open menu in the menu area, or
-        None: the run of its colour down a column near the menu's right edge, where no label
-        reaches."""
-        area = self.menu_area("menu")
+    def wait_menu_closed(self, closed, what):
+        self.assertTrue(self.menu_changed(closed, False),
+                        f"the shell's menu stayed open after {what} ({self.screen('open')})")
+
+    def highlight(self, closed, area):
+        """(top, height) of the highlighted item of the shell's open menu in the menu area
+        `area`, or None: the run of its colour down a column near the menu's right edge, where
+        no label reaches."""
         difference = self.folder / "menu-difference.png"
         self.desktop.run("compare", str(closed), str(area), "-compose", "src",
                          "-highlight-color", "white", "-lowlight-color", "black",
@@ -221,8 +276,8 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
 
     def choose(self, item):
         """The shell's menu by the keyboard: Down (or Up) until the item is highlighted, then
-        Return. The first Down highlights the first item; a key that the menu missed (it takes
-        the keyboard a moment after it shows) is pressed again."""
+        Return; returns the picture of the closed menu. The first Down highlights the first item;
+        a key that the menu missed is pressed again."""
         closed = self.open_shell_menu()
         target = MENU_ITEMS.index(item)
         first = None
@@ -232,18 +287,20 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
                 index = round((current[0] - first[0]) / first[1])
                 if index == target:
                     self.desktop.keys("Return")
-                    return
+                    return closed
             self.desktop.keys("Down" if current is None or index < target else "Up")
 
             def moved():
-                now = self.highlight(closed)
+                area = self.settled_menu_area("menu")
+                now = area and self.highlight(closed, area)
                 return now if now != current else None
-            current = wait_until(moved, 2) or current
+            current = wait_until(moved, 5) or current
             first = first or current
         self.fail(f"{item} is not highlighted in the shell's menu ({self.screen('no-item')})")
 
     def test_the_journey(self):
         run, main = self.start_program()
+        self.main = main
         self.desktop.click(main, *OK_BUTTON)
         self.wait_hidden(main, "the main window")
         self.icon_point()
@@ -284,8 +341,7 @@ class WithAppIndicatorTest(GnomeJourney, unittest.TestCase):
         self.wait_hidden(about, "the About box")
 
         # Auto Closedown on, then Exit: both saved.
-        self.choose("Auto Closedown")
-        time.sleep(0.5)
+        self.wait_menu_closed(self.choose("Auto Closedown"), "Auto Closedown")
         self.choose("Exit")
         self.assertEqual(run.wait(10), 0)
         self.assertEqual(read_settings(run.settings_file)["Options"]["Auto Closedown"], "1")
